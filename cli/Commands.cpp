@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Commands.h"
+
+namespace torvan::cli {
+
+void registerCommands(CLI::App& app, Context& context)
+{
+    (void)app;
+    (void)context;
+}
+
+}  // namespace torvan::cli

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace torvan::cli {
+
+// What every command shares: the configuration file and the exit status
+// (0 success, 1 a failure the program would show in a popup, 2 bad usage).
+struct Context {
+    std::string configFile = "Torvan_6_0.ini";
+    int exitCode = 0;
+};
+
+// Each command group adds its subcommands here; see Commands.cpp.
+void registerCommands(CLI::App& app, Context& context);
+
+}  // namespace torvan::cli

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <memory>
+
+#include "device/Link.h"
+
+namespace torvan {
+
+// Application-wide values several parts read or write: the link to the
+// instrument, its last known status and a few mode flags. The window's own
+// handles live in the GUI. main owns the one instance and passes it by reference.
+struct AppState {
+    int linkStatus = -1;       // -1 no link; 0..3 the status last reported
+    int infoStale = -1;        // identity must be read again at the next status 0 or 3
+    int connectionType = 0;    // 0 serial, 1 TCP
+    bool resourceManager = false;  // the link layer is open
+    std::unique_ptr<Link> instrumentSession;
+    int demoRunning = 0;
+    int ioCheckRunning = 0;
+    int triggerInvalid = 0;
+    int reprocessContinue = 0;
+};
+
+}  // namespace torvan

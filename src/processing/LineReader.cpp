@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processing/LineReader.h"
+
+namespace torvan {
+
+int readfile_until_cr(std::string& line, std::FILE* file, int capacity)
+{
+    line.clear();
+    for (;;) {
+        const int c = std::getc(file);
+        if (c == EOF || c >= 0x80)
+            return -1;
+        if (static_cast<int>(line.size()) < capacity - 1)
+            line.push_back(static_cast<char>(c));
+        if (c == '\r' || c == '\n')
+            return 0;
+    }
+}
+
+int readfile_until_cr(char* buffer, std::FILE* file, int capacity)
+{
+    int stored = 0;
+    for (;;) {
+        const int c = std::getc(file);
+        if (c == EOF || c >= 0x80) {
+            if (capacity > 0)
+                buffer[stored] = '\0';
+            return -1;
+        }
+        if (stored < capacity - 1)
+            buffer[stored++] = static_cast<char>(c);
+        if (c == '\r' || c == '\n') {
+            buffer[stored] = '\0';
+            return 0;
+        }
+    }
+}
+
+}  // namespace torvan

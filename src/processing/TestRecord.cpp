@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processing/TestRecord.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace torvan {
+
+TypeGeometry typeGeometry(DeviceType type)
+{
+    switch (type) {
+    case Polar: return {6, 2, 2, 15, 0.1};
+    case Hybrid50th: return {12, 2, 2, 27, 0.1};
+    case SidIIs: return {6, 3, 3, 22, 0.1};
+    case Ballistic: return {3, 3, 3, 13, 0.05};
+    case WorldSid: return {18, 3, 6, 61, 0.1};
+    case Hybrid50th3D: return {6, 3, 3, 22, 0.1};
+    case WorldSid5th: return {18, 3, 6, 61, 0.1};
+    case Hybrid5th:
+    default: return {12, 2, 2, 27, 0.1};
+    }
+}
+
+std::array<std::string, 10> TestRecord::defaultTypeNames()
+{
+    return {"Polar",    "5th Female", "50th Male",    "SIDIIs",    "Ballistic",
+            "WorldSID", "50th 3D",    "WorldSID 5th", "undefined", "undefined"};
+}
+
+void TestRecord::applyTypeGeometry(DeviceType type)
+{
+    const TypeGeometry g = typeGeometry(type);
+    deviceType = type;
+    ledCount = g.ledCount;
+    coordsPerLed = g.coordsPerLed;
+    ambientCount = g.ambientCount;
+    samplePeriodMs = g.samplePeriodMs;
+}
+
+bool TestRecord::setShape(int rows, int cols)
+{
+    if (rows < 0 || cols < 0)
+        return false;
+    const std::size_t values = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    if (values > limits::SampleValues)
+        return false;
+    if (samples.size() < values)
+        samples.resize(values);
+    sampleCount = rows;
+    columnCount = cols;
+    return true;
+}
+
+bool TestRecord::reserveRawWords(std::size_t count)
+{
+    if (count > limits::RawWords)
+        return false;
+    if (rawWords.size() < count)
+        rawWords.resize(count);
+    return true;
+}
+
+void TestRecord::sizeExportSamples()
+{
+    if (exportSamples.size() < samples.size())
+        exportSamples.resize(samples.size());
+}
+
+void TestRecord::sizeWorkSamples(std::size_t values)
+{
+    if (workSamples.size() < values)
+        workSamples.resize(values);
+}
+
+bool TestRecord::sizeTraces(std::size_t n)
+{
+    if (n > limits::TraceValues)
+        return false;
+    if (traceA.size() < n)
+        traceA.resize(n);
+    if (traceB.size() < n)
+        traceB.resize(n);
+    return true;
+}
+
+const std::string& TestRecord::typeName() const
+{
+    const int index = static_cast<int>(deviceType);
+    return typeNames[(index >= 0 && index < 10) ? index : 8];
+}
+
+void TestRecord::resetTypeName()
+{
+    if (deviceType == WorldSid)
+        typeNames[WorldSid] = "WorldSID";
+    else if (deviceType == WorldSid5th)
+        typeNames[WorldSid5th] = "WorldSID 5th";
+}
+
+void TestRecord::appendTypeNameSuffix(std::string_view suffix)
+{
+    const int index = static_cast<int>(deviceType);
+    if (index < 0 || index >= 10)
+        return;
+    std::string& name = typeNames[index];
+    name.append(suffix);
+    if (name.size() > limits::TypeNameLength - 1)
+        name.resize(limits::TypeNameLength - 1);
+}
+
+std::string capacityMessage(std::string_view what, std::size_t wanted, std::size_t limit)
+{
+    std::string text(what);
+    text += ": ";
+    text += std::to_string(wanted);
+    text += " is more than the program can hold (limit ";
+    text += std::to_string(limit);
+    text += ")";
+    return text;
+}
+
+std::string cutText(std::string_view text, std::size_t maxLength)
+{
+    return std::string(text.substr(0, std::min(text.size(), maxLength)));
+}
+
+bool isErrorMarker(const float* coords, int coordsPerLed)
+{
+    // Truncation toward zero of a float far outside int range is undefined; such a
+    // value is a position, not a marker.
+    auto truncated = [](float v, long& out) {
+        if (!(std::fabs(v) < 1.0e9f))
+            return false;
+        out = std::labs(static_cast<long>(v));
+        return true;
+    };
+    long first = 0;
+    if (!truncated(coords[0], first) || first >= 10)
+        return false;
+    for (int c = 1; c < coordsPerLed; ++c) {
+        long v = 0;
+        if (!truncated(coords[c], v) || v != first)
+            return false;
+    }
+    return true;
+}
+
+bool isPolarMarker(float x, float y)
+{
+    return x >= -0.000001f && x <= 3.00001f && x == y;
+}
+
+}  // namespace torvan

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvan {
+
+// Kinds of installation, compared numerically throughout.
+enum DeviceType : int {
+    Polar = 0,
+    Hybrid5th = 1,
+    Hybrid50th = 2,
+    SidIIs = 3,
+    Ballistic = 4,
+    WorldSid = 5,
+    Hybrid50th3D = 6,
+    WorldSid5th = 7,
+};
+
+// Capacities of the one data set. Fillers check against these and refuse, with a
+// clear message, anything that would not fit.
+namespace limits {
+inline constexpr std::size_t RawWords = 30'000'120;      // words of rawWords
+inline constexpr std::size_t SampleValues = 23'000'000;  // floats of samples / exportSamples / workSamples
+inline constexpr std::size_t IsoCodeSlots = 100;
+inline constexpr std::size_t IsoCodeLength = 16;         // characters of one channel code
+inline constexpr std::size_t TraceValues = 600'020;      // one channel work buffer (traceA, traceB)
+inline constexpr std::size_t FilterValues = 600'000;     // most values Butfilt takes
+inline constexpr std::size_t ChannelOffsets = 100;
+inline constexpr std::size_t TypeNameLength = 50;
+inline constexpr std::size_t SerialNumberLength = 19;
+inline constexpr std::size_t CalDateLength = 31;
+inline constexpr std::size_t DirectionLabelLength = 31;
+inline constexpr std::size_t TestCommentLength = 130;
+inline constexpr std::size_t TestDateLength = 29;
+inline constexpr std::size_t FilePathLength = 1023;
+inline constexpr int MaxWordsPerRecord = 1023;           // words per downloaded record
+inline constexpr int RawWordsPerSample = 120;            // raw WorldSID sample frame
+}  // namespace limits
+
+struct TypeGeometry {
+    int ledCount;
+    int coordsPerLed;
+    int ambientCount;
+    int convertedColumns;  // time included, before derived channels
+    double samplePeriodMs;
+};
+
+// Geometry of a type (Polar .. WorldSid5th); any other value gives the Hybrid5th layout.
+TypeGeometry typeGeometry(DeviceType type);
+
+inline bool isWorldSid(DeviceType t) { return t == WorldSid || t == WorldSid5th; }
+
+// Column numbers of the WorldSID derived channels.
+namespace columns {
+inline constexpr int FirstIrTraccUncorrected = 61;  // 61..66 ribs 1..6
+inline constexpr int FirstIrTraccCorrected = 67;    // 67..72 ribs 1..6
+inline constexpr int FirstLengthChange = 73;        // 73..90 LEDs 0..17
+inline constexpr int WithIrTracc = 73;
+inline constexpr int WithLengthChange = 91;
+}  // namespace columns
+
+// The one in-memory data set. Storage is sized once per data set (setShape) and
+// never per sample; a filler builds a new record aside and swaps it in whole
+// only when it succeeded, so a failure leaves the previous data set untouched.
+struct TestRecord {
+    DeviceType deviceType = Polar;
+    int ledCount = 0;
+    int coordsPerLed = 0;
+    int ambientCount = 0;
+    int columnCount = 0;
+    int sampleCount = 0;
+    double samplePeriodMs = 0.1;
+    float startTimeMs = 0.0f;
+
+    std::vector<std::uint16_t> rawWords;
+    std::vector<float> samples;
+    std::vector<float> exportSamples;
+    std::vector<float> workSamples;
+    std::vector<float> traceA;
+    std::vector<float> traceB;
+
+    std::array<float, limits::ChannelOffsets> channelOffsets{};
+    // Slot k holds the 16-character code of column k + 1.
+    std::array<std::string, limits::IsoCodeSlots> isoCodes;
+    // Display names indexed by DeviceType; entries 8 and 9 are "undefined".
+    std::array<std::string, 10> typeNames = defaultTypeNames();
+
+    std::string serialNumber;
+    std::string calDate;
+    std::string directionLabel;
+    std::string testComment;
+    std::string testDate;
+    int triggerMode = 0;
+    int isRelative = 0;
+    char filterCode = '0';
+    int hasRawWords = 0;
+    int rawFileSaved = 0;
+    std::string filePath;
+
+    static std::array<std::string, 10> defaultTypeNames();
+
+    // Sets deviceType and its geometry (ledCount, coordsPerLed, ambientCount, samplePeriodMs).
+    void applyTypeGeometry(DeviceType type);
+
+    // Element i * columnCount + j of samples.
+    float& at(int row, int column) { return samples[static_cast<std::size_t>(row) * columnCount + column]; }
+    float at(int row, int column) const { return samples[static_cast<std::size_t>(row) * columnCount + column]; }
+
+    // Sizes samples for rows x columns (sets sampleCount and columnCount). Returns
+    // false, changing nothing, when the values would not fit the capacity.
+    bool setShape(int rows, int columns);
+    // Sizes rawWords for `count` words; false when over capacity.
+    bool reserveRawWords(std::size_t count);
+    // Makes exportSamples / workSamples as large as samples.
+    void sizeExportSamples();
+    void sizeWorkSamples(std::size_t values);
+    // Sizes traceA and traceB for one channel of n values (n <= limits::TraceValues).
+    bool sizeTraces(std::size_t n);
+
+    // The typeNames entry of deviceType, with any suffixes it carries.
+    const std::string& typeName() const;
+    // Resets the WorldSID entry of deviceType to its plain name.
+    void resetTypeName();
+    // Appends a suffix (" w/IRT", " w/Length Change") to the entry of deviceType.
+    void appendTypeNameSuffix(std::string_view suffix);
+};
+
+// Human-readable message for a data set over the record's capacity, naming the limit.
+std::string capacityMessage(std::string_view what, std::size_t wanted, std::size_t limit);
+
+// Cuts `text` to at most `maxLength` characters (the fixed text fields of the record).
+std::string cutText(std::string_view text, std::size_t maxLength);
+
+// In-band error markers. The basic test: the coordinates of one LED, each truncated
+// toward zero, have equal absolute values below 10.
+bool isErrorMarker(const float* coords, int coordsPerLed);
+// The side conversion's test for 2-coordinate Polar values: X within
+// -0.000001 .. 3.00001 and X equal to Y.
+bool isPolarMarker(float x, float y);
+
+}  // namespace torvan

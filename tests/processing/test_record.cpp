@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include "processing/TestRecord.h"
+
+using namespace torvan;
+
+TEST(TypeGeometry, ColumnsAreTimePlusCoordinatesPlusAmbient)
+{
+    struct Row { DeviceType type; int leds, coords, ambient, columns; double period; };
+    const Row rows[] = {
+        {Polar, 6, 2, 2, 15, 0.1},      {Hybrid5th, 12, 2, 2, 27, 0.1}, {Hybrid50th, 12, 2, 2, 27, 0.1},
+        {SidIIs, 6, 3, 3, 22, 0.1},     {Ballistic, 3, 3, 3, 13, 0.05}, {WorldSid, 18, 3, 6, 61, 0.1},
+        {Hybrid50th3D, 6, 3, 3, 22, 0.1}, {WorldSid5th, 18, 3, 6, 61, 0.1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.type);
+        TestRecord rec;
+        rec.applyTypeGeometry(r.type);
+        EXPECT_EQ(rec.ledCount, r.leds);
+        EXPECT_EQ(rec.coordsPerLed, r.coords);
+        EXPECT_EQ(rec.ambientCount, r.ambient);
+        EXPECT_EQ(1 + r.leds * r.coords + r.ambient, r.columns);
+        EXPECT_EQ(typeGeometry(r.type).convertedColumns, r.columns);
+        EXPECT_DOUBLE_EQ(rec.samplePeriodMs, r.period);
+    }
+}
+
+TEST(TypeNames, WorldSidSuffixesAccumulateAndReset)
+{
+    TestRecord rec;
+    rec.applyTypeGeometry(WorldSid);
+    rec.appendTypeNameSuffix(" w/IRT");
+    rec.appendTypeNameSuffix(" w/Length Change");
+    EXPECT_EQ(rec.typeName(), "WorldSID w/IRT w/Length Change");
+    rec.resetTypeName();
+    EXPECT_EQ(rec.typeName(), "WorldSID");
+    rec.applyTypeGeometry(WorldSid5th);
+    EXPECT_EQ(rec.typeName(), "WorldSID 5th");
+    EXPECT_EQ(rec.typeNames[8], "undefined");
+    EXPECT_EQ(rec.typeNames[9], "undefined");
+}
+
+TEST(TestRecord, ShapeIsRefusedOverCapacityAndLeftUnchanged)
+{
+    TestRecord rec;
+    ASSERT_TRUE(rec.setShape(1000, 13));
+    EXPECT_FALSE(rec.setShape(250'001, 92));
+    EXPECT_EQ(rec.sampleCount, 1000);
+    EXPECT_EQ(rec.columnCount, 13);
+    EXPECT_TRUE(rec.setShape(250'000, 92));  // 23,000,000 values fit exactly
+    EXPECT_FALSE(rec.reserveRawWords(limits::RawWords + 1));
+    EXPECT_TRUE(rec.reserveRawWords(250'000 * 120));
+    EXPECT_FALSE(rec.sizeTraces(limits::TraceValues + 1));
+}
+
+TEST(TestRecord, BallisticTimeColumnStepsBy005)
+{
+    TestRecord rec;
+    rec.applyTypeGeometry(Ballistic);
+    ASSERT_TRUE(rec.setShape(1000, 13));
+    rec.startTimeMs = -10.0f;
+    for (int i = 0; i < rec.sampleCount; ++i)
+        rec.at(i, 0) = static_cast<float>(rec.startTimeMs + i * rec.samplePeriodMs);
+    EXPECT_FLOAT_EQ(rec.at(0, 0), -10.0f);
+    EXPECT_FLOAT_EQ(rec.at(1, 0), -9.95f);
+    EXPECT_FLOAT_EQ(rec.at(2, 0), -9.9f);
+    EXPECT_FLOAT_EQ(rec.at(999, 0), 39.95f);
+}
+
+TEST(ErrorMarkers, BasicTestTruncatesAndComparesAbsoluteValues)
+{
+    struct Row { float x, y, z; int coords; bool marker; };
+    const Row rows[] = {
+        {7, 7, 7, 3, true},       {7, 7, 8, 3, false},     {9, 9, 9, 3, true},
+        {9.9f, 9.2f, 9.0f, 3, true}, {-3, 3, 3, 3, true},  {10, 10, 10, 3, false},
+        {1, 1, 0, 2, true},       {0.5f, -0.4f, 0, 3, true}, {0.5f, 1.4f, 0, 3, false}, {2, 3, 0, 2, false},
+        {0, 0, 0, 3, true},
+    };
+    for (const Row& r : rows) {
+        const float c[3] = {r.x, r.y, r.z};
+        EXPECT_EQ(isErrorMarker(c, r.coords), r.marker) << r.x << "," << r.y << "," << r.z;
+    }
+}
+
+TEST(ErrorMarkers, PolarTestWantsEqualSmallValues)
+{
+    EXPECT_TRUE(isPolarMarker(2.0f, 2.0f));
+    EXPECT_FALSE(isPolarMarker(2.0f, 3.0f));
+    EXPECT_TRUE(isPolarMarker(3.0f, 3.0f));
+    EXPECT_FALSE(isPolarMarker(4.0f, 4.0f));
+    EXPECT_TRUE(isPolarMarker(0.0f, 0.0f));
+    EXPECT_FALSE(isPolarMarker(-1.0f, -1.0f));
+}
