@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/NumberFormat.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace torvan::numfmt {
+
+namespace {
+
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* appendPair(char* out, unsigned v)
+{
+    std::memcpy(out, DigitPairs + 2 * v, 2);
+    return out + 2;
+}
+
+char* appendUnsigned(char* out, std::uint64_t v)
+{
+    char tmp[24];
+    char* p = tmp + sizeof tmp;
+    while (v >= 100) {
+        p -= 2;
+        std::memcpy(p, DigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        p -= 2;
+        std::memcpy(p, DigitPairs + 2 * v, 2);
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    const std::size_t n = static_cast<std::size_t>(tmp + sizeof tmp - p);
+    std::memcpy(out, p, n);
+    return out + n;
+}
+
+char* appendText(char* out, const char* text)
+{
+    const std::size_t n = std::strlen(text);
+    std::memcpy(out, text, n);
+    return out + n;
+}
+
+// A float as mantissa * 2^exponent (mantissa < 2^24); false for inf and nan.
+struct Binary {
+    bool negative;
+    bool finite;
+    bool nan;
+    std::uint32_t mantissa;
+    int exponent;
+};
+
+Binary decompose(float value)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    Binary b{};
+    b.negative = (bits >> 31) != 0;
+    const std::uint32_t field = (bits >> 23) & 0xFFu;
+    const std::uint32_t fraction = bits & 0x7FFFFFu;
+    b.finite = field != 0xFFu;
+    b.nan = !b.finite && fraction != 0;
+    if (field == 0) {
+        b.mantissa = fraction;
+        b.exponent = -149;
+    } else {
+        b.mantissa = fraction | 0x800000u;
+        b.exponent = static_cast<int>(field) - 150;
+    }
+    return b;
+}
+
+char* fallbackFixed(char* out, double value, int precision)
+{
+    return std::to_chars(out, out + MaxChars, value, std::chars_format::fixed, precision).ptr;
+}
+
+char* fallbackSci(char* out, double value)
+{
+    char* end = std::to_chars(out, out + MaxChars, value, std::chars_format::scientific, 6).ptr;
+    for (char* p = out; p != end; ++p)
+        if (*p == 'e')
+            *p = 'E';
+    return end;
+}
+
+#ifdef __SIZEOF_INT128__
+using u128 = unsigned __int128;
+
+constexpr u128 pow10u128(int n)
+{
+    u128 v = 1;
+    for (int i = 0; i < n; ++i)
+        v *= 10;
+    return v;
+}
+
+// 10^0 .. 10^31: 2^24 * 10^31 still fits 128 bits.
+constexpr int MaxScale = 31;
+struct Pow10Table {
+    u128 v[MaxScale + 1];
+    constexpr Pow10Table() : v{}
+    {
+        for (int i = 0; i <= MaxScale; ++i)
+            v[i] = pow10u128(i);
+    }
+};
+constexpr Pow10Table Pow10{};
+#endif
+
+}  // namespace
+
+char* appendFixed2(char* out, float value)
+{
+    const Binary b = decompose(value);
+    if (!b.finite) {
+        // printf pads the four-letter texts to the field width of 4.
+        return appendText(out, b.nan ? (b.negative ? "-nan" : " nan") : (b.negative ? "-inf" : " inf"));
+    }
+    std::uint64_t hundredths = 0;
+    const std::uint64_t scaled = static_cast<std::uint64_t>(b.mantissa) * 100u;  // < 2^31
+    if (b.exponent >= 0) {
+        if (b.exponent > 32)
+            return fallbackFixed(out, static_cast<double>(value), 2);
+        hundredths = scaled << b.exponent;
+    } else {
+        const int shift = -b.exponent;
+        if (shift < 40) {
+            hundredths = scaled >> shift;
+            const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+            if (rest > half || (rest == half && (hundredths & 1u)))
+                ++hundredths;
+        }
+        // shift >= 40: the value times 100 is below 2^-9, which rounds to zero.
+    }
+    if (b.negative)
+        *out++ = '-';
+    out = appendUnsigned(out, hundredths / 100);
+    *out++ = '.';
+    return appendPair(out, static_cast<unsigned>(hundredths % 100));
+}
+
+char* appendSci6(char* out, float value)
+{
+    const Binary b = decompose(value);
+    if (!b.finite)
+        return appendText(out, b.nan ? (b.negative ? "-NAN" : "NAN") : (b.negative ? "-INF" : "INF"));
+    if (b.mantissa == 0)
+        return appendText(out, b.negative ? "-0.000000E+00" : "0.000000E+00");
+#ifdef __SIZEOF_INT128__
+    // Seven significant digits: N = round(value * 10^(6 - d)) with d = floor(log10(value)),
+    // computed exactly as mantissa * 10^(6 - d) / 2^-exponent. Values from 1e-25 up to
+    // 1e7 (all that positions, deflections and ambient counts take) go this way.
+    const int log2v = (31 - std::countl_zero(b.mantissa)) + b.exponent;
+    int decimal = (log2v * 78913) >> 18;  // floor(log10(value)) or one less
+    if (b.exponent < 0 && b.exponent > -127) {
+        const int shift = -b.exponent;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int scale = 6 - decimal;
+            if (scale < 0 || scale > MaxScale)
+                break;
+            const u128 product = static_cast<u128>(b.mantissa) * Pow10.v[scale];
+            std::uint64_t digits = static_cast<std::uint64_t>(product >> shift);
+            if (digits >= 10'000'000u) {
+                ++decimal;
+                continue;
+            }
+            if (digits < 1'000'000u)
+                break;  // cannot happen with the estimate above; take the general path
+            const u128 rest = product & ((u128{1} << shift) - 1);
+            const u128 half = u128{1} << (shift - 1);
+            if (rest > half || (rest == half && (digits & 1u)))
+                ++digits;
+            if (digits == 10'000'000u) {
+                digits = 1'000'000u;
+                ++decimal;
+            }
+            if (b.negative)
+                *out++ = '-';
+            *out++ = static_cast<char>('0' + digits / 1'000'000u);
+            *out++ = '.';
+            const unsigned fraction = static_cast<unsigned>(digits % 1'000'000u);
+            out = appendPair(out, fraction / 10000u);
+            out = appendPair(out, (fraction / 100u) % 100u);
+            out = appendPair(out, fraction % 100u);
+            *out++ = 'E';
+            *out++ = decimal < 0 ? '-' : '+';
+            const unsigned magnitude = static_cast<unsigned>(decimal < 0 ? -decimal : decimal);
+            if (magnitude < 100)
+                return appendPair(out, magnitude);
+            return appendUnsigned(out, magnitude);
+        }
+    }
+#endif
+    return fallbackSci(out, static_cast<double>(value));
+}
+
+char* appendInt(char* out, long long value)
+{
+    return std::to_chars(out, out + MaxChars, value).ptr;
+}
+
+std::string fixed(double value, int precision)
+{
+    // Large doubles need up to 309 integer digits.
+    char buffer[400];
+    char* end;
+    if (std::isnan(value))
+        end = appendText(buffer, std::signbit(value) ? "-nan" : "nan");
+    else
+        end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision).ptr;
+    return std::string(buffer, end);
+}
+
+std::string sci(double value)
+{
+    char buffer[MaxChars];
+    char* end;
+    if (std::isnan(value))
+        end = appendText(buffer, std::signbit(value) ? "-NAN" : "NAN");
+    else if (std::isinf(value))
+        end = appendText(buffer, value < 0 ? "-INF" : "INF");
+    else
+        end = fallbackSci(buffer, value);
+    return std::string(buffer, end);
+}
+
+}  // namespace torvan::numfmt
