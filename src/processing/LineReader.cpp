@@ -3,12 +3,16 @@
 
 namespace torvan {
 
+// Only the end of the file ends the read: bytes from 0x80 up are text like any other
+// (a test comment, a folder name or a test object typed with accents), so that every
+// file the program writes reads back whole.
+
 int readfile_until_cr(std::string& line, std::FILE* file, int capacity)
 {
     line.clear();
     for (;;) {
         const int c = std::getc(file);
-        if (c == EOF || c >= 0x80)
+        if (c == EOF)
             return -1;
         if (static_cast<int>(line.size()) < capacity - 1)
             line.push_back(static_cast<char>(c));
@@ -22,7 +26,7 @@ int readfile_until_cr(char* buffer, std::FILE* file, int capacity)
     int stored = 0;
     for (;;) {
         const int c = std::getc(file);
-        if (c == EOF || c >= 0x80) {
+        if (c == EOF) {
             if (capacity > 0)
                 buffer[stored] = '\0';
             return -1;

@@ -33,12 +33,16 @@ TEST(LineReader, CrLfGivesTheLineThenALineFeedLine)
     std::fclose(f);
 }
 
-TEST(LineReader, HighByteEndsTheReadUnstored)
+TEST(LineReader, HighBytesAreTextNotTheEndOfTheFile)
 {
-    std::FILE* f = fileWith("ab\xB5xyz\r");
+    std::FILE* f = fileWith("ab\xB5xyz\r\xC3\xA9t\xFF\r");
     std::string line;
+    EXPECT_EQ(readfile_until_cr(line, f, 64), 0);
+    EXPECT_EQ(line, "ab\xB5xyz\r");
+    char buf[64];
+    EXPECT_EQ(readfile_until_cr(buf, f, 64), 0);
+    EXPECT_STREQ(buf, "\xC3\xA9t\xFF\r");
     EXPECT_EQ(readfile_until_cr(line, f, 64), -1);
-    EXPECT_EQ(line, "ab");
     std::fclose(f);
 }
 

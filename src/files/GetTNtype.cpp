@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Recognising the instrument type from a file's type text, and the readers' limits.
+#include <algorithm>
+
+#include "files/GetFileData.h"
+#include "files/ReadSupport.h"
+#include "files/ReaderInternals.h"
+
+namespace torvan {
+
+namespace files {
+
+void refuseOverCapacity(Operator& op, std::string_view what, std::size_t wanted, std::size_t limit)
+{
+    op.message("Error in Plot", capacityMessage(what, wanted, limit) + ";\rthe file was not read");
+}
+
+std::size_t maxRowsFor(int columns)
+{
+    if (columns <= 0)
+        return 0;
+    return std::min(limits::SampleValues / static_cast<std::size_t>(columns), limits::FilterValues);
+}
+
+}  // namespace files
+
+int GetTNtype(TestRecord& r, std::string_view text, Operator& op)
+{
+    using files::contains;
+    if (!contains(text, "Torvan Type")) {
+        op.message("Error", "Not a Valid Torvan File");
+        return -1;
+    }
+    DeviceType type;
+    int columnCount;
+    if (contains(text, "Polar")) {
+        type = Polar, columnCount = 15;
+    } else if (contains(text, "50th 3D")) {
+        type = Hybrid50th3D, columnCount = 22;
+    } else if (contains(text, "WorldSID")) {
+        type = contains(text, "5th") ? WorldSid5th : WorldSid;
+        columnCount = 61;
+        if (contains(text, "w/IRT"))
+            columnCount = columns::WithIrTracc;
+        if (contains(text, "Length Change"))
+            columnCount = columns::WithLengthChange;
+    } else if (contains(text, "50th") || contains(text, "5th")) {
+        type = contains(text, "5th") ? Hybrid5th : Hybrid50th;
+        columnCount = 27;
+    } else if (contains(text, "SIDIIs")) {
+        type = SidIIs, columnCount = 22;
+    } else if (contains(text, "Ballistic")) {
+        type = Ballistic, columnCount = 13;
+    } else {
+        op.message("Error in Plot", "Not a Valid Torvan Type");
+        return -1;
+    }
+    r.applyTypeGeometry(type);  // also the sample period: 0.05 ms Ballistic, 0.1 ms the others
+    r.columnCount = columnCount;
+    if (isWorldSid(type)) {
+        r.resetTypeName();
+        if (contains(text, "w/IRT"))
+            r.appendTypeNameSuffix(" w/IRT");
+        if (contains(text, "Length Change"))
+            r.appendTypeNameSuffix(" w/Length Change");
+    }
+    return 0;
+}
+
+char readerKindOf(std::string_view path)
+{
+    using files::contains;
+    if (contains(path, ".CSV"))
+        return 'C';
+    if (contains(path, ".DAT"))
+        return 'D';
+    if (contains(path, ".MME"))
+        return 'M';
+    if (contains(path, ".RDF"))
+        return 'R';
+    return 0;
+}
+
+}  // namespace torvan

@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// ISO MME reader: the test description file, the channel files of the CHANNEL
+// folder (one column each) and the channel list with the codes.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "files/GetFileData.h"
+#include "files/ReadSupport.h"
+#include "files/ReaderInternals.h"
+
+namespace torvan {
+namespace files {
+
+namespace {
+
+std::string directionFromTransducer(std::string_view line, DeviceType type)
+{
+    std::string label;
+    if (contains(line, "CENTER"))
+        label = "CENTER in X Dir";
+    else if (contains(line, "Left"))
+        label = "Left Side";
+    else if (contains(line, "Right"))
+        label = "Right Side";
+    else
+        label = " ";
+    if (label.size() < 3)
+        label = (isWorldSid(type) || type == SidIIs) ? "Left Side" : "CENTER in X Dir";
+    return label;
+}
+
+// The value after a line's first ':' without its line end; `absent` when there is no ':'.
+std::string valueAfterColon(std::string_view line, std::string_view absent, std::size_t maxLength)
+{
+    std::string_view rest;
+    if (!textAfter(line, ':', rest))
+        return std::string(absent);
+    return cutText(withoutLineEnd(rest), maxLength);
+}
+
+// folder/name/name.MME -> folder/name/CHANNEL/name.
+std::string channelPrefix(const std::string& mmePath)
+{
+    const std::filesystem::path p(mmePath);
+    std::string name = p.filename().string();
+    const std::size_t dot = name.find('.');
+    name = dot == std::string::npos ? name + "." : name.substr(0, dot + 1);
+    return (p.parent_path() / "CHANNEL" / name).string();
+}
+
+std::string threeDigits(int j)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", j);
+    return text;
+}
+
+}  // namespace
+
+int readIsoInto(TestRecord& r, Operator& op)
+{
+    std::string line;
+    {
+        InFile mme(r.filePath);
+        if (!mme)
+            return -1;
+        if (searchKey(line, mme.get(), "Date of the test"))
+            r.testDate = valueAfterColon(line, "unknown", limits::TestDateLength);
+        else
+            r.testDate = "unknown";
+    }
+    const std::string prefix = channelPrefix(r.filePath);
+
+    long count = 0;
+    {
+        InFile first(prefix + "001");
+        if (!first)
+            return -1;
+        std::FILE* f = first.get();
+        searchKey(line, f, "Name of the channel");
+        r.isRelative = contains(line, "Relative") ? 1 : 0;
+        if (!searchKey(line, f, "Torvan Type")) {
+            op.message("Error", "Not a Valid Torvan File");
+            return -1;
+        }
+        if (GetTNtype(r, line, op) != 0)
+            return -1;
+        {
+            const std::size_t at = line.find("s/n:");
+            r.serialNumber = at == std::string::npos
+                                 ? std::string("unknown")
+                                 : cutText(leadingDigits(std::string_view(line).substr(at + 4)), limits::SerialNumberLength);
+        }
+        r.directionLabel = directionFromTransducer(line, r.deviceType);
+        r.triggerMode = triggerModeIn(line);
+
+        searchKey(line, f, "Data source");
+        r.testComment = valueAfterColon(line, " ", limits::TestCommentLength);
+
+        searchKey(line, f, "Time of first sample");
+        {
+            std::string_view rest;
+            r.startTimeMs = textAfter(line, ':', rest) ? static_cast<float>(1000.0 * leadingDouble(rest)) : 0.0f;
+        }
+        if (!searchKey(line, f, "Number of samples")) {
+            op.message("Error in Plot", "The ISO channel file " + prefix + "001 gives no number of samples");
+            return -1;
+        }
+        std::string_view rest;
+        if (textAfter(line, ':', rest))
+            count = leadingLong(rest);
+        if (count < 0)
+            count = 0;
+    }
+    const std::size_t capacityRows = maxRowsFor(r.columnCount);
+    if (static_cast<std::size_t>(count) > capacityRows) {
+        refuseOverCapacity(op, "Samples in the file", static_cast<std::size_t>(count), capacityRows);
+        return -1;
+    }
+    if (!r.setShape(static_cast<int>(count), r.columnCount))
+        return -1;
+    const std::size_t rows = static_cast<std::size_t>(count);
+    const std::size_t cols = static_cast<std::size_t>(r.columnCount);
+    for (std::size_t i = 0; i < rows; ++i)
+        r.samples[i * cols] = static_cast<float>(static_cast<double>(r.startTimeMs) + static_cast<double>(i) * r.samplePeriodMs);
+
+    for (std::size_t j = 1; j < cols; ++j) {
+        const std::string path = prefix + threeDigits(static_cast<int>(j));
+        InFile channel(path);
+        if (!channel)
+            return -1;
+        searchKey(line, channel.get(), "End offset interval");
+        NumberScanner scan(channel.get(), 256 * 1024);
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (!scan.nextFloat(r.samples[i * cols + j])) {
+                op.message("Error in Plot", "The ISO channel file " + path + " holds fewer samples than it announces");
+                return -1;
+            }
+        }
+    }
+
+    {
+        InFile list(prefix + "CHN");
+        if (!list)
+            return -1;
+        readTextLine(line, list.get());
+        readTextLine(line, list.get());
+        for (std::size_t k = 0; k + 1 < cols; ++k) {
+            readTextLine(line, list.get());
+            std::string_view rest;
+            const std::string_view code = textAfter(line, ':', rest) ? withoutLineEnd(rest) : std::string_view{};
+            r.isoCodes[k] = std::string(code.substr(0, std::min<std::size_t>(code.size(), limits::IsoCodeLength)));
+        }
+    }
+    return 0;
+}
+
+}  // namespace files
+
+int ReadISOFile(TestRecord& record, Operator& op)
+{
+    files::PendingRecord pending(record);
+    if (files::readIsoInto(pending.next(), op) != 0)
+        return -1;
+    pending.commit(false);
+    return 0;
+}
+
+}  // namespace torvan

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/ReadSupport.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "processing/LineReader.h"
+
+namespace torvan::files {
+
+InFile::InFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+
+InFile::~InFile()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+int readTextLine(std::string& line, std::FILE* file, int capacity)
+{
+    const int rc = readfile_until_cr(line, file, capacity);
+    if (rc == 0 && !line.empty() && line.back() == '\r') {
+        const int c = std::getc(file);
+        if (c != '\n' && c != EOF)
+            std::ungetc(c, file);
+    }
+    return rc;
+}
+
+bool searchKey(std::string& line, std::FILE* file, std::string_view key, bool binary, int capacity)
+{
+    for (;;) {
+        const int rc = binary ? readfile_until_cr(line, file, capacity) : readTextLine(line, file, capacity);
+        if (contains(line, key))
+            return true;
+        if (rc != 0)
+            return false;
+    }
+}
+
+std::string_view cutAt(std::string_view text, std::string_view stops)
+{
+    const std::size_t at = text.find_first_of(stops);
+    return at == std::string_view::npos ? text : text.substr(0, at);
+}
+
+bool textAfter(std::string_view text, char ch, std::string_view& out)
+{
+    const std::size_t at = text.find(ch);
+    if (at == std::string_view::npos)
+        return false;
+    out = text.substr(at + 1);
+    return true;
+}
+
+std::string_view leadingDigits(std::string_view text)
+{
+    std::size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9')
+        ++n;
+    return text.substr(0, n);
+}
+
+int triggerModeIn(std::string_view text)
+{
+    static constexpr std::string_view modes[] = {"Trigger:0", "Trigger:1", "Trigger:2", "Trigger:3"};
+    for (int m = 0; m < 4; ++m)
+        if (contains(text, modes[m]))
+            return m;
+    return 9;
+}
+
+namespace {
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+}  // namespace
+
+double leadingDouble(std::string_view text)
+{
+    std::string copy(text);
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+long leadingLong(std::string_view text)
+{
+    std::string copy(text);
+    return std::strtol(copy.c_str(), nullptr, 10);
+}
+
+// --- NumberScanner --------------------------------------------------------
+
+namespace {
+// Longest number token taken whole; anything longer is not read as a number.
+constexpr std::size_t TokenWindow = 4096;
+}  // namespace
+
+NumberScanner::NumberScanner(std::FILE* file, std::size_t chunkBytes)
+    : file_(file), buffer_(std::max(chunkBytes, 4 * TokenWindow))
+{
+}
+
+void NumberScanner::refill()
+{
+    if (eof_)
+        return;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    while (end_ < buffer_.size() && !eof_) {
+        const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+        end_ += got;
+        if (got == 0)
+            eof_ = true;
+    }
+}
+
+// Skips white space and makes sure a whole token lies in the buffer.
+bool NumberScanner::prepareToken()
+{
+    for (;;) {
+        if (end_ - begin_ < TokenWindow)
+            refill();
+        while (begin_ < end_ && isSpace(buffer_[begin_]))
+            ++begin_;
+        if (begin_ < end_) {
+            if (end_ - begin_ < TokenWindow && !eof_)
+                continue;
+            return true;
+        }
+        if (eof_)
+            return false;
+    }
+}
+
+bool NumberScanner::nextFloat(float& value)
+{
+    if (!prepareToken())
+        return false;
+    const char* first = buffer_.data() + begin_;
+    const char* last = buffer_.data() + end_;
+    const char* start = first;
+    // scanf takes a leading plus sign; from_chars does not.
+    if (*first == '+' && first + 1 < last && first[1] != '-' && first[1] != '+')
+        ++first;
+    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Overflow and underflow give what scanf stores (inf, zero or a denormal).
+        std::string token(first, ptr);
+        value = std::strtof(token.c_str(), nullptr);
+    } else if (ec != std::errc()) {
+        return false;
+    }
+    if (ptr == last && !eof_)
+        return false;  // a token longer than the window: not a number this reader takes
+    begin_ += static_cast<std::size_t>(ptr - start);
+    if (begin_ < end_ && buffer_[begin_] == ',')
+        ++begin_;
+    return true;
+}
+
+bool NumberScanner::nextLong(long& value)
+{
+    if (!prepareToken())
+        return false;
+    const char* first = buffer_.data() + begin_;
+    const char* last = buffer_.data() + end_;
+    const char* start = first;
+    if (*first == '+' && first + 1 < last && first[1] >= '0' && first[1] <= '9')
+        ++first;
+    auto [ptr, ec] = std::from_chars(first, last, value, 10);
+    if (ec != std::errc())
+        return false;
+    if (ptr == last && !eof_)
+        return false;
+    begin_ += static_cast<std::size_t>(ptr - start);
+    if (begin_ < end_ && buffer_[begin_] == ',')
+        ++begin_;
+    return true;
+}
+
+std::uint64_t bytesLeft(std::FILE* file)
+{
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return 0;
+    const long end = std::ftell(file);
+    std::fseek(file, here, SEEK_SET);
+    return end > here ? static_cast<std::uint64_t>(end - here) : 0;
+}
+
+// --- PendingRecord --------------------------------------------------------
+
+PendingRecord::PendingRecord(TestRecord& current) : current_(current)
+{
+    std::vector<float> samples = std::move(current.samples);
+    std::vector<std::uint16_t> raw = std::move(current.rawWords);
+    std::vector<float> exportSamples = std::move(current.exportSamples);
+    std::vector<float> work = std::move(current.workSamples);
+    std::vector<float> traceA = std::move(current.traceA);
+    std::vector<float> traceB = std::move(current.traceB);
+    next_ = current;  // header fields only: the buffers are out
+    current.samples = std::move(samples);
+    current.rawWords = std::move(raw);
+    next_.exportSamples = std::move(exportSamples);
+    next_.workSamples = std::move(work);
+    next_.traceA = std::move(traceA);
+    next_.traceB = std::move(traceB);
+    next_.samples.clear();
+    next_.rawWords.clear();
+}
+
+PendingRecord::~PendingRecord()
+{
+    if (committed_)
+        return;
+    current_.exportSamples = std::move(next_.exportSamples);
+    current_.workSamples = std::move(next_.workSamples);
+    current_.traceA = std::move(next_.traceA);
+    current_.traceB = std::move(next_.traceB);
+}
+
+void PendingRecord::commit(bool replacesRawWords)
+{
+    if (!replacesRawWords)
+        next_.rawWords = std::move(current_.rawWords);
+    current_ = std::move(next_);
+    committed_ = true;
+}
+
+}  // namespace torvan::files
