@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/DiademWriter.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/ExportZeroing.h"
+#include "files/IsoWriter.h"
+#include "files/NumberFormat.h"
+#include "files/OutputFile.h"
+#include "files/PathText.h"
+
+namespace torvan {
+
+namespace {
+
+void line(OutputFile& f, std::string_view text)
+{
+    f.put(text);
+    f.put("\r\n");
+}
+
+// 104: the download date MM-DD-YYYY as MM.DD.YYYY, at most 10 characters.
+std::string diademDate(std::string date)
+{
+    if (date.size() > 2)
+        date[2] = '.';
+    if (date.size() > 5)
+        date[5] = '.';
+    if (date.size() > 10)
+        date.resize(10);
+    return date;
+}
+
+}  // namespace
+
+int FileSave_DIADEM(TestRecord& record, std::size_t /*extension*/, int relative, const LocalTime& now)
+{
+    std::string& path = record.filePath;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return -1;
+    upperCaseExtension(path, dot);
+    const std::size_t separator = lastSeparator(path);
+    if (separator == std::string::npos || separator > dot || separator + 1 == dot)
+        return -1;
+
+    OutputFile header(path);
+    if (!header.isOpen())
+        return -1;
+    line(header, "DIAEXTENDED  {@:ENGLISH");
+    line(header, "");
+    line(header, "#BEGINGLOBALHEADER");
+    line(header, "  1,WINDOWS 32Bit");
+    line(header, "  2,{@R:810 {@V:8.10.1292 {@F:4.00");
+    line(header, "101,Torvan Type:" + record.typeName() + " ");
+    line(header, relative != 0 ? "102,Data is Relative" : "102,Data is Absolute");
+    line(header, "103," + record.serialNumber + "  Direction:" + record.directionLabel +
+                     " Trigger:" + std::to_string(record.triggerMode));
+    line(header, "104," + diademDate(record.testDate));
+    line(header, "105," + timeOfDayText(now));
+    line(header, "106," + record.testComment);
+    line(header, "111,9.9E+34");
+    line(header, "112,High -> Low");
+    line(header, "#ENDGLOBALHEADER");
+    line(header, "");
+
+    // Zeroed columns are the ones the driver prepared (markers plus offset).
+    const bool zeroing = exportIsZeroing(record, relative);
+    const std::string samples = std::to_string(record.sampleCount);
+    for (int c = 0; c < record.columnCount; ++c) {
+        line(header, "#BEGINCHANNELHEADER");
+        if (c == 0) {
+            line(header, "200,time");
+        } else {
+            const std::string_view code = codeSlot(record, c - 1);
+            line(header, "200," + std::string(code));
+            line(header, "201," + ChannelDescription(record, c, relative));
+            line(header, codeIsAmbient(code) ? "202,1" : "202,mm");
+        }
+        line(header, "210,EXPLICIT");
+        if (c == 0)
+            path.replace(dot + 1, 3, "R32");
+        line(header, "211," + path.substr(separator + 1));
+        line(header, "213,CHANNEL");
+        line(header, "214,REAL32");
+        line(header, "220," + samples + " ");
+        line(header, "221," + std::to_string(static_cast<long long>(c) * record.sampleCount + 1));
+        if (zeroing && exportZeroesColumn(record, c))
+            line(header, "240," + numfmt::fixed(-record.channelOffsets[static_cast<std::size_t>(c)]));
+        else
+            line(header, "240,0");
+        line(header, "241,1.0");
+        line(header, "252,No");
+        line(header, c == 0 ? "253,increasing" : "253,not calculated");
+        line(header, "260,Numeric");
+        line(header, "261,1");
+        line(header, "262," + std::to_string(c + 1));
+        line(header, "263,0");
+        line(header, "265,0");
+        line(header, "#ENDCHANNELHEADER");
+        line(header, "");
+    }
+    if (record.columnCount < 1)
+        path.replace(dot + 1, 3, "R32");
+    if (!header.close())
+        return -1;
+
+    OutputFile data(path);
+    if (!data.isOpen())
+        return -1;
+    const std::size_t columns = static_cast<std::size_t>(record.columnCount);
+    const std::size_t rows = static_cast<std::size_t>(record.sampleCount);
+    std::vector<std::uint32_t> column(rows);
+    for (std::size_t c = 0; c < columns; ++c) {
+        const float* values = record.exportSamples.data() + c;
+        for (std::size_t i = 0; i < rows; ++i) {
+            std::uint32_t bits = std::bit_cast<std::uint32_t>(values[i * columns]);
+            if constexpr (std::endian::native == std::endian::big)
+                bits = (bits >> 24) | ((bits >> 8) & 0xFF00u) | ((bits << 8) & 0xFF0000u) | (bits << 24);
+            column[i] = bits;
+        }
+        data.putBytes(column.data(), rows * sizeof(std::uint32_t));
+    }
+    return data.close() ? 0 : -1;
+}
+
+}  // namespace torvan

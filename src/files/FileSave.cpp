@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/FileSave.h"
+
+#include <cstring>
+#include <vector>
+
+#include "files/CsvWriter.h"
+#include "files/DiademWriter.h"
+#include "files/ExportFilter.h"
+#include "files/ExportZeroing.h"
+#include "files/IsoWriter.h"
+#include "files/PathText.h"
+#include "files/RawFile.h"
+#include "processing/Butfilt.h"
+
+namespace torvan {
+
+namespace {
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+}  // namespace
+
+FileDialogRequest exportFileDialog(int format, const Config& config)
+{
+    FileDialogRequest r;
+    r.save = true;
+    r.defaultDirectory = config.defaultStorageLocation;
+    if (format == 0) {
+        r.title = "Select CSV Data File";
+        r.defaultFileSpec = ".CSV";
+        r.fileTypeList = "*.CSV";
+    } else if (format == 1) {
+        r.title = "Select Diadem Data File";
+        r.defaultFileSpec = ".DAT";
+        r.fileTypeList = "*.DAT";
+    } else {
+        r.title = "Select ISO Data File";
+        r.defaultFileSpec = ".MME";
+        r.fileTypeList = "*.MME";
+    }
+    return r;
+}
+
+void EncodeFilter(TestRecord& record, char letter)
+{
+    const int slots = std::min<int>(record.columnCount - 1, static_cast<int>(record.isoCodes.size()));
+    for (int k = 0; k < slots; ++k) {
+        std::string& code = record.isoCodes[static_cast<std::size_t>(k)];
+        if (code.size() < limits::IsoCodeLength)
+            continue;  // not a channel code; nothing to stamp
+        if (codeIsAmbient(code))
+            code[15] = '0';
+        else if (!codeIsLengthChange(code))
+            code[15] = letter;
+    }
+}
+
+void prepareExportSamples(TestRecord& record, int filterClass, int relative, bool diadem)
+{
+    const int columns = record.columnCount;
+    const int rows = record.sampleCount;
+    const int cpl = record.coordsPerLed > 0 ? record.coordsPerLed : 1;
+    const std::size_t values = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    record.sizeExportSamples();
+    if (values == 0)
+        return;
+    const float* in = record.samples.data();
+    float* out = record.exportSamples.data();
+    // Columns that are neither zeroed nor filtered are the input as it is.
+    std::memcpy(out, in, values * sizeof(float));
+
+    const bool zeroing = exportIsZeroing(record, relative);
+    std::vector<int> filtered;  // columns to filter, in order
+    std::vector<char> zeroed(static_cast<std::size_t>(columns), 0);
+    for (int c = 1; c < columns; ++c) {
+        const int g = exportGroupOf(c, cpl);
+        const std::string_view code = exportGroupCode(record, g);
+        zeroed[static_cast<std::size_t>(c)] = zeroing && exportZeroesGroup(record, g) && g + cpl <= columns;
+        if (filterClass > 0 && !codeIsAmbient(code) && !codeIsLengthChange(code))
+            filtered.push_back(c);
+    }
+
+    // Zeroing of one value of row `row`, column c in group g.
+    auto zeroValue = [&](const float* row, int c, float v) {
+        const int g = exportGroupOf(c, cpl);
+        const bool marker = isErrorMarker(row + g, cpl);
+        const float offset = record.channelOffsets[static_cast<std::size_t>(c) < record.channelOffsets.size()
+                                                       ? static_cast<std::size_t>(c)
+                                                       : 0];
+        if (diadem)
+            return marker ? v + offset : v;
+        return marker ? v : v - offset;
+    };
+
+    // Zeroed columns that are not filtered are zeroed where they stand.
+    for (int c = 1; c < columns; ++c) {
+        if (!zeroed[static_cast<std::size_t>(c)])
+            continue;
+        bool isFiltered = false;
+        for (int f : filtered)
+            isFiltered = isFiltered || f == c;
+        if (isFiltered)
+            continue;
+        for (int i = 0; i < rows; ++i) {
+            const float* row = in + static_cast<std::size_t>(i) * columns;
+            out[static_cast<std::size_t>(i) * columns + c] = zeroValue(row, c, row[c]);
+        }
+    }
+
+    // Filtered columns: up to eight at a time into channel buffers, zeroed on
+    // the way in, filtered side by side, and put back.
+    if (filtered.empty())
+        return;
+    std::vector<std::vector<float>> traces(MaxInterleavedChannels, std::vector<float>(static_cast<std::size_t>(rows)));
+    std::vector<double> work;
+    const float period = static_cast<float>(record.samplePeriodMs);
+    for (std::size_t first = 0; first < filtered.size(); first += MaxInterleavedChannels) {
+        const std::size_t count = std::min<std::size_t>(MaxInterleavedChannels, filtered.size() - first);
+        float* channel[MaxInterleavedChannels];
+        for (std::size_t k = 0; k < count; ++k)
+            channel[k] = traces[k].data();
+        for (int i = 0; i < rows; ++i) {
+            const float* row = in + static_cast<std::size_t>(i) * columns;
+            for (std::size_t k = 0; k < count; ++k) {
+                const int c = filtered[first + k];
+                channel[k][i] = zeroed[static_cast<std::size_t>(c)] ? zeroValue(row, c, row[c]) : row[c];
+            }
+        }
+        ButfiltChannels(channel, static_cast<int>(count), filterClass, rows, period, work);
+        for (int i = 0; i < rows; ++i) {
+            float* row = out + static_cast<std::size_t>(i) * columns;
+            for (std::size_t k = 0; k < count; ++k)
+                row[filtered[first + k]] = channel[k][i];
+        }
+    }
+}
+
+int FileSave(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice)
+{
+    const std::optional<std::string> path = op.selectFile(exportFileDialog(choice.format, config));
+    return FileSaveTo(op, config, record, choice, path ? *path : std::string(), localTimeNow());
+}
+
+int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice,
+               std::string_view path, const LocalTime& now)
+{
+    record.filePath.assign(path.substr(0, std::min(path.size(), limits::FilePathLength)));
+    if (record.filePath.empty())
+        return -1;
+    const std::size_t dot = record.filePath.rfind('.');
+    if (dot == std::string::npos)
+        return -1;
+    upperCaseExtension(record.filePath, dot);
+    const std::string_view fromDot = std::string_view(record.filePath).substr(dot);
+    const bool csv = contains(fromDot, "CSV");
+    const bool dat = contains(fromDot, "DAT");
+    const bool mme = contains(fromDot, "MME");
+    if (!csv && !dat && !mme)
+        return -1;
+
+    int cfc = 0;
+    if (record.filterCode == '0') {
+        const char letter = filterLetter(choice.filter);
+        EncodeFilter(record, letter);
+        cfc = filterClass(letter);
+    }
+    const int relative = choice.absRel;
+    const bool diadem = std::string_view(record.filePath).substr(dot + 1, 3) == "DAT";
+
+    // The single-channel buffers and the filter bound what one export can take.
+    const std::size_t limit = cfc > 0 ? limits::FilterValues : limits::TraceValues;
+    if (record.sampleCount < 0 || static_cast<std::size_t>(record.sampleCount) > limit) {
+        op.message("Export Problem", capacityMessage("Samples to export", static_cast<std::size_t>(record.sampleCount), limit));
+        return -1;
+    }
+    prepareExportSamples(record, cfc, relative, diadem);
+
+    int result;
+    if (csv)
+        result = FileSave_NATIVE(record, config, relative);
+    else if (dat)
+        result = FileSave_DIADEM(record, dot, relative, now);
+    else
+        result = FileSave_ISO(op, record, dot, record.startTimeMs, relative, now);
+
+    if (record.hasRawWords == 1 && record.rawFileSaved == 0) {
+        FileSave_Raw(record, record.calDate, timeOfDayText(now));
+        record.rawFileSaved = 1;
+    }
+    return result;
+}
+
+}  // namespace torvan

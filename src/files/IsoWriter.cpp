@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/IsoWriter.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "files/ExportZeroing.h"
+#include "files/NumberFormat.h"
+#include "files/OutputFile.h"
+#include "files/PathText.h"
+
+namespace torvan {
+
+namespace {
+
+std::string_view part(std::string_view code, std::size_t from1, std::size_t length)
+{
+    if (code.size() < from1 - 1 + length)
+        return {};
+    return code.substr(from1 - 1, length);
+}
+
+std::string threeDigits(int j)
+{
+    std::string s = std::to_string(j);
+    while (s.size() < 3)
+        s.insert(s.begin(), '0');
+    return s;
+}
+
+bool writeDescriptionFile(const std::string& path, const TestRecord& record, std::string_view name,
+                          const LocalTime& now)
+{
+    OutputFile f(path);
+    if (!f.isOpen())
+        return false;
+    const std::string_view nv = "NOVALUE";
+    const std::string testObject(1, codeSlot(record, 0).empty() ? ' ' : codeSlot(record, 0)[0]);
+    const std::pair<std::string_view, std::string_view> lines[] = {
+        {"Data format edition number", "1.4"},
+        {"Laboratory name", nv},
+        {"Laboratory contact name", nv},
+        {"Laboratory contact phone", nv},
+        {"Laboratory contact fax", nv},
+        {"Laboratory contact email", nv},
+        {"Laboratory test ref. number", name},
+        {"Test Series", name},
+        {"Customer name", nv},
+        {"Customer test ref. number", nv},
+        {"Customer project ref. number", nv},
+        {"Customer order number", nv},
+        {"Customer cost unit", nv},
+        {"Customer test engineer name", nv},
+        {"Customer test engineer phone", nv},
+        {"Customer test engineer fax", nv},
+        {"Customer test engineer email", nv},
+        {"Title", nv},
+        {"Medium No./number of media", "1/1"},
+    };
+    for (const auto& [label, value] : lines)
+        f.put(isoLine(label, value));
+    f.put(isoLine("Timestamp", timestampText(now)));
+    const std::pair<std::string_view, std::string_view> rest[] = {
+        {"Type of the test", nv},
+        {"Subtype of the test", nv},
+        {"Regulation", nv},
+        {"Reference temperature", nv},
+        {"Relative air humidity", nv},
+        {"Date of the test", record.testDate},
+        {"Number of test objects", "2"},
+        {"Name of test object 1", nv},
+        {"Velocity test object 1", nv},
+        {"Mass test object 1", nv},
+        {"Driver position object 1", "0"},
+        {"Impact side test object 1", "00"},
+        {"Type of test object 1", testObject},
+        {"Class of test object 1", nv},
+        {"Code of test object 1", nv},
+        {"Ref. number of test object 1", nv},
+        {"Name of test object 2", nv},
+        {"Velocity test object 2", nv},
+        {"Mass test object 2", nv},
+        {"Driver position object 2", "0"},
+        {"Impact side test object 2", "00"},
+        {"Type of test object 2", "0"},
+        {"Class of test object 2", nv},
+        {"Code of test object 2", nv},
+        {"Ref. number of test object 2", nv},
+    };
+    for (const auto& [label, value] : rest)
+        f.put(isoLine(label, value));
+    return f.close();
+}
+
+bool writeChannelList(const std::string& path, const TestRecord& record)
+{
+    OutputFile f(path);
+    if (!f.isOpen())
+        return false;
+    f.put(isoLine("Instrumentation standard", "ISO 6487 (1987) / SAE J211 (MAR95)"));
+    f.put(isoLine("Number of channels", std::to_string(record.columnCount - 1)));
+    for (int j = 1; j < record.columnCount; ++j)
+        f.put(isoLine("Name of channel " + threeDigits(j), codeSlot(record, j - 1)));
+    return f.close();
+}
+
+// Columns whose LED shows a sensor-failure code (1 .. 7, all coordinates
+// equal) in any sample of the unzeroed data.
+std::vector<char> errorColumns(const TestRecord& record)
+{
+    std::vector<char> flagged(static_cast<std::size_t>(std::max(record.columnCount, 1)), 0);
+    const int cpl = record.coordsPerLed;
+    if (cpl < 1)
+        return flagged;
+    const std::size_t columns = static_cast<std::size_t>(record.columnCount);
+    for (int i = 0; i < record.sampleCount; ++i) {
+        const float* row = record.samples.data() + static_cast<std::size_t>(i) * columns;
+        for (int k = 0; k < record.ledCount; ++k) {
+            const int first = 1 + k * cpl;
+            if (first + cpl > record.columnCount || flagged[static_cast<std::size_t>(first)])
+                continue;
+            const float x = row[first];
+            if (!(x >= 0.999f && x <= 7.001f))
+                continue;
+            bool same = true;
+            for (int c = 1; c < cpl; ++c)
+                same = same && row[first + c] == x;
+            if (same)
+                for (int c = 0; c < cpl; ++c)
+                    flagged[static_cast<std::size_t>(first + c)] = 1;
+        }
+    }
+    return flagged;
+}
+
+bool writeChannelFile(const std::string& path, const TestRecord& record, int j, bool errors, int relative,
+                      float startTimeMs)
+{
+    OutputFile f(path);
+    if (!f.isOpen())
+        return false;
+    const std::string_view code = codeSlot(record, j - 1);
+    f.put(isoLine("Test object number", code.substr(0, std::min<std::size_t>(1, code.size()))));
+    f.put(isoLine("Errors occurred", errors ? "YES" : "NO"));
+    f.put(isoLine("Name of the channel", ChannelDescription(record, j, relative)));
+    f.put(isoLine("Laboratory channel code", "NOVALUE"));
+    f.put(isoLine("Customer channel code", "NOVALUE"));
+    f.put(isoLine("Channel code", code));
+    f.put(isoLine("Unit", codeIsAmbient(code) ? "1" : "mm"));
+    f.put(isoLine("Reference system", "Local"));
+    f.put(isoLine("Transducer type", "Torvan Type " + record.typeName() + " s/n:" + record.serialNumber +
+                                         "  Direction: " + record.directionLabel +
+                                         "  Trigger:" + std::to_string(record.triggerMode)));
+    f.put(isoLine("Pre-filter type", "none"));
+    f.put(isoLine("Cut off frequency", "None"));
+    f.put(isoLine("Channel amplitude class", std::to_string(GetCAC(record, j - 1))));
+    f.put(isoLine("Bit resolution", "16"));
+    f.put(isoLine("Reference channel", "Implicit"));
+    f.put(isoLine("Reference channel name", "NOVALUE"));
+    f.put(isoLine("Data source", record.testComment));
+    f.put(isoLine("Data status", "ok"));
+    f.put(isoLine("Sampling interval", numfmt::fixed(record.samplePeriodMs / 1000)));
+    f.put(isoLine("Time of first sample", numfmt::fixed(startTimeMs / 1000, 4)));
+    f.put(isoLine("Number of samples", std::to_string(record.sampleCount)));
+    for (const char* label : {"First global maximum value", "Time of maximum value", "First global minimum value",
+                              "Time of minimum value", "Start offset interval", "End offset interval"})
+        f.put(isoLine(label, "NOVALUE"));
+
+    const std::size_t columns = static_cast<std::size_t>(record.columnCount);
+    const float* values = record.exportSamples.data() + j;
+    constexpr int RowsPerChunk = 4096;
+    for (int i = 0; i < record.sampleCount; i += RowsPerChunk) {
+        const int end = std::min(record.sampleCount, i + RowsPerChunk);
+        char* out = f.room(static_cast<std::size_t>(end - i) * (numfmt::MaxChars + 2));
+        for (int r = i; r < end; ++r) {
+            out = numfmt::appendSci6(out, values[static_cast<std::size_t>(r) * columns]);
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        f.advance(out);
+    }
+    return f.close();
+}
+
+}  // namespace
+
+std::string isoLine(std::string_view label, std::string_view value)
+{
+    std::string line(label);
+    if (line.size() < 28)
+        line.append(28 - line.size(), ' ');
+    line += ':';
+    line += value;
+    line += "\r\n";
+    return line;
+}
+
+std::string ChannelDescription(std::string_view code, int relative)
+{
+    const std::string_view main = part(code, 3, 4);
+    if (main == "RIBS") {
+        const std::string_view where = part(code, 9, 2);
+        static constexpr std::pair<std::string_view, std::string_view> Ribs[] = {
+            {"LE", "Left Rib "},  {"RI", "Right Rib "}, {"TO", "Top Rib "},   {"MI", "Middle Rib "},
+            {"BO", "Bottom Rib "}, {"IN", "Inner Rib "}, {"OU", "Outer Rib "},
+        };
+        for (const auto& [key, text] : Ribs) {
+            if (where == key) {
+                std::string name = "Torvan ";
+                name += text;
+                name += part(code, 7, 2);
+                if (relative > 0)
+                    name += " Relative";
+                name += " Displacement ";
+                name += part(code, 15, 1);
+                return name.substr(0, 63);
+            }
+        }
+        return std::string(code);
+    }
+    if (main == "SENS") {
+        std::string name = "Torvan Ambient ";
+        const std::string_view sensor = part(code, 7, 2);
+        static constexpr std::pair<std::string_view, std::string_view> Sensors[] = {
+            {"LE", "Left"},   {"RI", "Right"}, {"TO", "Top"},   {"MI", "Middle"},
+            {"BO", "Bottom"}, {"IN", "Inner"}, {"OU", "Outer"},
+        };
+        std::string_view sensorName = "??";
+        for (const auto& [key, text] : Sensors)
+            if (sensor == key) {
+                sensorName = text;
+                break;
+            }
+        name += sensorName;
+        const std::string_view colour = part(code, 9, 2);
+        if (colour == "RE")
+            name += " Red";
+        else if (colour == "BL")
+            name += " Blue";
+        return name;
+    }
+    return std::string(code);
+}
+
+std::string ChannelDescription(const TestRecord& record, int column, int relative)
+{
+    return ChannelDescription(codeSlot(record, column - 1), relative);
+}
+
+int GetCAC(std::string_view code)
+{
+    static constexpr std::pair<std::string_view, int> Classes[] = {
+        {"H3DSX", 90}, {"H3DSY", 196}, {"HFDSX", 75}, {"HFDSY", 150}, {"WSDSY", 75},
+        {"WSDSX", 240}, {"WSDSZ", 80}, {"W5DSY", 65}, {"W5DSX", 200}, {"W5DSZ", 80},
+    };
+    for (const auto& [text, cac] : Classes)
+        if (code.find(text) != std::string_view::npos)
+            return cac;
+    return 327;
+}
+
+int GetCAC(const TestRecord& record, int slot) { return GetCAC(codeSlot(record, slot)); }
+
+int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float startTimeMs, int relative,
+                 const LocalTime& now)
+{
+    std::string& path = record.filePath;
+    if (extension >= path.size() || path[extension] != '.')
+        return -1;
+    upperCaseExtension(path, extension);
+    const std::size_t separator = lastSeparator(path);
+    if (separator == std::string::npos || separator + 1 >= extension)
+        return -1;
+    const std::string name = path.substr(separator + 1, extension - separator - 1);
+    const std::string ext = path.substr(extension);
+    const std::string testFolder = path.substr(0, extension);
+
+    std::error_code error;
+    if (!std::filesystem::create_directory(fsPath(testFolder), error)) {
+        op.message("ISO Export Problem",
+                   "Unable to create the output directory.\n"
+                   "Most likely cause - it already exists.\n"
+                   "If this is the case you must delete\n"
+                   "or rename it before proceeding.");
+        return -1;
+    }
+
+    path = testFolder + PathSeparator + name + ext;
+    if (!writeDescriptionFile(path, record, name, now))
+        return -1;
+
+    const std::string channelFolder = testFolder + PathSeparator + "CHANNEL";
+    std::filesystem::create_directory(fsPath(channelFolder), error);  // a failure shows at the next file
+    const std::string prefix = channelFolder + PathSeparator + name;
+    path = prefix + ".CHN";
+    if (!writeChannelList(path, record))
+        return -1;
+
+    const std::vector<char> errors = errorColumns(record);
+    for (int j = 1; j < record.columnCount; ++j) {
+        path = prefix + "." + threeDigits(j);
+        if (!writeChannelFile(path, record, j, errors[static_cast<std::size_t>(j)] != 0, relative, startTimeMs))
+            return -1;
+    }
+    return 0;
+}
+
+}  // namespace torvan

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/OutputFile.h"
+
+#include <cstring>
+
+#include "files/PathText.h"
+
+namespace torvan {
+
+OutputFile::OutputFile(std::string_view path)
+{
+    stream_.open(fsPath(path), std::ios::out | std::ios::binary | std::ios::trunc);
+    open_ = stream_.is_open();
+    if (open_)
+        buffer_.resize(BufferSize);
+}
+
+OutputFile::~OutputFile()
+{
+    if (open_)
+        close();
+}
+
+void OutputFile::flush(std::size_t wanted)
+{
+    if (used_ > 0 && !failed_) {
+        stream_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+        if (!stream_)
+            failed_ = true;
+    }
+    used_ = 0;
+    if (wanted > buffer_.size())
+        buffer_.resize(wanted);
+}
+
+void OutputFile::put(std::string_view text)
+{
+    char* p = room(text.size());
+    std::memcpy(p, text.data(), text.size());
+    used_ += text.size();
+}
+
+void OutputFile::putBytes(const void* data, std::size_t n)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (n > 0) {
+        const std::size_t chunk = n < BufferSize ? n : BufferSize;
+        char* p = room(chunk);
+        std::memcpy(p, bytes, chunk);
+        used_ += chunk;
+        bytes += chunk;
+        n -= chunk;
+    }
+}
+
+bool OutputFile::close()
+{
+    if (!open_)
+        return false;
+    flush(0);
+    stream_.close();
+    open_ = false;
+    return !failed_ && !stream_.fail();
+}
+
+}  // namespace torvan
