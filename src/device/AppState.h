@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "device/Link.h"
@@ -20,6 +21,13 @@ struct AppState {
     int ioCheckRunning = 0;
     int triggerInvalid = 0;
     int reprocessContinue = 0;
+
+    // What the window does when the link layer closes the link; empty when headless.
+    // Disconnect calls stopStatusTimer (the Connect page's TIMER). After the
+    // operator chose "Disconnect" in the communication error popup, showDisconnected
+    // makes the Connect page the active tab and redraws it (CtrlScreens).
+    std::function<void()> stopStatusTimer;
+    std::function<void()> showDisconnected;
 };
 
 }  // namespace torvan

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Opening, synchronising and closing the link, and the one command exchange
+// every instrument command goes through.
+
+#include <string>
+
+#include "common/Operator.h"
+#include "device/AppState.h"
+#include "device/Frame.h"
+
+namespace torvan {
+
+// Opens the serial link of the Connect page's port index (0 = "COM 1"). On
+// Windows: the first port whose name contains "COM<index + 1>". Elsewhere: entry
+// `index` of serialPortNames(). Returns 0 or -1 (no popup; the caller reports it).
+int ConnectSerial(AppState& app, int portIndex);
+// Opens the serial link on a named device ("/dev/ttyUSB0", "/dev/pts/4", "COM3").
+int ConnectSerialDevice(AppState& app, const std::string& device);
+// Opens the TCP link to a dotted IPv4 address on port 3000. Returns 0 or -1
+// (no popup); anything but a plain IPv4 address is refused.
+int ConnectEthernet(AppState& app, const std::string& address, int port = linkdefaults::TcpPort);
+
+// After a TCP connect: up to 5 status queries until one valid reply. Returns the
+// status the instrument reports, or -1 (link closed; "Comm Error" popup after 5
+// failed attempts, none when the connection was lost).
+int EthernetSync(AppState& app, Operator& op);
+
+// Closes the link; always succeeds. Stops the status timer, linkStatus -1, infoStale -1.
+void Disconnect(AppState& app);
+
+// Sends the command in `buffer` and reads the reply line (at most 2047 bytes)
+// into the same buffer. 0 reply received, -1 communication error (the
+// "Continue"/"Disconnect" popup was shown), -2 connection lost (link closed,
+// popup shown). Callers do not report a non-zero result again.
+int sendRcv(AppState& app, Operator& op, std::string& buffer);
+
+// Popup texts of the link.
+namespace linktext {
+inline constexpr std::string_view CommErrorTitle = "Communication Error";
+inline constexpr std::string_view LostText =
+    "Connection to the Torvan has been lost.\n Try Reconnnecting\nCheck Torvan power or reboot the Torvan";
+inline constexpr std::string_view ContinueText =
+    "Communication Error with Torvan\rPress continue to try again, or press Disconnect";
+inline constexpr std::string_view SyncTitle = "Comm Error";
+inline constexpr std::string_view SyncText = "could not synch with Torvan";
+}  // namespace linktext
+
+// Shows the lost-connection popup and closes the link (what sendRcv does on -2).
+void reportLostLink(AppState& app, Operator& op);
+
+}  // namespace torvan

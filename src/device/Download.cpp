@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "device/Download.h"
+
+#include <array>
+
+#include "device/Connection.h"
+#include "device/Frame.h"
+
+namespace torvan {
+
+namespace {
+constexpr std::string_view DownloadErrorTitle = "Download Error";
+constexpr std::string_view CommErrorTitle = "COMM ERROR";
+constexpr int EventsEveryRecords = 102;
+constexpr int RawDownloadColumns = 60;
+constexpr int DrainQuietMs = 500;
+
+bool contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+// After a refused announcement the stream may still be coming.
+void makeLinkUsable(AppState& app, Operator& op)
+{
+    Link* link = app.instrumentSession.get();
+    if (!link)
+        return;
+    if (app.connectionType == 1) {
+        reportLostLink(app, op);
+        return;
+    }
+    const int timeout = link->timeoutMs();
+    link->setTimeoutMs(DrainQuietMs);
+    std::array<char, 2048> sink;
+    std::size_t got = 0;
+    int status = LinkOk;
+    do {
+        status = link->readRaw(sink.data(), sink.size(), got);
+    } while (status == LinkOk || (status == LinkError && got > 0));
+    link->setTimeoutMs(timeout);
+    if (status == LinkLost) {
+        reportLostLink(app, op);
+        return;
+    }
+    link->clear();
+}
+}  // namespace
+
+int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequest& request, RawDump* dump)
+{
+    const int mode = request.mode;
+    if (mode != DiagnosticRawDownload && mode != ConvertedDownload && mode != RawDownload)
+        return -1;
+
+    const int start = request.startMs;
+    const int stop = request.stopMs;
+    const int dataStart = leadingValue(request.dataStartText);
+    const int dataStop = leadingValue(request.dataStopText);
+    if (start >= stop) {
+        op.message(DownloadErrorTitle, "Start Time >= Stop Time");
+        return -1;
+    }
+    if (start < dataStart) {
+        op.message(DownloadErrorTitle, "Download Start Time < Data in Torvan Start Time");
+        return -1;
+    }
+    if (stop > dataStop) {
+        op.message(DownloadErrorTitle, "Download Stop Time > Data in Torvan Stop Time");
+        return -1;
+    }
+
+    const std::string_view name = mode == ConvertedDownload ? "DUMPBINA" : "RAWDUMP";
+    std::string buffer = formatCommand(name, {start, stop});
+    if (sendRcv(app, op, buffer) != 0)
+        return -1;
+    std::string first, second;
+    if (Parser(name, buffer, first, second) != 0) {
+        op.message(CommErrorTitle, "in download");
+        return -1;
+    }
+    if (contains(first, "BAD")) {
+        op.message("ERROR", "bad start time - download aborted");
+        return -1;
+    }
+    if (contains(second, "BAD")) {
+        op.message("ERROR", "bad stop time - download aborted");
+        return -1;
+    }
+
+    // Refuse what cannot be held before anything is read.
+    const std::optional<int> words = decimalValue(first);
+    const std::optional<int> records = decimalValue(second);
+    std::string refusal;
+    if (!words || !records || *records < 0 || (*records > 0 && *words < 1))
+        refusal = "in download - the Torvan announced no usable record size or count - download aborted";
+    else if (*words > limits::MaxWordsPerRecord)
+        refusal = "in download - " +
+                  capacityMessage("words per record", static_cast<std::size_t>(*words),
+                                  static_cast<std::size_t>(limits::MaxWordsPerRecord)) +
+                  " - download aborted";
+    else if (static_cast<std::size_t>(*words) * static_cast<std::size_t>(*records) > limits::RawWords)
+        refusal = "in download - " +
+                  capacityMessage("words in the window", static_cast<std::size_t>(*words) *
+                                                             static_cast<std::size_t>(*records),
+                                  limits::RawWords) +
+                  " - download aborted";
+    if (!refusal.empty()) {
+        op.message(CommErrorTitle, refusal);
+        makeLinkUsable(app, op);
+        return -1;
+    }
+
+    op.statusText("DOWNLOADING DATA FROM TORVAN", colors::DarkRed);
+    op.progressOpen("Download Status", "Percent Complete");
+
+    const int recordCount = *records;
+    const int wordCount = *words;
+    const std::size_t recordBytes = 2 * static_cast<std::size_t>(wordCount) + 1;
+    std::vector<std::uint16_t> incoming(static_cast<std::size_t>(recordCount) * static_cast<std::size_t>(wordCount));
+    std::array<unsigned char, frame::BufferSize> raw;
+
+    int badRecords = 0;
+    int lastPercent = -1;
+    int linkStatus = LinkOk;
+    Link* link = app.instrumentSession.get();
+    for (int r = 0; r < recordCount; ++r) {
+        std::size_t got = 0;
+        linkStatus = link ? link->readRaw(reinterpret_cast<char*>(raw.data()), recordBytes, got) : LinkLost;
+        std::uint16_t* out = incoming.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(wordCount);
+        unsigned sum = 0;
+        const std::size_t dataBytes = got < recordBytes ? got & ~std::size_t{1} : recordBytes - 1;
+        for (std::size_t i = 0; i < dataBytes; i += 2) {
+            const unsigned lo = raw[i];
+            const unsigned hi = raw[i + 1];
+            sum += lo + hi;
+            out[i / 2] = static_cast<std::uint16_t>(lo | (hi << 8));
+        }
+        if (linkStatus != LinkOk || got < recordBytes || (sum & 0xFFu) != raw[recordBytes - 1])
+            ++badRecords;
+        // A stream that stalled or died has nothing more to give; waiting out every
+        // remaining record would hold the window for hours.
+        if (linkStatus != LinkOk)
+            break;
+
+        const int percent = static_cast<int>(static_cast<long long>(r) * 100 / recordCount);
+        if (percent != lastPercent) {
+            op.progressUpdate(percent);
+            lastPercent = percent;
+        }
+        if ((r + 1) % EventsEveryRecords == 0)
+            op.processEvents();
+    }
+
+    op.progressClose();
+    op.statusText("Connected - Idle", colors::DarkGreen);
+    if (linkStatus == LinkLost) {
+        reportLostLink(app, op);
+        return -1;
+    }
+    if (linkStatus != LinkOk && app.instrumentSession)
+        app.instrumentSession->clear();
+    if (badRecords > 0) {
+        op.message(CommErrorTitle, "in data download - download aborted");
+        return -1;
+    }
+
+    if (mode == DiagnosticRawDownload) {
+        if (dump) {
+            dump->records = recordCount;
+            dump->wordsPerRecord = wordCount;
+            dump->data = std::move(incoming);
+        }
+        return 0;
+    }
+    record.rawWords.swap(incoming);
+    record.sampleCount = recordCount;
+    record.columnCount = mode == ConvertedDownload ? wordCount : RawDownloadColumns;
+    return 0;
+}
+
+}  // namespace torvan

@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "device/Connection.h"
+#include "device/DeviceInfo.h"
+
+namespace torvan {
+
+namespace {
+constexpr std::string_view CommErrorTitle = "COMM ERROR";
+
+bool contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+}  // namespace
+
+std::string_view triggerLabel(int mode)
+{
+    switch (mode) {
+    case -1: return TriggerNotSetLabel;
+    case 0: return "Rising Edge";
+    case 1: return "Falling Edge";
+    case 2: return "Differential - Rising Edge";
+    case 3: return "Differential - Falling Edge";
+    default: return {};
+    }
+}
+
+std::vector<TriggerEntry> offeredTriggerModes(int serialValue)
+{
+    const int highest = serialValue < 100 ? 3 : 1;
+    std::vector<TriggerEntry> entries;
+    for (int m = 0; m <= highest; ++m)
+        entries.push_back({m, std::string(triggerLabel(m))});
+    return entries;
+}
+
+DeviceType deviceTypeFromTypeText(std::string_view t)
+{
+    if (contains(t, "Polar"))
+        return Polar;
+    if (contains(t, "50th 3D"))
+        return Hybrid50th3D;
+    if (contains(t, "50th ADJ") || contains(t, "50th"))
+        return Hybrid50th;
+    if (contains(t, "SIDIIs"))
+        return SidIIs;
+    if (contains(t, "Ballistic"))
+        return Ballistic;
+    if (contains(t, "WorldSID"))
+        return (contains(t, "WorldSID Female") || contains(t, "WorldSID 5th")) ? WorldSid5th : WorldSid;
+    return Hybrid5th;
+}
+
+bool isAdjustableType(std::string_view typeText)
+{
+    return !contains(typeText, "Polar") && !contains(typeText, "50th 3D") && contains(typeText, "50th ADJ");
+}
+
+std::string_view statusBoxText(int status)
+{
+    switch (status) {
+    case -1: return "Disconnected";
+    case 0:
+    case 3: return "Connected - Idle";
+    case 1: return "Collecting Pre-Trigger Data";
+    case 2: return "Collecting Post-Trigger Data and storing to flash";
+    default: return {};
+    }
+}
+
+int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
+{
+    std::string buffer;
+    std::string first, second;
+    // One identity query: false when the exchange failed (already reported) and
+    // the query is skipped; -1 in `rejected` for an invalid reply.
+    auto query = [&](std::string_view command, std::string_view name) -> int {
+        buffer.assign(command);
+        if (sendRcv(app, op, buffer) != 0)
+            return 1;
+        return Parser(name, buffer, first, second) == 0 ? 0 : -1;
+    };
+    auto reject = [&](std::string_view text) {
+        op.message(CommErrorTitle, text);
+        return -1;
+    };
+
+    int r = query(commands::WhoAreYou, "WHO_ARE_YOU");
+    if (r < 0)
+        return reject("Communication error getting Torvan type");
+    if (r == 0)
+        info.typeText = first;
+
+    r = query(commands::SerialNumber, "SERIAL_NUMBER");
+    if (r < 0)
+        return reject("Communication error getting Torvan serial number");
+    if (r == 0) {
+        info.serialNumber = first;
+        info.serialValue = leadingValue(first);
+        record.serialNumber = cutText(first, limits::SerialNumberLength);
+    }
+
+    r = query(commands::CalDate, "CAL_DATE");
+    if (r < 0)
+        return reject("Communication error getting Torvan calibration date");
+    if (r == 0) {
+        info.calDate = first.substr(0, first.find('\r'));
+        record.calDate = cutText(info.calDate, limits::CalDateLength);
+    }
+
+    r = query(commands::Firmware, "FIRMWARE");
+    if (r < 0)
+        return reject("Communication error getting Torvan firmware version");
+    if (r == 0)
+        info.firmware = first;
+
+    r = query(commands::GetTrigger, "GETTRIGGER");
+    if (r < 0) {
+        // The ring keeps its entries and triggerInvalid its value.
+        op.message(CommErrorTitle, "Communication error getting Torvan trigger setting");
+    } else if (r == 0) {
+        const std::optional<int> mode = decimalValue(first);
+        const int highest = info.serialValue < 100 ? 3 : 1;
+        if (mode && *mode >= 0 && *mode <= highest) {
+            info.triggerEntries = offeredTriggerModes(info.serialValue);
+            info.triggerColor = colors::Black;
+            info.triggerSelected = *mode;
+            info.triggerMode = *mode;
+            record.triggerMode = *mode;
+            app.triggerInvalid = 0;
+        } else {
+            app.triggerInvalid = 1;
+            op.message("Invalid trigger Setting in Torvan", "Invalid Torvan trigger setting - Reset the Torvan Trigger");
+            info.triggerEntries.clear();
+            info.triggerEntries.push_back({-1, std::string(TriggerNotSetLabel)});
+            for (auto& e : offeredTriggerModes(info.serialValue))
+                info.triggerEntries.push_back(std::move(e));
+            info.triggerColor = colors::Red;
+            info.triggerSelected = -1;
+        }
+    }
+
+    r = query(commands::GetTestComment, "GETTESTCOMMENT");
+    if (r < 0)
+        return reject("Communication error getting Torvan TEST COMMENT");
+    if (r == 0) {
+        // The instrument keeps the field separator '#' as byte 3; a comma would
+        // split the comment in the CSV files.
+        std::string comment = first;
+        for (char& c : comment) {
+            if (c == '\x03')
+                c = '#';
+            else if (c == ',')
+                c = '_';
+        }
+        info.testComment = std::move(comment);
+    }
+
+    DumpInfo(app, op, info);
+    // A link lost on the way leaves nothing read: not an identity.
+    return app.instrumentSession ? 0 : -1;
+}
+
+int DumpInfo(AppState& app, Operator& op, DeviceInfo& info)
+{
+    std::string buffer(commands::DumpInfo);
+    if (sendRcv(app, op, buffer) != 0)
+        return -1;
+    std::string first, second;
+    if (Parser("DUMPINFO", buffer, first, second) != 0) {
+        op.message(CommErrorTitle, "in dump info");
+        return -1;
+    }
+    info.dataStartMs = first;
+    info.dataStopMs = second;
+    const int start = leadingValue(first);
+    const int stop = leadingValue(second);
+    if (start < stop) {
+        info.downloadMinMs = start;
+        info.downloadMaxMs = stop;
+    } else {
+        info.downloadMinMs = -30000;
+        info.downloadMaxMs = 30000;
+    }
+    return 0;
+}
+
+int CheckStatus(AppState& app, Operator& op)
+{
+    std::string buffer(commands::Status);
+    const int r = sendRcv(app, op, buffer);
+    if (r != 0)
+        return r;
+    std::string first, second;
+    if (Parser("S", buffer, first, second) != 0) {
+        op.message(CommErrorTitle, "in check status");
+        return -1;
+    }
+    const std::optional<int> status = decimalValue(first);
+    if (!status || *status < 0 || *status > 3)
+        return -1;
+    return *status;
+}
+
+}  // namespace torvan

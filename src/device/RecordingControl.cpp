@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "device/RecordingControl.h"
+
+#include <chrono>
+#include <thread>
+
+#include "device/Connection.h"
+
+namespace torvan {
+
+namespace {
+constexpr std::string_view CommErrorTitle = "COMM ERROR";
+constexpr int EraseTimeoutMs = 10000;
+constexpr std::size_t EraseReplyBytes = 126;
+
+bool contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+// A command without arguments whose reply carries nothing: 0, or -1 after the
+// exchange failed or, with `rejectText`'s popup, the reply was invalid.
+int simpleCommand(AppState& app, Operator& op, std::string_view command, std::string_view name,
+                  std::string_view rejectText, bool* exchanged = nullptr)
+{
+    std::string buffer(command);
+    const bool ok = sendRcv(app, op, buffer) == 0;
+    if (exchanged)
+        *exchanged = ok;
+    if (!ok)
+        return -1;
+    std::string first, second;
+    if (Parser(name, buffer, first, second) != 0) {
+        op.message(CommErrorTitle, rejectText);
+        return -1;
+    }
+    return 0;
+}
+}  // namespace
+
+int Erase(AppState& app, Operator& op)
+{
+    Link* link = app.instrumentSession.get();
+    if (!link || link->write(commands::Erase) != LinkOk) {
+        op.message("Comm Error", "in Erase, memory not erased");
+        return -1;
+    }
+    op.statusText("ERASING FLASH MEMORY", colors::DarkRed);
+    return 0;
+}
+
+int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalMs)
+{
+    op.progressOpen("ERASE Status", "Percent Complete");
+    if (app.instrumentSession)
+        app.instrumentSession->setTimeoutMs(EraseTimeoutMs);
+
+    // Every way out closes the popup and gives the link its normal timeout back.
+    bool restored = false;
+    auto restore = [&] {
+        if (restored)
+            return;
+        restored = true;
+        op.progressClose();
+        if (app.instrumentSession)
+            app.instrumentSession->setTimeoutMs(linkdefaults::TimeoutMs);
+    };
+    struct Guard {
+        decltype(restore)& f;
+        ~Guard() { f(); }
+    } guard{restore};
+
+    // A link that died under the erase is closed and reported like any lost link.
+    auto failed = [&](int status) {
+        if (status == LinkLost)
+            reportLostLink(app, op);
+        return -1;
+    };
+
+    std::string reply;
+    std::string first, second;
+    int result = -1;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollIntervalMs));
+        Link* link = app.instrumentSession.get();
+        if (!link)
+            return -1;
+        int status = link->write(commands::EraseProgress);
+        if (status != LinkOk)
+            return failed(status);
+        status = link->readLine(reply, EraseReplyBytes);
+        if (status != LinkOk)
+            return failed(status);
+
+        if (contains(reply, "ERASE")) {
+            const bool valid = Parser("ERASE", reply, first, second) == 0;
+            const std::optional<int> n = valid ? decimalValue(first) : std::nullopt;
+            if (!n) {
+                op.message(CommErrorTitle, " in erase status");
+                return -1;
+            }
+            result = *n;
+            break;
+        }
+        if (Parser("E", reply, first, second) != 0)
+            continue;  // an unreadable progress line is skipped
+        const std::optional<int> done = decimalValue(first);
+        const std::optional<int> total = decimalValue(second);
+        if (done && total && *done >= 0 && *done < *total)
+            op.progressUpdate(static_cast<int>(static_cast<long long>(*done) * 100 / *total));
+    }
+
+    // The instrument sends one more line after its final answer.
+    if (Link* link = app.instrumentSession.get())
+        link->readLine(reply, EraseReplyBytes);
+
+    op.progressClose();
+    restored = true;
+    op.statusText("Connected - Idle", colors::DarkGreen);
+    if (app.instrumentSession)
+        app.instrumentSession->setTimeoutMs(linkdefaults::TimeoutMs);
+    DumpInfo(app, op, info);
+    return result;
+}
+
+int Arm(AppState& app, Operator& op, const ArmSettings& settings, DeviceType type)
+{
+    std::string buffer = formatCommand("ARM", {settings.linear ? settings.stopMs : 0, settings.postMs});
+    if (sendRcv(app, op, buffer) != 0)
+        return -1;
+    std::string first, second;
+    if (Parser("ARM", buffer, first, second) != 0) {
+        op.message(CommErrorTitle, "Bad Response to Arm command, Arm Aborted");
+        // The arm may have reached the instrument; make sure it is not left armed.
+        Disarm(app, op);
+        return -1;
+    }
+    if (contains(first, "ERASED")) {
+        op.message("ERROR", "Torvan Flash Memory not Erased, ARM Aborted");
+        return -1;
+    }
+    if (contains(first, "BAD")) {
+        op.message("ERROR", "Linear Buffer stop time must be greater than 0, Arm Aborted");
+        return -1;
+    }
+    if (contains(second, "BAD")) {
+        op.message("ERROR", type == WorldSid
+                                ? "Data to collect after Trigger must be greater than 0 and less than 25000, Arm Aborted"
+                                : "Data to collect after Trigger must be greater than 0 and less than 30000, Arm Aborted");
+        return -1;
+    }
+    op.statusText("Collecting Pre-Trigger Data", colors::DarkRed);
+    return 0;
+}
+
+int Disarm(AppState& app, Operator& op)
+{
+    return simpleCommand(app, op, commands::Disarm, "D", "in disarm");
+}
+
+int Trigger(AppState& app, Operator& op)
+{
+    return simpleCommand(app, op, commands::Trigger, "T", "in trigger");
+}
+
+int NORFLASH(AppState& app, Operator& op, DeviceInfo& info)
+{
+    bool exchanged = false;
+    const int r = simpleCommand(app, op, commands::NorFlash, "NORFLASH", "in forcing NOR Flash use", &exchanged);
+    DumpInfo(app, op, info);
+    // Only a command that reached the instrument can have switched it.
+    if (exchanged)
+        op.message("FLASH USE", "SD CARD Read disabled until Torvan is Rebooted");
+    return r;
+}
+
+}  // namespace torvan
