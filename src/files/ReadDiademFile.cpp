@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/ExportZeroing.h"
 #include "files/GetFileData.h"
 #include "files/ReadSupport.h"
 #include "files/ReaderInternals.h"
@@ -41,16 +42,15 @@ float readLittleEndianFloat(const unsigned char* b)
 }
 
 // Puts the error markers of a relative export back: the writer stored a marker k of
-// a zeroed group as k + offset so that the header's offset would leave it k. Groups
-// are those the export zeroes: every group whose code (the group's second column)
-// is not an ambient ("SENS") code.
+// a zeroed group as k + offset so that the header's offset would leave it k. The
+// groups are exactly those the export zeroes (ExportZeroing.h).
 void restoreMarkers(TestRecord& r)
 {
     const int cpl = r.coordsPerLed;
     if (cpl < 2)
         return;
     for (int g = 1; g + cpl - 1 < r.columnCount; g += cpl) {
-        if (contains(r.isoCodes[g], "SENS"))
+        if (!exportZeroesGroup(r, g))
             continue;
         for (int row = 0; row < r.sampleCount; ++row) {
             float* v = &r.samples[static_cast<std::size_t>(row) * r.columnCount + g];

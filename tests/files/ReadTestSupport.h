@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Shared pieces of the reader tests: a temporary folder, files written byte for
+// byte, and small records of known content.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "config/Config.h"
+#include "processing/TestRecord.h"
+
+namespace torvan::testing {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        static std::atomic<int> counter{0};
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = "torvan_read_";
+        if (info)
+            name += std::string(info->test_suite_name()) + "_" + info->name();
+        name += "_" + std::to_string(counter++);
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        path_ = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A configuration with every code and name filled as a shipped file has them.
+inline Config sampleConfig()
+{
+    Config c;
+    static const char* ribs[6] = {"SHRI", "TRRI", "TRRI", "TRRI", "ABRI", "ABRI"};
+    static const char* fine1[6] = {"00", "01", "02", "03", "01", "02"};
+    static const char* where[3] = {"RE", "MI", "FR"};
+    for (int n = 0; n < 18; ++n) {
+        const std::string base = std::string(ribs[n / 3]) + " " + fine1[n / 3] + " ";
+        c.wsidLeftCodes[n] = base + (n % 3 == 0 ? "LE" : n % 3 == 1 ? "LM" : "LF");
+        c.wsidRightCodes[n] = base + (n % 3 == 0 ? "RE" : n % 3 == 1 ? "RM" : "RF");
+        c.altWsNames[n] = std::string("WS_") + ribs[n / 3] + "_" + fine1[n / 3] + where[n % 3];
+    }
+    for (int r = 0; r < 12; ++r) {
+        c.h3Codes[r] = "RIBS 0" + std::to_string(r % 6 + 1) + (r < 6 ? " LE" : " RI");
+        c.altH3Names[r] = "H3_Rib" + std::to_string(r % 6 + 1) + (r < 6 ? "L" : "R");
+    }
+    for (int p = 0; p < 10; ++p)
+        c.altIsoPosn[p] = "P" + std::to_string(p);
+    return c;
+}
+
+}  // namespace torvan::testing
