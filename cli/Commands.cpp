@@ -5,8 +5,7 @@ namespace torvan::cli {
 
 void registerCommands(CLI::App& app, Context& context)
 {
-    (void)app;
-    (void)context;
+    registerDeviceCommands(app, context);
 }
 
 }  // namespace torvan::cli

@@ -17,4 +17,7 @@ struct Context {
 // Each command group adds its subcommands here; see Commands.cpp.
 void registerCommands(CLI::App& app, Context& context);
 
+// info, status, erase, arm, disarm, trigger (DeviceCommands.cpp).
+void registerDeviceCommands(CLI::App& app, Context& context);
+
 }  // namespace torvan::cli

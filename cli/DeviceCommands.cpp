@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// info, status, erase, arm, disarm, trigger: the Connect page's commands without the window.
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "CliOperator.h"
+#include "Commands.h"
+#include "config/ReadINIfile.h"
+#include "device/Device.h"
+
+namespace torvan::cli {
+
+namespace {
+
+struct LinkOptions {
+    std::string address;
+    std::string serial;
+    bool json = false;
+    int linearMs = -1;  // -1: circular buffer
+    int postMs = -1;    // -1: the configuration's "Data After Trigger"
+};
+
+// Everything one command run needs, as main owns it in the window.
+struct Run {
+    AppState app;
+    CliOperator op{true};
+    Config config;
+    DeviceInfo info;
+    TestRecord record;
+};
+
+void addLinkOptions(CLI::App* sub, LinkOptions& o)
+{
+    auto* group = sub->add_option_group("link", "how to reach the Torvan (one of)");
+    group->add_option("--address", o.address, "IPv4 address of the Torvan (TCP port 3000)");
+    group->add_option("--serial", o.serial, "serial device of the Torvan, e.g. /dev/ttyUSB0 or COM3");
+    group->require_option(1);
+}
+
+// The Connect button: open the link and read the first status. -1 (after the
+// program's "Error" popup) when the link cannot be opened or gives no status.
+int connect(Run& run, const LinkOptions& o)
+{
+    int status = -1;
+    if (!o.address.empty()) {
+        if (ConnectEthernet(run.app, o.address) == 0)
+            status = EthernetSync(run.app, run.op);
+        else
+            status = -2;
+        if (status == -1 || status == -2) {
+            Disconnect(run.app);
+            run.op.message("Error", "Could not open the COM port");
+            return -1;
+        }
+    } else {
+        if (ConnectSerialDevice(run.app, o.serial) == 0)
+            status = CheckStatus(run.app, run.op);
+        else
+            status = -2;
+        if (status < 0) {
+            Disconnect(run.app);
+            run.op.message("Error", "Could not open the COM port");
+            return -1;
+        }
+    }
+    run.app.linkStatus = status;
+    return status;
+}
+
+bool idle(int status)
+{
+    return status == 0 || status == 3;
+}
+
+// The connect step's identity read: twice, then give up.
+bool readIdentity(Run& run)
+{
+    if (GetTNinfo(run.app, run.op, run.info, run.record) == 0 ||
+        GetTNinfo(run.app, run.op, run.info, run.record) == 0) {
+        run.app.infoStale = 0;
+        return true;
+    }
+    Disconnect(run.app);
+    run.op.message("Error", "Could not get info from Torvan -- Disconnecting");
+    return false;
+}
+
+void notIdle(const char* command, int status)
+{
+    std::fprintf(stderr, "%s: the Torvan is not idle (status %d: %s); nothing was sent\n", command, status,
+                 std::string(statusBoxText(status)).c_str());
+}
+
+std::string trimmed(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n'))
+        --end;
+    return std::string(text.substr(0, end));
+}
+
+std::string jsonString(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04x", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string selectedTriggerLabel(const DeviceInfo& info)
+{
+    for (const auto& e : info.triggerEntries)
+        if (e.value == info.triggerSelected)
+            return e.label;
+    return {};
+}
+
+void printStatus(int status)
+{
+    std::printf("status: %d\n", status);
+}
+
+int runInfo(Run& run, const LinkOptions& o)
+{
+    const int status = connect(run, o);
+    if (status < 0)
+        return 1;
+    // A recording instrument is left alone; its identity is read once it is idle.
+    if (idle(status) && !readIdentity(run))
+        return 1;
+    const std::pair<const char*, std::string> fields[] = {
+        {"type", trimmed(run.info.typeText)},       {"serial", trimmed(run.info.serialNumber)},
+        {"caldate", trimmed(run.info.calDate)},     {"firmware", trimmed(run.info.firmware)},
+        {"trigger", selectedTriggerLabel(run.info)}, {"comment", trimmed(run.info.testComment)},
+        {"datastart", trimmed(run.info.dataStartMs)}, {"datastop", trimmed(run.info.dataStopMs)},
+    };
+    if (o.json) {
+        std::string line = "{";
+        for (const auto& [key, value] : fields)
+            line += jsonString(key) + ": " + jsonString(value) + ", ";
+        line += "\"status\": " + std::to_string(status) + "}";
+        std::printf("%s\n", line.c_str());
+    } else {
+        for (const auto& [key, value] : fields)
+            std::printf("%s: %s\n", key, value.c_str());
+        printStatus(status);
+    }
+    Disconnect(run.app);
+    return 0;
+}
+
+int runStatus(Run& run, const LinkOptions& o)
+{
+    const int status = connect(run, o);
+    if (status < 0)
+        return 1;
+    printStatus(status);
+    Disconnect(run.app);
+    return 0;
+}
+
+int runErase(Run& run, const LinkOptions& o)
+{
+    if (connect(run, o) < 0)
+        return 1;
+    const int status = CheckStatus(run.app, run.op);
+    if (!idle(status)) {
+        if (status >= 0)
+            notIdle("erase", status);
+        return 1;
+    }
+    int result = Erase(run.app, run.op);
+    if (result == 0)
+        result = EraseStatus(run.app, run.op, run.info);
+    if (result != 0) {
+        run.op.message("ERASE FAILED", "At least one Sector didn't erase");
+        Disconnect(run.app);
+        return 1;
+    }
+    printStatus(CheckStatus(run.app, run.op));
+    Disconnect(run.app);
+    return 0;
+}
+
+int runArm(Run& run, const LinkOptions& o)
+{
+    const int first = connect(run, o);
+    if (first < 0)
+        return 1;
+    if (!idle(first)) {
+        notIdle("arm", first);
+        return 1;
+    }
+    if (!readIdentity(run))
+        return 1;
+    if (run.app.triggerInvalid) {
+        run.op.message("Can Not Arm", "Fix Trigger Setting");
+        return 1;
+    }
+    const int status = CheckStatus(run.app, run.op);
+    if (!idle(status)) {
+        if (status >= 0)
+            notIdle("arm", status);
+        return 1;
+    }
+    ArmSettings settings;
+    settings.linear = o.linearMs >= 0;
+    settings.stopMs = settings.linear ? o.linearMs : 0;
+    settings.postMs = o.postMs >= 0 ? o.postMs : run.config.dataAfterTrigger;
+    if (Arm(run.app, run.op, settings, deviceTypeFromTypeText(run.info.typeText)) != 0)
+        return 1;
+    printStatus(CheckStatus(run.app, run.op));
+    Disconnect(run.app);
+    return 0;
+}
+
+int runSimple(Run& run, const LinkOptions& o, int (*command)(AppState&, Operator&))
+{
+    if (connect(run, o) < 0)
+        return 1;
+    const int result = command(run.app, run.op);
+    if (result != 0)
+        return 1;
+    printStatus(CheckStatus(run.app, run.op));
+    Disconnect(run.app);
+    return 0;
+}
+
+using Runner = int (*)(Run&, const LinkOptions&);
+
+CLI::App* addCommand(CLI::App& app, Context& context, const char* name, const char* help, const char* example,
+                     const std::shared_ptr<LinkOptions>& options, Runner runner)
+{
+    CLI::App* sub = app.add_subcommand(name, help);
+    sub->footer(std::string("Example: ") + example);
+    addLinkOptions(sub, *options);
+    sub->callback([&context, options, runner] {
+        Run run;
+        if (ReadINIfileAt(run.config, run.op, context.configFile) != 0) {
+            context.exitCode = 1;
+            return;
+        }
+        context.exitCode = runner(run, *options);
+    });
+    return sub;
+}
+
+}  // namespace
+
+void registerDeviceCommands(CLI::App& app, Context& context)
+{
+    auto info = std::make_shared<LinkOptions>();
+    CLI::App* infoCmd = addCommand(app, context, "info",
+                                   "connect, read the identity and the recorded span, print key: value lines",
+                                   "torvan-cli info --address 192.168.1.90 --json", info, runInfo);
+    infoCmd->add_flag("--json", info->json, "print one JSON object instead");
+
+    addCommand(app, context, "status", "print the instrument's recording status (0 idle erased, 1 armed, "
+                                       "2 collecting post-trigger data, 3 idle with a recording)",
+               "torvan-cli status --serial /dev/ttyUSB0", std::make_shared<LinkOptions>(), runStatus);
+    addCommand(app, context, "erase", "erase the instrument's memory, with progress",
+               "torvan-cli erase --address 192.168.1.90", std::make_shared<LinkOptions>(), runErase);
+
+    auto arm = std::make_shared<LinkOptions>();
+    CLI::App* armCmd = addCommand(app, context, "arm", "arm the instrument (circular buffer unless --linear)",
+                                  "torvan-cli arm --address 192.168.1.90 --linear 5000 --post 2000", arm, runArm);
+    armCmd->add_option("--linear", arm->linearMs, "linear buffer: ms to record after arming")
+        ->check(CLI::NonNegativeNumber);
+    armCmd->add_option("--post", arm->postMs,
+                       "ms to record after the trigger (default: \"Data After Trigger\" of the configuration)")
+        ->check(CLI::NonNegativeNumber);
+
+    addCommand(app, context, "disarm", "disarm the instrument", "torvan-cli disarm --address 192.168.1.90",
+               std::make_shared<LinkOptions>(),
+               [](Run& run, const LinkOptions& o) { return runSimple(run, o, Disarm); });
+    addCommand(app, context, "trigger", "trigger the armed instrument from the PC",
+               "torvan-cli trigger --address 192.168.1.90", std::make_shared<LinkOptions>(),
+               [](Run& run, const LinkOptions& o) { return runSimple(run, o, Trigger); });
+}
+
+}  // namespace torvan::cli
