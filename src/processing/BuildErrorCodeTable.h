@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "processing/TestRecord.h"
+
+namespace torvan {
+
+// One run of bad samples of an LED; -1 in a field means "none". A run still open
+// at the end of the record has last = -1.
+struct ErrorRun {
+    std::int32_t first = -1;
+    std::int32_t last = -1;
+    std::int32_t code = -1;
+};
+
+inline constexpr int ErrorRunCapacity = 10;
+// In time order; an entry whose first sample is -1 ends the list.
+using ErrorRunTable = std::array<ErrorRun, ErrorRunCapacity>;
+
+// Good stretches shorter than this between two bad runs count as bad.
+inline constexpr int ErrorRunMergeGap = 50;
+
+// The error code of one LED in one row: |X| truncated when the LED's coordinates
+// form an error marker, else 0 (a position).
+int errorCodeAt(const float* coords, int coordsPerLed);
+
+// Fills `table` with the bad runs of the 3-coordinate LED whose X lies in
+// `column` (Y and Z follow), then merges runs separated by fewer than 50 samples
+// (one merge per entry per pass). Scanning stops after 10 closed runs.
+void BuildErrorCodeTable(const TestRecord& record, ErrorRunTable& table, int column);
+
+// The merge pass on its own (part of BuildErrorCodeTable).
+void mergeErrorRuns(ErrorRunTable& table);
+
+}  // namespace torvan
