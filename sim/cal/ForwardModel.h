@@ -43,8 +43,11 @@ public:
     // pair of a sensor carries (level - 150, level), so the program reads back
     // `level` as that sensor's ambient. Returns a bit mask of the LEDs (bit k = LED
     // k) whose position lies outside the calibrated volume, which the program
-    // reports as error code 9; failed sensors are not counted there.
-    std::uint32_t frame(const CalLeds& leds, const AmbientCounts& ambient, std::uint16_t* words120) const;
+    // reports as error code 9; failed sensors are not counted there. noiseCounts > 0
+    // adds a deterministic jitter of up to that many counts (seeded by noiseSeed)
+    // to every signal word, as a real sensor head would show.
+    std::uint32_t frame(const CalLeds& leds, const AmbientCounts& ambient, std::uint16_t* words120,
+                        int noiseCounts = 0, std::uint32_t noiseSeed = 0) const;
 
     // Ratio the sensor of `block` sees for an LED at the position; false when the
     // position is outside what that block's curves cover.
