@@ -1,0 +1,363 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "DerivedFixtures.h"
+#include "processing/BuildErrorCodeTable.h"
+#include "processing/Butfilt.h"
+#include "processing/CalcChannelOffsets.h"
+#include "processing/IRTraccCalcs.h"
+#include "processing/LengthCalcs.h"
+
+using namespace torvan;
+using namespace torvan::testing;
+
+namespace {
+
+TestRecord derived(TestRecord r, bool mme = false)
+{
+    EXPECT_TRUE(IRTraccCalcs(r, mme));
+    EXPECT_TRUE(LengthCalcs(r));
+    return r;
+}
+
+int middleLed(int rib) { return 3 * rib + 1; }
+
+}  // namespace
+
+// ---- offsets -------------------------------------------------------------
+
+TEST(CalcChannelOffsets, AveragesTheFirstHundredRowsAndSkipsTime)
+{
+    TestRecord r;
+    r.setShape(300, 3);
+    for (int i = 0; i < 300; ++i) {
+        r.at(i, 0) = 5.0f;
+        r.at(i, 1) = i < 100 ? 57.3f : 1000.0f;
+        r.at(i, 2) = static_cast<float>(i);  // 0..99 average 49.5
+    }
+    r.channelOffsets[0] = -3.0f;
+    CalcChannelOffsets(r);
+    EXPECT_FLOAT_EQ(r.channelOffsets[0], -3.0f);
+    EXPECT_NEAR(r.channelOffsets[1], 57.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(r.channelOffsets[2], 49.5f);
+}
+
+TEST(CalcChannelOffsets, AShortRecordAveragesOnlyItsOwnRows)
+{
+    TestRecord r;
+    r.setShape(200, 2);
+    for (int i = 0; i < 200; ++i)
+        r.at(i, 1) = 999.0f;  // an earlier, larger data set
+    r.setShape(50, 2);
+    for (int i = 0; i < 50; ++i)
+        r.at(i, 1) = static_cast<float>(i);
+    CalcChannelOffsets(r);
+    EXPECT_FLOAT_EQ(r.channelOffsets[1], 24.5f);
+}
+
+// ---- bad-run table -------------------------------------------------------
+
+struct RunCase {
+    const char* name;
+    std::vector<std::array<int, 3>> bad;  // from, to (exclusive), code
+    std::vector<ErrorRun> expected;
+};
+
+class BadRuns : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(BadRuns, TableAfterScanAndMerge)
+{
+    const RunCase& c = GetParam();
+    TestRecord r = makeWorldSidRecord(1000);
+    for (const auto& b : c.bad)
+        markBad(r, 4, b[0], b[1], b[2]);
+    ErrorRunTable t;
+    BuildErrorCodeTable(r, t, 1 + 3 * 4);
+    for (int k = 0; k < ErrorRunCapacity; ++k) {
+        const ErrorRun want = k < static_cast<int>(c.expected.size()) ? c.expected[k] : ErrorRun{};
+        EXPECT_EQ(t[k].first, want.first) << c.name << " entry " << k;
+        EXPECT_EQ(t[k].last, want.last) << c.name << " entry " << k;
+        EXPECT_EQ(t[k].code, want.code) << c.name << " entry " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Derived, BadRuns,
+    ::testing::Values(
+        RunCase{"none", {}, {}},
+        // Last bad row 109, next run starts 49 rows later: one run.
+        RunCase{"49 apart merge", {{100, 110, 7}, {158, 170, 9}}, {{100, 169, 7}}},
+        RunCase{"50 apart stay", {{100, 110, 7}, {159, 170, 9}}, {{100, 109, 7}, {159, 169, 9}}},
+        RunCase{"open at the end", {{990, 1000, 3}}, {{990, -1, 3}}},
+        RunCase{"code changes inside a run", {{10, 20, 2}, {20, 30, 5}}, {{10, 29, 2}}},
+        // Entry 0 absorbs entry 1; the pass then moves on, so the third run stays.
+        RunCase{"one merge per entry per pass",
+                {{100, 110, 1}, {120, 130, 2}, {140, 150, 3}},
+                {{100, 129, 1}, {140, 149, 3}}},
+        RunCase{"markers below 10 only", {{0, 5, 9}}, {{0, 4, 9}}}));
+
+TEST(BadRuns, PositionsThatLookLikeSmallNumbersAreCheckedByTruncation)
+{
+    TestRecord r = makeWorldSidRecord(300);
+    for (int i = 10; i < 20; ++i) {  // truncated all 9: a marker
+        r.at(i, 1) = 9.5f;
+        r.at(i, 2) = 9.2f;
+        r.at(i, 3) = -9.9f;
+    }
+    for (int i = 200; i < 220; ++i) {  // (7, 7, 8): a position
+        r.at(i, 1) = 7.0f;
+        r.at(i, 2) = 7.0f;
+        r.at(i, 3) = 8.0f;
+    }
+    ErrorRunTable t;
+    BuildErrorCodeTable(r, t, 1);
+    EXPECT_EQ(t[0].first, 10);
+    EXPECT_EQ(t[0].last, 19);
+    EXPECT_EQ(t[0].code, 9);
+    EXPECT_EQ(t[1].first, -1);
+}
+
+TEST(BadRuns, ScanningStopsAfterTenClosedRuns)
+{
+    TestRecord r = makeWorldSidRecord(3000);
+    for (int k = 0; k < 12; ++k)
+        markBad(r, 0, 100 + 200 * k, 110 + 200 * k, 1 + k % 7);
+    ErrorRunTable t;
+    BuildErrorCodeTable(r, t, 1);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(t[k].first, 100 + 200 * k);
+        EXPECT_EQ(t[k].last, 109 + 200 * k);
+    }
+}
+
+// ---- IR-TRACC style deflection -------------------------------------------
+
+TEST(IRTracc, ARibAtRestGivesZero)
+{
+    for (DeviceType type : {WorldSid, WorldSid5th}) {
+        const TestRecord r = derived(makeWorldSidRecord(400, type));
+        ASSERT_EQ(r.columnCount, 91);
+        for (int i = 0; i < r.sampleCount; i += 37)
+            for (int c = 61; c < 91; ++c)
+                ASSERT_NEAR(r.at(i, c), 0.0f, 1e-4f) << "row " << i << " column " << c;
+    }
+}
+
+TEST(IRTracc, AKnownDeflectionOfTheMiddleLed)
+{
+    // Thorax 1 of a WorldSID 50th: A = 9.1, B = 5.3, so the reference lies
+    // |5.3 - Y0 - 9.1| from the LED. Moving the LED 20 mm towards the sensors
+    // (Y - 20) shortens that distance by 20; an X motion of 10 adds to the
+    // uncorrected value only.
+    const int rib = 1;
+    const int led = middleLed(rib);
+    TestRecord r = makeWorldSidRecord(300);
+    for (int i = 150; i < 300; ++i) {
+        r.at(i, 2 + 3 * led) -= 20.0f;
+        if (i >= 200)
+            r.at(i, 1 + 3 * led) += 10.0f;
+    }
+    ASSERT_TRUE(IRTraccCalcs(r, false));
+    const double d = 5.3 - restY(led) - 9.1;
+    EXPECT_NEAR(r.at(170, 61 + rib), 20.0f, 1e-4f);
+    EXPECT_NEAR(r.at(170, 67 + rib), 20.0f, 1e-4f);
+    const double e = d + 20.0;
+    const double expectedU = std::fabs(d) - std::sqrt(100.0 + e * e);
+    EXPECT_NEAR(r.at(250, 61 + rib), expectedU, 1e-4);
+    EXPECT_NEAR(r.at(250, 67 + rib), 20.0f, 1e-4f);
+    // The other ribs did not move.
+    EXPECT_NEAR(r.at(250, 61), 0.0f, 1e-4f);
+    EXPECT_NEAR(r.at(250, 72), 0.0f, 1e-4f);
+}
+
+TEST(IRTracc, WorldSid5thShoulderHasNoCorrectedValue)
+{
+    TestRecord r = makeWorldSidRecord(300, WorldSid5th);
+    for (int i = 150; i < 300; ++i) {
+        r.at(i, 2 + 3 * middleLed(0)) -= 15.0f;
+        r.at(i, 2 + 3 * middleLed(1)) -= 15.0f;
+    }
+    markBad(r, middleLed(0), 280, 290, 4);
+    ASSERT_TRUE(IRTraccCalcs(r, false));
+    // The 5th shoulder's reference sits 59.2 mm further out.
+    const double d = 0.0 - restY(middleLed(0)) + 59.2;
+    EXPECT_NEAR(r.at(200, 61), std::fabs(d) - std::fabs(d + 15.0), 1e-4);
+    EXPECT_EQ(r.at(200, 67), 0.0f);
+    EXPECT_NEAR(r.at(200, 68), 15.0f, 1e-4f);
+    EXPECT_EQ(r.at(285, 61), 4.0f);
+    EXPECT_EQ(r.at(285, 67), 4.0f);
+    EXPECT_EQ(r.at(295, 67), 0.0f);
+}
+
+TEST(Derived, AnLedBadInTheFirstTenRowsGetsCodesThereAndValuesAfter)
+{
+    TestRecord r = makeWorldSidRecord(1000);
+    const int led = middleLed(2);
+    markBad(r, led, 0, 10, 3);
+    r = derived(std::move(r));
+    const int rib = 2;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(r.at(i, 61 + rib), 3.0f);
+        EXPECT_EQ(r.at(i, 67 + rib), 3.0f);
+        EXPECT_EQ(r.at(i, 73 + led), 3.0f);
+    }
+    // The markers are part of the first 100 rows, so the reference moved a
+    // little: row 10 onwards holds the formula's value, not the code.
+    const double x0 = r.channelOffsets[1 + 3 * led];
+    const double y0 = r.channelOffsets[2 + 3 * led];
+    const double z0 = r.channelOffsets[3 + 3 * led];
+    const double d = 10.0 - y0 - 9.1;
+    const double dx = restX(led) - x0, dy = restY(led) - y0, dz = restZ(led) - z0;
+    const double dist = std::sqrt(dz * dz + dx * dx + (d - dy) * (d - dy));
+    for (int i : {10, 11, 500, 999})
+        EXPECT_NEAR(r.at(i, 61 + rib), std::fabs(d) - dist, 1e-4) << i;
+    EXPECT_GT(std::fabs(r.at(10, 61 + rib) - 3.0f), 0.5f);
+    EXPECT_NE(r.at(10, 73 + led), 3.0f);
+}
+
+TEST(Derived, AnLedBadThroughoutLeavesZeros)
+{
+    TestRecord r = makeWorldSidRecord(500);
+    const int led = middleLed(3);
+    markBad(r, led, 0, 500, 9);
+    r = derived(std::move(r));
+    for (int i = 0; i < 500; i += 7) {
+        EXPECT_EQ(r.at(i, 61 + 3), 0.0f);
+        EXPECT_EQ(r.at(i, 67 + 3), 0.0f);
+        EXPECT_EQ(r.at(i, 73 + led), 0.0f);
+    }
+}
+
+TEST(Derived, ColumnsCodesAndTypeNames)
+{
+    struct Case {
+        DeviceType type;
+        bool mme;
+        const char* name;
+        const char* irtU;   // column 62 (thorax 1)
+        const char* irtC;   // column 67 (shoulder)
+        const char* length; // column 74 (LED 0)
+    };
+    const Case cases[] = {
+        {WorldSid, false, "WorldSID w/IRT w/Length Change", "D0RIBSLE02MIDSU0", "D0RIBSLE01MIDSC0", "D0RIBSLE01REDSLB"},
+        {WorldSid5th, true, "WorldSID 5th w/IRT w/Length Change", "D0RIBSLE01MIDS00", "D0RIBSLE00MIDSY0",
+         "D0RIBSLE01REDSLB"},
+    };
+    for (const Case& c : cases) {
+        TestRecord r = makeWorldSidRecord(200, c.type);
+        // A second run on the same type table must not stack the suffixes.
+        r.typeNames[c.type] = std::string(c.name);
+        r = derived(std::move(r), c.mme);
+        EXPECT_EQ(r.columnCount, 91);
+        EXPECT_EQ(r.typeName(), c.name);
+        EXPECT_EQ(r.isoCodes[61], c.irtU);
+        EXPECT_EQ(r.isoCodes[66], c.irtC);
+        EXPECT_EQ(r.isoCodes[72], c.length);
+    }
+}
+
+TEST(Derived, MmeNamesTurnTheSideIntoLeOrRi)
+{
+    TestRecord r = makeWorldSidRecord(120);
+    r.isoCodes[4] = "D0RIBSLX01MIDSY0";   // shoulder middle Y
+    r.isoCodes[13] = "D0RIBSRX02MIDSY0";  // thorax 1 middle Y
+    ASSERT_TRUE(IRTraccCalcs(r, true));
+    EXPECT_EQ(r.isoCodes[60], "D0RIBSLE00MIDS00");
+    EXPECT_EQ(r.isoCodes[61], "D0RIBSRI01MIDS00");
+    EXPECT_EQ(r.isoCodes[67], "D0RIBSRI01MIDSY0");
+}
+
+TEST(Derived, OtherShapesAreRefusedUntouched)
+{
+    TestRecord r = makeWorldSidRecord(50);
+    r.setShape(50, 60);
+    EXPECT_FALSE(IRTraccCalcs(r, false));
+    EXPECT_EQ(r.columnCount, 60);
+    TestRecord h;
+    h.applyTypeGeometry(Hybrid50th);
+    h.setShape(10, 61);
+    EXPECT_FALSE(IRTraccCalcs(h, false));
+    TestRecord w = makeWorldSidRecord(50);
+    EXPECT_FALSE(LengthCalcs(w));
+    EXPECT_EQ(w.columnCount, 61);
+}
+
+// ---- length change -------------------------------------------------------
+
+TEST(LengthChange, AStepSettlesAtTheNewDistanceWithTheSideShift)
+{
+    for (const char* label : {"Left Side", "Right Side"}) {
+        const int led = 6;  // rib 3 rear: K = 4.72 for the 50th
+        TestRecord r = makeWorldSidRecord(2000, WorldSid, label);
+        for (int i = 1000; i < 2000; ++i) {
+            r.at(i, 1 + 3 * led) += 8.0f;
+            r.at(i, 2 + 3 * led) -= 12.0f;
+        }
+        ASSERT_TRUE(IRTraccCalcs(r, false));
+        ASSERT_TRUE(LengthCalcs(r));
+        const double s = std::string(label).find("Left") != std::string::npos ? 1.0 : -1.0;
+        const double k = 4.72 * s;
+        const double l0 = std::hypot(restX(led) - k, restY(led));
+        const double l1 = std::hypot(restX(led) + 8.0 - k, restY(led) - 12.0);
+        EXPECT_NEAR(r.at(100, 73 + led), 0.0f, 1e-3f) << label;
+        EXPECT_NEAR(r.at(1800, 73 + led), l0 - l1, 1e-3) << label;
+        // Filtered: the step is spread over several samples either side.
+        const float mid = r.at(1000, 73 + led);
+        EXPECT_GT(mid, 0.1 * (l0 - l1)) << label;
+        EXPECT_LT(mid, 0.9 * (l0 - l1)) << label;
+        EXPECT_EQ(r.isoCodes[72 + led], "D0RIBSLE03REDSLB");
+    }
+}
+
+TEST(LengthChange, EachGoodSegmentIsFilteredOnItsOwn)
+{
+    TestRecord r = makeWorldSidRecord(1500);
+    const int led = 9;
+    for (int i = 800; i < 1500; ++i)
+        r.at(i, 2 + 3 * led) = restY(led) - 5.0f;
+    markBad(r, led, 700, 800, 6);
+    TestRecord expected = r;
+    r = derived(std::move(r));
+
+    ASSERT_TRUE(IRTraccCalcs(expected, false));
+    const double k = -20.0;  // rib 4 (thorax 3), left side
+    const double x0 = expected.channelOffsets[1 + 3 * led] - k;
+    const double y0 = expected.channelOffsets[2 + 3 * led];
+    std::vector<float> a(700), b(700);
+    for (int i = 0; i < 700; ++i) {
+        a[i] = static_cast<float>(expected.at(800 + i, 1 + 3 * led) - k);
+        b[i] = expected.at(800 + i, 2 + 3 * led);
+    }
+    Butfilt(a.data(), 600, 700, 0.1f);
+    Butfilt(b.data(), 600, 700, 0.1f);
+    for (int i = 0; i < 700; i += 50) {
+        const double want = std::sqrt(x0 * x0 + y0 * y0) - std::sqrt(double(a[i]) * a[i] + double(b[i]) * b[i]);
+        EXPECT_FLOAT_EQ(r.at(800 + i, 73 + led), static_cast<float>(want)) << i;
+    }
+    EXPECT_EQ(r.at(750, 73 + led), 6.0f);
+    // No step across the gap: the segment after it starts settled.
+    EXPECT_NEAR(r.at(800, 73 + led), r.at(1400, 73 + led), 1e-3f);
+}
+
+TEST(LengthChange, RowsPastTheTenthRunStayZero)
+{
+    TestRecord r = makeWorldSidRecord(3000);
+    const int led = middleLed(1);
+    for (int i = 100; i < 3000; ++i)
+        r.at(i, 2 + 3 * led) -= 4.0f;  // a non-zero value wherever it is computed
+    for (int k = 0; k < 11; ++k)
+        markBad(r, led, 200 + 200 * k, 210 + 200 * k, 2);
+    r = derived(std::move(r));
+    // Ten runs fill the table; the tenth is rows 2000..2009.
+    EXPECT_EQ(r.at(2005, 73 + led), 2.0f);
+    EXPECT_EQ(r.at(2005, 61 + 1), 2.0f);
+    EXPECT_GT(r.at(1950, 73 + led), 1.0f);
+    EXPECT_GT(r.at(1950, 61 + 1), 1.0f);
+    for (int i : {2010, 2150, 2205, 2999}) {
+        EXPECT_EQ(r.at(i, 73 + led), 0.0f) << i;
+        EXPECT_EQ(r.at(i, 61 + 1), 0.0f) << i;
+    }
+}
