@@ -14,6 +14,8 @@ namespace torvan::files {
 int readCsvInto(TestRecord& fresh, const Config& config, Operator& op);
 int readDiademInto(TestRecord& fresh, Operator& op);
 int readIsoInto(TestRecord& fresh, Operator& op);
+// The header lines and raw words of a raw data file (no dialogue, no conversion).
+int parseRawFile(TestRecord& fresh, Operator& op);
 // Steps up to and including the conversion; returns as ReadRawFile does.
 int readRawInto(TestRecord& fresh, Operator& op, const RawFileHooks& hooks);
 

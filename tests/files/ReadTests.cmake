@@ -4,4 +4,5 @@ torvan_add_test(test_read
     test_read_support.cpp
     test_read_csv.cpp
     test_read_roundtrip.cpp
+    test_raw_file.cpp
     LIBS torvan_files)
