@@ -49,6 +49,30 @@ void waitKeepingAlive(Operator& op, int ms)
     }
 }
 
+// A phase ends at its first time-out, but a peer that keeps sending what is
+// not recorded (repeats, stray datagrams) must not keep it open for ever.
+constexpr auto PhaseLimit = std::chrono::seconds(2);
+
+class Phase {
+public:
+    Phase(DatagramSocket& socket, int timeoutMs)
+        : socket_(socket), timeoutMs_(timeoutMs), end_(std::chrono::steady_clock::now() + PhaseLimit)
+    {
+    }
+    std::optional<Datagram> next(std::size_t buffer)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        return socket_.receive(buffer, static_cast<int>(std::min<long long>(timeoutMs_, left.count())));
+    }
+
+private:
+    DatagramSocket& socket_;
+    int timeoutMs_;
+    std::chrono::steady_clock::time_point end_;
+};
+
 struct SetupReply {
     std::string address;
     bool torvan = false;
@@ -101,8 +125,9 @@ int findTorvan(DiscoveryState& state, DatagramTransport& transport, Operator& op
     std::vector<FoundDevice> identified;
     if (auto query = transport.open(QueryPort, local)) {
         if (query->send(IdentifyQuery, options.broadcastAddress, QueryPort)) {
+            Phase phase(*query, options.receiveTimeoutMs);
             while (identified.size() < MaxFound) {
-                const auto d = query->receive(QueryReceiveBuffer, options.receiveTimeoutMs);
+                const auto d = phase.next(QueryReceiveBuffer);
                 if (!d)
                     break;
                 if (d->size == EchoLength) {
@@ -116,8 +141,9 @@ int findTorvan(DiscoveryState& state, DatagramTransport& transport, Operator& op
             }
         }
         if (query->send(SetupQuery, options.broadcastAddress, QueryPort)) {
+            Phase phase(*query, options.receiveTimeoutMs);
             while (setups.size() < MaxFound) {
-                const auto d = query->receive(QueryReceiveBuffer, options.receiveTimeoutMs);
+                const auto d = phase.next(QueryReceiveBuffer);
                 if (!d)
                     break;
                 if (d->size == EchoLength) {
@@ -151,8 +177,9 @@ int findTorvan(DiscoveryState& state, DatagramTransport& transport, Operator& op
     if (listener) {
         if (state.foundDevices.size() < MaxFound)
             waitKeepingAlive(op, options.announceWaitMs);
+        Phase phase(*listener, options.receiveTimeoutMs);
         while (state.foundDevices.size() < MaxFound) {
-            const auto d = listener->receive(AnnounceReceiveBuffer, options.receiveTimeoutMs);
+            const auto d = phase.next(AnnounceReceiveBuffer);
             if (!d)
                 break;
             if (d->size <= 5)

@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The search and both IP changes on real UDP sockets, against the simulator's
+// responder, inside two network namespaces this test creates and removes.
+// Nothing leaves them: the veth pair is created inside the namespaces.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "DiscoveryResponder.h"
+#include "NetNs.h"
+#include "discovery/FindTorvan.h"
+#include "discovery/QtUdpTransport.h"
+#include "support/FakeOperator.h"
+
+using namespace torvan;
+using namespace torvan::discovery;
+namespace netns = torvan::testing::netns;
+
+namespace {
+
+const std::string PcAddress = "10.231.0.1";
+
+// Two namespaces, "pc" and "dev", joined by a veth pair that never exists outside them.
+struct Namespaces {
+    std::string pc = "torvan_disc_pc_" + std::to_string(::getpid());
+    std::string dev = "torvan_disc_dev_" + std::to_string(::getpid());
+    bool created = false;
+    std::string why;
+
+    bool step(const std::vector<std::string>& argv)
+    {
+        std::string out;
+        if (netns::run(argv, &out))
+            return true;
+        why = argv[0];
+        for (std::size_t i = 1; i < argv.size(); ++i)
+            why += " " + argv[i];
+        why += ": " + out;
+        return false;
+    }
+
+    // Namespaces left by a run that was killed are removed first.
+    static void removeStale()
+    {
+        std::string list;
+        if (!netns::run({"ip", "netns", "list"}, &list))
+            return;
+        std::size_t pos = 0;
+        while ((pos = list.find("torvan_disc_", pos)) != std::string::npos) {
+            const std::size_t end = list.find_first_of(" \n", pos);
+            const std::string name = list.substr(pos, end - pos);
+            pos = end;
+            const std::string pid = name.substr(name.rfind('_') + 1);
+            if (::kill(std::atoi(pid.c_str()), 0) != 0)
+                netns::run({"ip", "netns", "del", name});
+        }
+    }
+
+    bool create()
+    {
+        removeStale();
+        if (!step({"ip", "netns", "add", pc}))
+            return false;
+        created = true;
+        return step({"ip", "netns", "add", dev}) &&
+               step({"ip", "-n", pc, "link", "add", "veth-pc", "type", "veth", "peer", "name", "veth-dev", "netns", dev}) &&
+               step({"ip", "-n", pc, "link", "set", "lo", "up"}) &&
+               step({"ip", "-n", dev, "link", "set", "lo", "up"}) &&
+               step({"ip", "-n", pc, "addr", "add", PcAddress + "/24", "dev", "veth-pc"}) &&
+               step({"ip", "-n", dev, "addr", "add", "10.231.0.2/24", "dev", "veth-dev"}) &&
+               step({"ip", "-n", dev, "addr", "add", "10.231.0.3/24", "dev", "veth-dev"}) &&
+               step({"ip", "-n", dev, "addr", "add", "10.231.0.4/24", "dev", "veth-dev"}) &&
+               step({"ip", "-n", pc, "link", "set", "veth-pc", "up"}) &&
+               step({"ip", "-n", dev, "link", "set", "veth-dev", "up"}) &&
+               // The limited broadcast needs a route; both lead only to the other namespace.
+               step({"ip", "-n", pc, "route", "add", "default", "dev", "veth-pc"}) &&
+               step({"ip", "-n", dev, "route", "add", "default", "dev", "veth-dev"});
+    }
+
+    ~Namespaces()
+    {
+        if (created) {
+            netns::run({"ip", "netns", "del", dev});
+            netns::run({"ip", "netns", "del", pc});
+        }
+    }
+};
+
+// The responder runs on its own thread, moved into the "dev" namespace.
+struct ResponderThread {
+    std::atomic<bool> ready{false};
+    std::atomic<bool> failed{false};
+    std::atomic<bool> stop{false};
+    std::string error;
+    std::vector<sim::ReceivedChange> changes;
+    std::thread thread;
+
+    void start(const std::string& ns, std::vector<sim::DiscoveryDevice> devices)
+    {
+        thread = std::thread([this, ns, devices] {
+            if (!netns::enter(ns)) {
+                error = "cannot enter " + ns;
+                failed = true;
+                return;
+            }
+            QtUdpTransport transport(QtUdpTransport::Binding::Exact);
+            sim::DiscoveryResponderOptions options;
+            options.privateNamespace = sim::insidePrivateNetworkNamespace();
+            options.announceIntervalMs = 350;  // longer than a receive time-out, so the last phase ends
+            sim::DiscoveryResponder responder(transport, devices, options);
+            if (!responder.start()) {
+                error = responder.error();
+                failed = true;
+                return;
+            }
+            ready = true;
+            responder.serve(stop);
+            changes = responder.changes();
+        });
+        while (!ready && !failed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    std::vector<sim::ReceivedChange> finish()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+        return changes;
+    }
+    ~ResponderThread() { finish(); }
+};
+
+// Brings the calling thread back to where it started, whatever the test did.
+struct HomeNamespace {
+    int fd = netns::current();
+    ~HomeNamespace()
+    {
+        netns::enterFd(fd);
+        netns::closeFd(fd);
+    }
+};
+
+std::vector<std::string> addressesOf(const DiscoveryState& s)
+{
+    std::vector<std::string> out;
+    for (const auto& d : s.foundDevices)
+        out.push_back(d.address);
+    return out;
+}
+
+// Without a ping program the change goes on after its own popup.
+void expectOnlyPingNotice(const torvan::testing::FakeOperator& op)
+{
+    for (const auto& m : op.messages())
+        EXPECT_EQ(m.title, "IP Available Check") << m.text;
+}
+
+}  // namespace
+
+TEST(DiscoveryOnRealSockets, FindsAndChangesInsideItsOwnNamespaces)
+{
+    Namespaces ns;
+    if (::geteuid() != 0 || !ns.create())
+        GTEST_SKIP() << "network namespaces cannot be created here (" << (::geteuid() != 0 ? "not root" : ns.why)
+                     << "): the discovery test on real sockets is skipped";
+    HomeNamespace home;
+    ASSERT_TRUE(netns::enter(ns.pc));
+    ASSERT_TRUE(sim::insidePrivateNetworkNamespace());
+
+    ResponderThread responder;
+    responder.start(ns.dev, {{"10.231.0.2", 0x4A, 0x01, true, false},
+                             {"10.231.0.3", 0x4A, 0x02, false, false},  // answers, but is no Torvan
+                             {"10.231.0.4", 0x4A, 0x03, true, true}});  // announces itself
+    ASSERT_FALSE(responder.failed) << responder.error;
+
+    QtUdpTransport transport;
+    torvan::testing::FakeOperator op;
+    op.allowMessages = true;
+    DiscoveryState state;
+    FindOptions find;
+    find.widgetType = 0;
+    find.announceWaitMs = 400;
+    std::vector<std::string> labels;
+    FindCallbacks callbacks;
+    callbacks.setListenLabel = [&](std::string_view l, Rgb) { labels.emplace_back(l); };
+    EXPECT_EQ(findTorvan(state, transport, op, find, callbacks), 2);
+    EXPECT_EQ(addressesOf(state), (std::vector<std::string>{"10.231.0.2", "10.231.0.4"}));
+    EXPECT_EQ(state.ownAddress, PcAddress);
+    EXPECT_EQ(newAddressPreset(state), std::optional<std::string>("10.231.0."));
+    ASSERT_EQ(state.foundDevices.size(), 2u);
+    EXPECT_EQ(state.foundDevices[0].announcer, 0);
+    EXPECT_EQ(state.foundDevices[0].reply.size(), IdentifyReplyLength);
+    EXPECT_EQ(state.foundDevices[0].sharedKey, 0);
+    EXPECT_EQ(state.foundDevices[1].announcer, 1);
+    EXPECT_EQ(state.foundDevices[1].reply.size(), 48u);
+    EXPECT_EQ(labels.size(), 2u);
+
+    ChangeOptions change;
+    change.rebootStepMs = 5;
+    EXPECT_EQ(FINDER__CHANGEIP(state, 0, "10.231.0.20", transport, op, change), ChangeOutcome::Changed);
+    EXPECT_EQ(FINDER__CHANGEIP(state, 1, "10.231.0.40", transport, op, change), ChangeOutcome::Changed);
+    expectOnlyPingNotice(op);
+
+    // The next search, bound to the PC's adapter, with the query scheme only.
+    state.nicToUse = PcAddress;
+    find.widgetType = 1;
+    EXPECT_EQ(findTorvan(state, transport, op, find, {}), 1);
+    EXPECT_EQ(addressesOf(state), std::vector<std::string>{"10.231.0.2"});
+    EXPECT_EQ(state.ownAddress, PcAddress);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto changes = responder.finish();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].device, "10.231.0.2");
+    EXPECT_EQ(changes[0].newAddress, "10.231.0.20");
+    EXPECT_FALSE(changes[0].announcingScheme);
+    EXPECT_EQ(changes[0].datagram, (Bytes{0x00, 0x00, 0x00, 0xFC, 'I', 'P', '-', 'S', 'E', 'T', 'U', 'P', 0x00, 0x00,
+                                          0x4A, 0x01, 10, 231, 0, 20}));
+    EXPECT_EQ(changes[1].device, "10.231.0.4");
+    EXPECT_EQ(changes[1].newAddress, "10.231.0.40");
+    EXPECT_TRUE(changes[1].announcingScheme);
+    EXPECT_EQ(changes[1].datagram.size(), AnnounceChangeLength);
+}
+
+TEST(DiscoveryResponderSafety, RefusesNonLoopbackAddressesOutsideAPrivateNamespace)
+{
+    QtUdpTransport transport(QtUdpTransport::Binding::Exact);
+    sim::DiscoveryResponderOptions options;
+    options.privateNamespace = false;
+    sim::DiscoveryResponder responder(transport, {{"192.168.0.20", 1, 2, true, false}}, options);
+    EXPECT_FALSE(responder.start());
+    EXPECT_NE(responder.error().find("namespace"), std::string::npos);
+
+    sim::DiscoveryResponder announcer(transport, {{"127.0.0.61", 1, 2, true, true}}, options);
+    EXPECT_FALSE(announcer.start());  // announcements would go to 255.255.255.255
+}
