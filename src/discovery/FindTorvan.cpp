@@ -51,12 +51,12 @@ void waitKeepingAlive(Operator& op, int ms)
 
 // A phase ends at its first time-out, but a peer that keeps sending what is
 // not recorded (repeats, stray datagrams) must not keep it open for ever.
-constexpr auto PhaseLimit = std::chrono::seconds(2);
-
 class Phase {
 public:
-    Phase(DatagramSocket& socket, int timeoutMs)
-        : socket_(socket), timeoutMs_(timeoutMs), end_(std::chrono::steady_clock::now() + PhaseLimit)
+    Phase(DatagramSocket& socket, const FindOptions& options)
+        : socket_(socket),
+          timeoutMs_(options.receiveTimeoutMs),
+          end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(options.phaseLimitMs))
     {
     }
     std::optional<Datagram> next(std::size_t buffer)
@@ -125,7 +125,7 @@ int findTorvan(DiscoveryState& state, DatagramTransport& transport, Operator& op
     std::vector<FoundDevice> identified;
     if (auto query = transport.open(QueryPort, local)) {
         if (query->send(IdentifyQuery, options.broadcastAddress, QueryPort)) {
-            Phase phase(*query, options.receiveTimeoutMs);
+            Phase phase(*query, options);
             while (identified.size() < MaxFound) {
                 const auto d = phase.next(QueryReceiveBuffer);
                 if (!d)
@@ -141,7 +141,7 @@ int findTorvan(DiscoveryState& state, DatagramTransport& transport, Operator& op
             }
         }
         if (query->send(SetupQuery, options.broadcastAddress, QueryPort)) {
-            Phase phase(*query, options.receiveTimeoutMs);
+            Phase phase(*query, options);
             while (setups.size() < MaxFound) {
                 const auto d = phase.next(QueryReceiveBuffer);
                 if (!d)
@@ -177,7 +177,7 @@ int findTorvan(DiscoveryState& state, DatagramTransport& transport, Operator& op
     if (listener) {
         if (state.foundDevices.size() < MaxFound)
             waitKeepingAlive(op, options.announceWaitMs);
-        Phase phase(*listener, options.receiveTimeoutMs);
+        Phase phase(*listener, options);
         while (state.foundDevices.size() < MaxFound) {
             const auto d = phase.next(AnnounceReceiveBuffer);
             if (!d)

@@ -61,6 +61,7 @@ struct FindOptions {
     std::string broadcastAddress = LimitedBroadcast;
     int receiveTimeoutMs = 300;
     int announceWaitMs = 10000;  // how long announcements are collected
+    int phaseLimitMs = 2000;     // longest a receive phase lasts, however much keeps arriving
 };
 
 // The adapter choice offered when nothing was found.

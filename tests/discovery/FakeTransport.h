@@ -69,6 +69,7 @@ public:
     std::deque<PingResult> pingAnswers;  // empty: NoAnswer
     std::vector<std::uint16_t> unavailablePorts;
     std::vector<Datagram> extraQueryTraffic;  // arrives after the devices' answers
+    bool endlessAnnouncements = false;        // port 1020 never falls silent
 
     std::vector<OpenedSocket> opened;
     std::vector<SentDatagram> sent;
@@ -107,6 +108,10 @@ public:
         std::optional<Datagram> receive(std::size_t maxBytes, int) override
         {
             ++net_.receives;
+            if (incoming_.empty() && port_ == AnnouncePort && net_.endlessAnnouncements)
+                for (const auto& d : net_.devices)
+                    if (!d.announcement.empty())
+                        queue(d.address, d.announcement);
             if (incoming_.empty())
                 return std::nullopt;
             Datagram d = incoming_.front();

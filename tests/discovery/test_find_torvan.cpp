@@ -161,6 +161,19 @@ TEST(FindTorvan, WidgetType0CollectsAnnouncementsAfterTheWait)
     EXPECT_EQ(labels.seen[1].second, colors::Black);
 }
 
+TEST(FindTorvan, RepeatedAnnouncementsGiveOneEntryAndEndThePhase)
+{
+    FakeTransport net;
+    net.devices = {{"10.1.2.55", {}, {}, announcement(30)}};
+    net.endlessAnnouncements = true;
+    FakeOperator op;
+    DiscoveryState state;
+    FindOptions options = quick(0);
+    options.phaseLimitMs = 50;
+    EXPECT_EQ(findTorvan(state, net, op, options, {}), 1);
+    EXPECT_GT(net.receives, 10);
+}
+
 TEST(FindTorvan, QueriesAreBroadcastFromPort30718)
 {
     FakeTransport net;
