@@ -13,9 +13,15 @@ namespace torvan {
 
 inline constexpr int MaxInterleavedChannels = 8;
 
+// Work space of ButfiltChannels, grown once to (n + 400) * 8 values each.
+struct FilterScratch {
+    std::vector<double> sequence;
+    std::vector<float> inputs;
+};
+
 // Filters channels[0 .. count-1] (each n floats) in place with class `cfc`.
 // Refuses (false, data untouched) what Butfilt refuses: n below 1 or above
-// 600,000. `work` is scratch grown once to (n + 400) * 8 doubles.
-bool ButfiltChannels(float* const* channels, int count, int cfc, int n, float periodMs, std::vector<double>& work);
+// 600,000.
+bool ButfiltChannels(float* const* channels, int count, int cfc, int n, float periodMs, FilterScratch& scratch);
 
 }  // namespace torvan

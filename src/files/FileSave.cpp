@@ -113,7 +113,7 @@ void prepareExportSamples(TestRecord& record, int filterClass, int relative, boo
     if (filtered.empty())
         return;
     std::vector<std::vector<float>> traces(MaxInterleavedChannels, std::vector<float>(static_cast<std::size_t>(rows)));
-    std::vector<double> work;
+    FilterScratch work;
     const float period = static_cast<float>(record.samplePeriodMs);
     for (std::size_t first = 0; first < filtered.size(); first += MaxInterleavedChannels) {
         const std::size_t count = std::min<std::size_t>(MaxInterleavedChannels, filtered.size() - first);

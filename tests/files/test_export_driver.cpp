@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The export driver: dialog, extension rules, filter letters, the prepared copy,
+// the raw data file owed after a raw download; the ISO code changes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ExportFixtures.h"
+#include "files/ExportFilter.h"
+#include "files/FileSave.h"
+#include "files/IsoCodes.h"
+#include "processing/Butfilt.h"
+#include "support/FakeOperator.h"
+
+using namespace torvan;
+using torvan::testing::FakeOperator;
+using torvan::testing::makeRecord;
+using torvan::testing::readBytes;
+using torvan::testing::TempDir;
+namespace fs = std::filesystem;
+
+TEST(ExportDriver, DialogPerFormatOpensInTheStorageFolder)
+{
+    struct Case {
+        int format;
+        const char* title;
+        const char* name;
+        const char* type;
+    };
+    const Case cases[] = {
+        {0, "Select CSV Data File", ".CSV", "*.CSV"},
+        {1, "Select Diadem Data File", ".DAT", "*.DAT"},
+        {2, "Select ISO Data File", ".MME", "*.MME"},
+        {7, "Select ISO Data File", ".MME", "*.MME"},
+    };
+    Config config;
+    config.defaultStorageLocation = "C:\\Torvan Data";
+    for (const Case& c : cases) {
+        FakeOperator op;
+        op.expectFile(std::nullopt, c.title);
+        TestRecord r = makeRecord(Polar, 2);
+        EXPECT_EQ(FileSave(op, config, r, ExportChoice{c.format, 0, 0}), -1);
+        ASSERT_EQ(op.fileRequests().size(), 1u);
+        const FileDialogRequest& q = op.fileRequests()[0];
+        EXPECT_TRUE(q.save);
+        EXPECT_EQ(q.defaultDirectory, "C:\\Torvan Data");
+        EXPECT_EQ(q.defaultFileSpec, c.name);
+        EXPECT_EQ(q.fileTypeList, c.type);
+        EXPECT_EQ(op.messages().size(), 0u);
+    }
+}
+
+TEST(ExportDriver, ExtensionDecidesTheFormat)
+{
+    struct Case {
+        const char* chosen;
+        int result;
+        std::vector<const char*> written;
+    };
+    const Case cases[] = {
+        {"a.csv", 0, {"a.CSV"}},
+        {"b.dat", 0, {"b.DAT", "b.R32"}},  // typed into the CSV dialog: a DIAdem export
+        {"c.Mme", 0, {"c/"}},
+        {"d.txt", -1, {}},
+        {"noextension", -1, {}},
+        {"", -1, {}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        FakeOperator op;
+        op.expectFile(std::string(c.chosen).empty() ? std::string() : dir.file(c.chosen));
+        TestRecord r = makeRecord(Polar, 3);
+        EXPECT_EQ(FileSave(op, Config{}, r, ExportChoice{0, 0, 0}), c.result) << c.chosen;
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            found.push_back(e.path().filename().string() + (e.is_directory() ? "/" : ""));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, std::vector<std::string>(c.written.begin(), c.written.end())) << c.chosen;
+        EXPECT_TRUE(op.messages().empty());
+    }
+}
+
+TEST(ExportDriver, EncodeFilterStampsLedAndDerivedCodesOnly)
+{
+    TestRecord r = makeRecord(WorldSid, 1, 91);
+    EncodeFilter(r, 'C');
+    EXPECT_EQ(r.isoCodes[0], "D0RIBS01LEWSDSXC");
+    EXPECT_EQ(r.isoCodes[54], "D0SENSTORE99PO00");
+    EXPECT_EQ(r.isoCodes[60], "D0RIBS02LEWSDSUC");
+    EXPECT_EQ(r.isoCodes[72], "D0RIBS01LEWSDSLB");  // length change keeps its class
+    EXPECT_EQ(r.isoCodes[90], "");                  // beyond columnCount - 2: untouched
+    r.isoCodes[54][15] = 'X';
+    EncodeFilter(r, '0');
+    EXPECT_EQ(r.isoCodes[0][15], '0');
+    EXPECT_EQ(r.isoCodes[54][15], '0');
+}
+
+TEST(ExportDriver, FilteringSideBySideIsBitIdenticalToButfiltAlone)
+{
+    std::mt19937 rng(11);
+    std::normal_distribution<float> noise(0.0f, 5.0f);
+    for (int count : {1, 2, 3, 5, 8, 11}) {
+        for (int n : {1, 2, 3, 777, 5000}) {
+            for (int cfc : {60, 180, 600, 1000}) {
+                std::vector<std::vector<float>> mine(static_cast<std::size_t>(count)), alone;
+                for (auto& ch : mine)
+                    for (int i = 0; i < n; ++i)
+                        ch.push_back(noise(rng) + (i > n / 2 ? 30.0f : 0.0f));
+                alone = mine;
+                std::vector<float*> ptrs;
+                for (auto& ch : mine)
+                    ptrs.push_back(ch.data());
+                FilterScratch work;
+                ASSERT_TRUE(ButfiltChannels(ptrs.data(), count, cfc, n, 0.1f, work));
+                for (auto& ch : alone)
+                    ASSERT_TRUE(Butfilt(ch.data(), cfc, n, 0.1f));
+                for (int k = 0; k < count; ++k)
+                    ASSERT_EQ(std::memcmp(mine[k].data(), alone[k].data(), sizeof(float) * n), 0)
+                        << count << " channels, n " << n << ", class " << cfc << ", channel " << k;
+            }
+        }
+    }
+    std::vector<float> v(10, 1.0f);
+    float* p = v.data();
+    FilterScratch work;
+    EXPECT_FALSE(ButfiltChannels(&p, 1, 60, 600001, 0.1f, work));
+    EXPECT_FALSE(ButfiltChannels(&p, 1, 60, 0, 0.1f, work));
+}
+
+TEST(ExportDriver, PreparedCopyIsZeroedThenButfiltPerColumn)
+{
+    // Relative class-180 export of a WorldSID record: every column is exactly
+    // "zero what is not a marker, then Butfilt the column", columns not filtered
+    // (ambient, length change) are only zeroed or copied.
+    TestRecord r = makeRecord(WorldSid, 1500, 91);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> mm(-80.0f, 80.0f);
+    for (int i = 0; i < 1500; ++i)
+        for (int c = 1; c < 91; ++c)
+            r.at(i, c) = mm(rng);
+    for (int i = 300; i < 320; ++i)
+        r.at(i, 4) = r.at(i, 5) = r.at(i, 6) = 3.0f;
+    for (int c = 1; c < 91; ++c)
+        r.channelOffsets[c] = mm(rng);
+    const TestRecord input = r;
+    EncodeFilter(r, 'C');
+    prepareExportSamples(r, 180, 1, false);
+    for (int c = 0; c < 91; ++c) {
+        std::vector<float> column(1500);
+        const int g = 1 + ((c - 1) / 3) * 3;
+        const bool ambient = c >= 55 && c <= 60;
+        for (int i = 0; i < 1500; ++i) {
+            const float v = input.at(i, c);
+            const bool marker = c > 0 && isErrorMarker(&input.samples[static_cast<std::size_t>(i) * 91 + g], 3);
+            column[i] = (c == 0 || ambient || marker) ? v : v - input.channelOffsets[c];
+        }
+        if (c > 0 && !ambient && c < 73) {
+            ASSERT_TRUE(Butfilt(column.data(), 180, 1500, 0.1f));
+        }
+        for (int i = 0; i < 1500; ++i)
+            ASSERT_EQ(std::memcmp(&column[i], &r.exportSamples[static_cast<std::size_t>(i) * 91 + c], 4), 0)
+                << "row " << i << " column " << c;
+    }
+    // The data set itself is not changed by an export.
+    EXPECT_EQ(std::memcmp(r.samples.data(), input.samples.data(), sizeof(float) * 1500 * 91), 0);
+}
+
+TEST(ExportDriver, RawDataFileFollowsTheFirstExportOfARawDownload)
+{
+    TempDir dir;
+    TestRecord r = makeRecord(WorldSid, 4, 91);
+    r.hasRawWords = 1;
+    r.rawFileSaved = 0;
+    r.calDate = "01-02-2026";
+    ASSERT_TRUE(r.reserveRawWords(4 * 120));
+    for (int k = 0; k < 4 * 120; ++k)
+        r.rawWords[k] = static_cast<std::uint16_t>(k);
+    const LocalTime now{2026, 12, 31, 6, 7, 8};
+    FakeOperator op;
+    ASSERT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{0, 0, 0}, dir.file("T1.csv"), now), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "T1.CSV"));
+    EXPECT_EQ(r.filePath, dir.file("T1.RDF"));
+    EXPECT_EQ(r.rawFileSaved, 1);
+    const std::string raw = readBytes(dir.file("T1.RDF"));
+    EXPECT_EQ(raw.substr(0, 85), "Torvan Type: WorldSID\r123\rATD-5  Trigger:1\r12-31-2026\r06:07:08\r-10.000000\r"
+                                 "01-02-2026\r");
+    ASSERT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{1, 0, 0}, dir.file("T2.DAT"), now), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "T2.R32"));
+    EXPECT_FALSE(fs::exists(dir.path() / "T2.RDF"));
+
+    // After an ISO MME export the raw data file lands beside the last channel file.
+    TestRecord iso = makeRecord(WorldSid, 2);
+    iso.hasRawWords = 1;
+    iso.rawFileSaved = 0;
+    ASSERT_TRUE(iso.reserveRawWords(2 * 120));
+    ASSERT_EQ(FileSaveTo(op, Config{}, iso, ExportChoice{2, 0, 0}, dir.file("T3.MME"), now), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "T3" / "CHANNEL" / "T3.RDF"));
+}
+
+TEST(ExportDriver, MoreSamplesThanTheChannelBuffersAreRefused)
+{
+    TempDir dir;
+    TestRecord r = makeRecord(Polar, 1);
+    ASSERT_TRUE(r.setShape(static_cast<int>(limits::FilterValues) + 1, 2));
+    FakeOperator op;
+    op.expectMessage("Export Problem");
+    EXPECT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{0, 60, 0}, dir.file("big.CSV"), LocalTime{}), -1);
+    EXPECT_NE(op.messages().at(0).text.find("600000"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.path() / "big.CSV"));
+    // Unfiltered, the same record fits the single-channel buffer and is written.
+    EXPECT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{0, 0, 0}, dir.file("big.CSV"), LocalTime{}), 0);
+}
+
+TEST(IsoCodes, TestObjectAndPositionRewriteTheirCharacterOnly)
+{
+    std::vector<std::string> cells(18, "D 1 RIBS 04 LE OU WS DS XYZ ");
+    for (int n = 0; n < 18; ++n)
+        cells[n][10] = static_cast<char>('A' + n);
+    std::vector<std::string> before = cells;
+    IsoPosnChange(std::span<std::string>(cells), '5');
+    TestObjectChange(std::span<std::string>(cells).first(12), '2');
+    for (int n = 0; n < 18; ++n) {
+        std::string want = before[n];
+        want[2] = '5';
+        if (n < 12)
+            want[0] = '2';
+        EXPECT_EQ(cells[n], want) << n;
+    }
+    std::vector<std::string> shortCell{"D"};
+    IsoPosnChange(std::span<std::string>(shortCell), '3');
+    EXPECT_EQ(shortCell[0], "D 3");
+}
