@@ -6,6 +6,7 @@ namespace torvan::cli {
 void registerCommands(CLI::App& app, Context& context)
 {
     registerDeviceCommands(app, context);
+    registerFindCommand(app, context);
 }
 
 }  // namespace torvan::cli

@@ -20,4 +20,7 @@ void registerCommands(CLI::App& app, Context& context);
 // info, status, erase, arm, disarm, trigger (DeviceCommands.cpp).
 void registerDeviceCommands(CLI::App& app, Context& context);
 
+// find (FindCommand.cpp).
+void registerFindCommand(CLI::App& app, Context& context);
+
 }  // namespace torvan::cli
