@@ -1,0 +1,299 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processing/GetTorvanData.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "device/Download.h"
+#include "processing/CalcChannelOffsets.h"
+#include "processing/ConvertWorldsidData.h"
+#include "processing/IRTraccCalcs.h"
+#include "processing/LengthCalcs.h"
+
+namespace torvan {
+
+namespace {
+
+constexpr std::string_view DownloadErrorTitle = "Download Error";
+constexpr int CodeCellLength = 20;
+// Positions of the code characters in a spaced-out LED table cell.
+constexpr std::array<int, 14> CodeCellPositions = {0, 2, 4, 5, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19};
+
+// The new data set, built beside the current one. It starts as a copy of every
+// header field of the current record (connect-time identity, type layout, the
+// type name table, the offsets a short record keeps) and borrows its scratch
+// buffers, whose contents belong to no data set; the current record gets them
+// back unless the new one is swapped in.
+class AsideRecord {
+public:
+    explicit AsideRecord(TestRecord& current) : current_(current)
+    {
+        std::vector<std::uint16_t> raw;
+        std::vector<float> samples;
+        raw.swap(current.rawWords);
+        samples.swap(current.samples);
+        try {
+            next_ = current;
+        } catch (...) {
+            raw.swap(current.rawWords);
+            samples.swap(current.samples);
+            throw;
+        }
+        raw.swap(current.rawWords);
+        samples.swap(current.samples);
+        swapScratch();
+    }
+    ~AsideRecord()
+    {
+        if (!committed_)
+            swapScratch();
+    }
+    AsideRecord(const AsideRecord&) = delete;
+    AsideRecord& operator=(const AsideRecord&) = delete;
+
+    TestRecord& next() { return next_; }
+    void commit()
+    {
+        current_ = std::move(next_);
+        committed_ = true;
+    }
+
+private:
+    void swapScratch()
+    {
+        next_.exportSamples.swap(current_.exportSamples);
+        next_.workSamples.swap(current_.workSamples);
+        next_.traceA.swap(current_.traceA);
+        next_.traceB.swap(current_.traceB);
+    }
+
+    TestRecord& current_;
+    TestRecord next_;
+    bool committed_ = false;
+};
+
+// Columns the finished record will have, time column and derived channels included.
+int finalColumns(const TestRecord& r, int wordColumns, int mode)
+{
+    if (isWorldSid(r.deviceType))
+        return columns::WithLengthChange;
+    return (mode == RawDownload ? 60 : wordColumns) + 1;
+}
+
+// Refuses, with a popup, a download the record could not hold once converted.
+bool fitsRecord(Operator& op, const TestRecord& r, int wordColumns, int mode)
+{
+    const int columnsNeeded = finalColumns(r, wordColumns, mode);
+    if (static_cast<std::size_t>(columnsNeeded) > limits::ChannelOffsets) {
+        op.message(DownloadErrorTitle, capacityMessage("Channels per sample", static_cast<std::size_t>(columnsNeeded),
+                                                       limits::ChannelOffsets));
+        return false;
+    }
+    const std::size_t values = static_cast<std::size_t>(r.sampleCount) * static_cast<std::size_t>(columnsNeeded);
+    if (values > limits::SampleValues) {
+        op.message(DownloadErrorTitle, capacityMessage("Sample values", values, limits::SampleValues));
+        return false;
+    }
+    if (isWorldSid(r.deviceType)) {
+        // The length change filters one channel at a time through the trace buffers.
+        if (static_cast<std::size_t>(r.sampleCount) > limits::FilterValues) {
+            op.message(DownloadErrorTitle, capacityMessage("Samples per channel",
+                                                           static_cast<std::size_t>(r.sampleCount),
+                                                           limits::FilterValues));
+            return false;
+        }
+        if (wordColumns != 60) {
+            op.message(DownloadErrorTitle, "The instrument sent " + std::to_string(wordColumns) +
+                                               " words per sample; a WorldSID record has 60");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Converted download: the instrument's hundredths of a millimetre and its
+// ambient counts (sent halved) into rows behind the time column.
+void convertInstrumentWords(TestRecord& r, Side side)
+{
+    const int words = r.columnCount;
+    const int ledWords = words - r.ambientCount > 0 ? words - r.ambientCount : 0;
+    const int outColumns = words + 1;
+    const std::size_t rows = static_cast<std::size_t>(r.sampleCount);
+    if (r.samples.size() < rows * outColumns)
+        r.samples.resize(rows * outColumns);
+    std::array<double, limits::MaxWordsPerRecord> led{};
+    const std::uint16_t* in = r.rawWords.data();
+    float* out = r.samples.data();
+    for (std::size_t i = 0; i < rows; ++i, in += words, out += outColumns) {
+        out[0] = static_cast<float>(r.startTimeMs + static_cast<double>(i) * r.samplePeriodMs);
+        for (int j = 0; j < ledWords; ++j)
+            led[j] = static_cast<std::int16_t>(in[j]) / 100.0;
+        CoordConvert(ledWords, led.data(), r.deviceType, side);
+        for (int j = 0; j < ledWords; ++j)
+            out[1 + j] = static_cast<float>(led[j]);
+        for (int j = ledWords; j < words; ++j)
+            out[1 + j] = static_cast<float>(static_cast<int>(in[j]) * 2);
+    }
+    r.columnCount = outColumns;
+}
+
+void setAmbientCode(TestRecord& r, int slot, const std::string& code)
+{
+    if (slot >= 0 && static_cast<std::size_t>(slot) < limits::IsoCodeSlots)
+        r.isoCodes[slot] = code;
+}
+
+}  // namespace
+
+int downloadModeFor(DeviceType type, int connectSerialValue)
+{
+    return isWorldSid(type) && connectSerialValue > 100 ? RawDownload : ConvertedDownload;
+}
+
+std::string compactCodeCell(std::string_view cell)
+{
+    std::string text(cell.substr(0, std::min<std::size_t>(cell.size(), CodeCellLength)));
+    text.resize(CodeCellLength, ' ');
+    std::string code;
+    code.reserve(limits::IsoCodeLength);
+    for (int p : CodeCellPositions)
+        code += text[static_cast<std::size_t>(p)];
+    code += "X0";
+    return code;
+}
+
+void setDownloadCodes(TestRecord& r, int wordColumns, const std::vector<std::string>& cells)
+{
+    const int per = r.coordsPerLed;
+    const int ledWords = wordColumns - r.ambientCount;
+    for (int v = 0; per > 0 && v < ledWords && static_cast<std::size_t>(v + per - 1) < limits::IsoCodeSlots; v += per) {
+        const std::size_t row = static_cast<std::size_t>(v / per);
+        std::string& x = r.isoCodes[v];
+        x = compactCodeCell(row < cells.size() ? std::string_view(cells[row]) : std::string_view());
+        r.isoCodes[v + 1] = x;
+        r.isoCodes[v + 1][14] = 'Y';
+        if (per == 3) {
+            r.isoCodes[v + 2] = x;
+            r.isoCodes[v + 2][14] = 'Z';
+        }
+    }
+
+    const int n = wordColumns;
+    const std::string prefix = r.isoCodes[0].substr(0, std::min<std::size_t>(2, r.isoCodes[0].size()));
+    auto withFine = [](std::string code, std::size_t at, std::string_view fine) {
+        code.replace(at, 2, fine);
+        return code;
+    };
+    if (isWorldSid(r.deviceType)) {
+        const std::string top = prefix + "SENSTORE99PO00";
+        const std::string red[3] = {top, withFine(top, 6, "BO"), withFine(top, 6, "MI")};
+        for (int s = 0; s < 3; ++s) {
+            setAmbientCode(r, n - 6 + s, red[s]);
+            setAmbientCode(r, n - 3 + s, withFine(red[s], 8, "BL"));
+        }
+    } else if (r.coordsPerLed == 2) {
+        const std::string left = prefix + "SENSLE9999PO00";
+        setAmbientCode(r, n - 2, left);
+        setAmbientCode(r, n - 1, withFine(left, 6, "RI"));
+    } else if (r.deviceType == SidIIs || r.deviceType == Ballistic) {
+        const std::string top = prefix + "SENSTO9999PO00";
+        setAmbientCode(r, n - 3, top);
+        setAmbientCode(r, n - 2, withFine(top, 6, "BO"));
+        setAmbientCode(r, n - 1, withFine(top, 6, "MI"));
+    } else {
+        const std::string left = prefix + "SENSLE9999PO00";
+        setAmbientCode(r, n - 3, left);
+        setAmbientCode(r, n - 2, withFine(left, 6, "RI"));
+        setAmbientCode(r, n - 1, withFine(left, 6, "MI"));
+    }
+}
+
+std::string currentTestDate()
+{
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    if (!local)
+        return "01-01-1970";
+    auto two = [](int v) {
+        std::string s(2, '0');
+        s[0] = static_cast<char>('0' + (v / 10) % 10);
+        s[1] = static_cast<char>('0' + v % 10);
+        return s;
+    };
+    return two(local->tm_mon + 1) + "-" + two(local->tm_mday) + "-" + std::to_string(local->tm_year + 1900);
+}
+
+int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionState& state,
+                  const DownloadInputs& in)
+{
+    AsideRecord aside(record);
+    TestRecord& r = aside.next();
+    if (r.coordsPerLed <= 0)
+        r.applyTypeGeometry(r.deviceType);
+
+    // 1. Mode and download.
+    const int mode = downloadModeFor(r.deviceType, in.connectSerialValue);
+    DownloadRequest request;
+    request.mode = mode;
+    request.startMs = in.startTimeMs;
+    request.stopMs = in.stopTimeMs;
+    request.dataStartText = in.dataStartText;
+    request.dataStopText = in.dataStopText;
+    if (Download(app, op, r, request) != 0)
+        return -1;
+    r.hasRawWords = mode == RawDownload ? 1 : 0;
+    r.rawFileSaved = mode == RawDownload ? 0 : 1;
+    const int wordColumns = r.columnCount;
+    if (!fitsRecord(op, r, wordColumns, mode))
+        return -1;
+
+    // 2. The window shows the data as downloaded.
+    if (in.downloaded)
+        in.downloaded();
+
+    // 3. Identity of the test.
+    r.isRelative = 0;
+    r.testDate = cutText(in.testDate.empty() ? currentTestDate() : in.testDate, limits::TestDateLength);
+    r.directionLabel = cutText(in.directionLabel, limits::DirectionLabelLength);
+    r.serialNumber = cutText(in.serialNumber, limits::SerialNumberLength);
+    r.filterCode = '0';
+    r.testComment = cutText(in.testComment, limits::TestCommentLength);
+    r.filePath = " ";
+
+    // 4, 5. Channel codes; 6. the window's start.
+    setDownloadCodes(r, wordColumns, in.ledCodeCells);
+    r.startTimeMs = static_cast<float>(in.startTimeMs);
+
+    // 7. Conversion and time column.
+    const Side side = sideFromDirection(in.directionValue);
+    if (mode == RawDownload) {
+        ConversionOptions options;
+        options.calDirectory = in.calibrationFolder;
+        options.pool = in.pool;
+        if (ConvertWSIDdata(r, op, side, state, options) != 0)
+            return -1;
+    } else {
+        convertInstrumentWords(r, side);
+    }
+
+    // 8-10. Derived channels and offsets.
+    if (isWorldSid(r.deviceType)) {
+        if (!IRTraccCalcs(r, in.useMmeIrtChannelNames))
+            return -1;
+    }
+    if (r.startTimeMs <= -10.0f || r.sampleCount >= 100)
+        CalcChannelOffsets(r);
+    if (isWorldSid(r.deviceType)) {
+        std::vector<double> filterWork;
+        if (!LengthCalcs(r, filterWork))
+            return -1;
+    }
+
+    aside.commit();
+    return 0;
+}
+
+}  // namespace torvan
