@@ -216,6 +216,17 @@ TEST(DiscoveryOnRealSockets, FindsAndChangesInsideItsOwnNamespaces)
     EXPECT_EQ(addressesOf(state), std::vector<std::string>{"10.231.0.2"});
     EXPECT_EQ(state.ownAddress, PcAddress);
 
+#ifdef TORVAN_CLI
+    // The same search headless, from the command-line tool started inside the PC's namespace.
+    std::string out;
+    EXPECT_TRUE(netns::run({"ip", "netns", "exec", ns.pc, TORVAN_CLI, "--config",
+                            TORVAN_SOURCE_DIR "/templates/Torvan_6_0.ini", "find", "--query-only"},
+                           &out))
+        << out;
+    EXPECT_NE(out.find("10.231.0.2 query key 4A01\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("10.231.0.3"), std::string::npos) << out;
+#endif
+
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto changes = responder.finish();
     ASSERT_EQ(changes.size(), 2u);
