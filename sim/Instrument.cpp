@@ -26,8 +26,7 @@ std::string fixed1(double v)
 }  // namespace
 
 Instrument::Instrument(const SimulatorOptions& options)
-    : o_(options), layout_(layoutForType(options.typeText)), rawSource_(makeRawFrameSource(options)),
-      realBase_(Clock::now())
+    : o_(options), layout_(layoutForType(options.typeText)), realBase_(Clock::now())
 {
     idleStatus_ = options.status == 3 ? 3 : 0;
     erased_ = options.erased && idleStatus_ == 0;
@@ -173,8 +172,10 @@ std::string Instrument::reply(const std::string& command, std::string name, std:
     return line;
 }
 
-std::shared_ptr<const Recording> Instrument::recording() const
+std::shared_ptr<const Recording> Instrument::recording()
 {
+    // Building the calibrated model takes a moment, so only raw downloads pay for it.
+    if (!rawSource_ && layout_.worldSid()) rawSource_ = makeRawFrameSource(o_.typeText, leftSide_);
     PulseShape s;
     s.peakDeflectionMm = o_.peakDeflectionMm;
     s.pulseStartMs = o_.pulseStartMs;
@@ -489,9 +490,11 @@ Response Instrument::commentText(const std::string& text)
     return r;
 }
 
-Response Instrument::calData(bool right, long long received, int sum)
+Response Instrument::calData(bool right, const std::string& bytes)
 {
     std::lock_guard lock(m_);
+    const long long received = static_cast<long long>(bytes.size());
+    int sum = frameChecksum(bytes);
     cal_.right = right;
     cal_.receivedSize = received;
     cal_.receivedSum = sum;
@@ -505,7 +508,8 @@ Response Instrument::calData(bool right, long long received, int sum)
     if (cal_.accepted) {
         leftSide_ = !right;
         o_.leftSide = leftSide_;
-        rawSource_ = makeRawFrameSource(o_);
+        // From now on the raw words agree with the file the PC uploaded.
+        rawSource_ = makeUploadedFrameSource(o_.typeText, bytes);
     }
     Response r;
     r.delayMs = o_.calProcessDelayMs;
@@ -542,9 +546,11 @@ void Instrument::update(const std::function<void(SimulatorOptions&)>& change)
     simBase_ = nowMs();
     realBase_ = Clock::now();
     const std::string oldComment = o_.testComment;
+    const std::string oldType = o_.typeText;
+    const bool oldSide = o_.leftSide;
     change(o_);
     layout_ = layoutForType(o_.typeText);
-    rawSource_ = makeRawFrameSource(o_);
+    if (o_.typeText != oldType || o_.leftSide != oldSide) rawSource_.reset();
     triggerMode_ = o_.triggerMode;
     leftSide_ = o_.leftSide;
     if (o_.testComment != oldComment) {

@@ -52,7 +52,7 @@ public:
     // The comment text that follows SETTESTCOMMENT (carriage return removed).
     Response commentText(const std::string& text);
     // The calibration bytes that followed CALLOADRIGHT / CALLOADLEFT.
-    Response calData(bool right, long long received, int sum);
+    Response calData(bool right, const std::string& bytes);
     // The program units that followed LOADER, once the PC fell silent.
     Response loaderFinished(std::vector<std::string> units);
     int loaderIdleMs() const;
@@ -100,7 +100,7 @@ private:
     Response download(const Command& c, bool raw);
     bool arm(long long stop, long long post);
     void trigger();
-    std::shared_ptr<const Recording> recording() const;
+    std::shared_ptr<const Recording> recording();
 
     mutable std::mutex m_;
     SimulatorOptions o_;

@@ -89,8 +89,8 @@ void serveSession(platform::Stream& s, SessionContext& cx)
     enum class Mode { Line, Comment, Cal, Loader } mode = Mode::Line;
     std::string in;
     char buf[65536];
-    long long calLeft = 0, calGot = 0;
-    unsigned calSum = 0;
+    long long calLeft = 0;
+    std::string calBytes;
     bool calRight = false;
     std::vector<std::string> units;
     auto lastInput = Clock::now();
@@ -110,8 +110,8 @@ void serveSession(platform::Stream& s, SessionContext& cx)
         case Response::Then::CalData:
             mode = Mode::Cal;
             calLeft = r.calBytes;
-            calGot = 0;
-            calSum = 0;
+            calBytes.clear();
+            calBytes.reserve(static_cast<std::size_t>(r.calBytes));
             calRight = r.calRight;
             break;
         case Response::Then::Loader:
@@ -125,9 +125,10 @@ void serveSession(platform::Stream& s, SessionContext& cx)
 
     auto finishCal = [&]() {
         mode = Mode::Line;
-        const Response r = cx.instrument.calData(calRight, calGot, static_cast<int>(calSum % 256));
-        logLine(cx, "calibration data: " + std::to_string(calGot) + " bytes, sum " + std::to_string(calSum % 256) +
-                        " -> " + replyText(r));
+        const Response r = cx.instrument.calData(calRight, calBytes);
+        logLine(cx, "calibration data: " + std::to_string(calBytes.size()) + " bytes, sum " +
+                        std::to_string(frameChecksum(calBytes)) + " -> " + replyText(r));
+        calBytes = std::string();
         return answer(r);
     };
 
@@ -171,10 +172,9 @@ void serveSession(platform::Stream& s, SessionContext& cx)
                 if (!answer(r)) return false;
             } else if (mode == Mode::Cal) {
                 const std::size_t take = static_cast<std::size_t>(std::min<long long>(calLeft, static_cast<long long>(in.size())));
-                for (std::size_t i = 0; i < take; ++i) calSum += static_cast<unsigned char>(in[i]);
+                calBytes.append(in, 0, take);
                 in.erase(0, take);
                 calLeft -= static_cast<long long>(take);
-                calGot += static_cast<long long>(take);
                 if (calLeft > 0) return true;
                 if (!finishCal()) return false;
             } else {  // Loader: program lines, unframed, until the PC falls silent
