@@ -18,6 +18,7 @@ namespace {
 struct FindArgs {
     std::string nic;
     bool queryOnly = false;
+    std::string to;
 };
 
 std::string keyText(const discovery::FoundDevice& d)
@@ -46,6 +47,8 @@ int runFind(const Context& context, const FindArgs& args)
     state.nicToUse = args.nic.empty() ? config.nicToUse : args.nic;
     discovery::FindOptions options;
     options.widgetType = args.queryOnly ? 1 : config.widgetType;
+    if (!args.to.empty())
+        options.broadcastAddress = args.to;
     discovery::QtUdpTransport transport;
     discovery::FindCallbacks callbacks;
     callbacks.showMultiNic = [](const discovery::MultiNicOffer& offer) {
@@ -83,6 +86,10 @@ void registerFindCommand(CLI::App& app, Context& context)
                     "local address to search from (default: \"NIC To Use\" of MultipleNICs.ini, else the system's choice)");
     sub->add_flag("--query-only", args->queryOnly,
                   "only the port-30718 query, as with widgetType 1 (well under a second instead of about 11)");
+    sub->add_option("--to", args->to,
+                    "send the queries to this address instead of 255.255.255.255 (for a simulator on a loopback "
+                    "address: torvan-sim --discovery 127.0.0.1, then find --nic 127.0.0.1 --to 127.0.0.1 --query-only)")
+        ->check(CLI::ValidIPV4);
     sub->callback([&context, args] { context.exitCode = runFind(context, *args); });
 }
 

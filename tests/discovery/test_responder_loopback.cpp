@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The simulator's responder on a loopback address, found by a search whose
+// queries go to that address instead of the broadcast address.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "DiscoveryService.h"
+#include "discovery/FindTorvan.h"
+#include "discovery/QtUdpTransport.h"
+#include "support/FakeOperator.h"
+
+using namespace torvan;
+using namespace torvan::discovery;
+
+TEST(DiscoveryDevicesOption, ReadsAddressesKeysAndKinds)
+{
+    std::vector<sim::DiscoveryDevice> devices;
+    std::string error;
+    ASSERT_TRUE(sim::parseDiscoveryDevices("127.0.0.1/4A01,127.0.0.2/other,127.0.0.3/ab02/announce", devices, error))
+        << error;
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0].address, "127.0.0.1");
+    EXPECT_EQ(devices[0].key28, 0x4A);
+    EXPECT_EQ(devices[0].key29, 0x01);
+    EXPECT_TRUE(devices[0].torvan);
+    EXPECT_FALSE(devices[1].torvan);
+    EXPECT_EQ(devices[1].key28, 0x12);
+    EXPECT_TRUE(devices[2].announcer);
+    EXPECT_EQ(devices[2].key28, 0xAB);
+    for (const char* bad : {"", "127.0.0.1/4A0", "127.0.0.1/zz11", "/4A01"})
+        EXPECT_FALSE(sim::parseDiscoveryDevices(bad, devices, error)) << bad;
+}
+
+TEST(DiscoveryResponderLoopback, AnswersAQuerySentToItsLoopbackAddress)
+{
+    QtUdpTransport simTransport(QtUdpTransport::Binding::Exact);
+    sim::DiscoveryResponderOptions options;
+    options.privateNamespace = false;
+    sim::DiscoveryResponder responder(simTransport, {{"127.0.0.61", 0x4A, 0x07, true, false}}, options);
+    ASSERT_TRUE(responder.start()) << responder.error();
+    std::atomic<bool> stop{false};
+    std::thread serving([&] { responder.serve(stop); });
+
+    QtUdpTransport transport;
+    torvan::testing::FakeOperator op;
+    DiscoveryState state;
+    state.nicToUse = "127.0.0.1";  // never the real network
+    FindOptions find;
+    find.widgetType = 1;
+    find.broadcastAddress = "127.0.0.61";
+    const int found = findTorvan(state, transport, op, find, {});
+    stop = true;
+    serving.join();
+    ASSERT_EQ(found, 1);
+    EXPECT_EQ(state.foundDevices[0].address, "127.0.0.61");
+    EXPECT_EQ(state.foundDevices[0].reply, responder.identifyReply(0));
+    EXPECT_EQ(state.foundDevices[0].reply[28], 0x4A);
+    EXPECT_EQ(state.foundDevices[0].reply[29], 0x07);
+    EXPECT_EQ(responder.queriesSeen(), 2u);
+    const Bytes setup = responder.setupReply(0);
+    EXPECT_EQ(std::string(setup.begin() + 48, setup.begin() + 54), "Torvan");
+}
