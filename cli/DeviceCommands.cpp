@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // info, status, erase, arm, disarm, trigger: the Connect page's commands without the window.
-#include <charconv>
+#include <QtCore/QCoreApplication>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,6 +25,12 @@ struct LinkOptions {
 
 // Everything one command run needs, as main owns it in the window.
 struct Run {
+    // Qt's serial port wants an application object, as the window has one.
+    int qtArgc = 1;
+    char qtName[11] = "torvan-cli";
+    char* qtArgv[2] = {qtName, nullptr};
+    QCoreApplication qt{qtArgc, qtArgv};
+
     AppState app;
     CliOperator op{true};
     Config config;
