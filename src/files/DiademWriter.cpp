@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/DiademWriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -113,17 +114,23 @@ int FileSave_DIADEM(TestRecord& record, std::size_t /*extension*/, int relative,
     if (!data.isOpen())
         return -1;
     const std::size_t columns = static_cast<std::size_t>(record.columnCount);
-    const std::size_t rows = static_cast<std::size_t>(record.sampleCount);
-    std::vector<std::uint32_t> column(rows);
-    for (std::size_t c = 0; c < columns; ++c) {
-        const float* values = record.exportSamples.data() + c;
+    const std::size_t rows = static_cast<std::size_t>(std::max(record.sampleCount, 0));
+    // A batch of columns at a time out of the row-major samples: each row is
+    // read once per batch rather than once per column.
+    constexpr std::size_t Batch = 16;
+    std::vector<std::uint32_t> batch(rows * Batch);
+    for (std::size_t first = 0; first < columns; first += Batch) {
+        const std::size_t count = std::min(Batch, columns - first);
         for (std::size_t i = 0; i < rows; ++i) {
-            std::uint32_t bits = std::bit_cast<std::uint32_t>(values[i * columns]);
-            if constexpr (std::endian::native == std::endian::big)
-                bits = (bits >> 24) | ((bits >> 8) & 0xFF00u) | ((bits << 8) & 0xFF0000u) | (bits << 24);
-            column[i] = bits;
+            const float* row = record.exportSamples.data() + i * columns + first;
+            for (std::size_t k = 0; k < count; ++k) {
+                std::uint32_t bits = std::bit_cast<std::uint32_t>(row[k]);
+                if constexpr (std::endian::native == std::endian::big)
+                    bits = (bits >> 24) | ((bits >> 8) & 0xFF00u) | ((bits << 8) & 0xFF0000u) | (bits << 24);
+                batch[k * rows + i] = bits;
+            }
         }
-        data.putBytes(column.data(), rows * sizeof(std::uint32_t));
+        data.putBytes(batch.data(), count * rows * sizeof(std::uint32_t));
     }
     return data.close() ? 0 : -1;
 }

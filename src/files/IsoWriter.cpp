@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/IsoWriter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -134,8 +135,8 @@ std::vector<char> errorColumns(const TestRecord& record)
     return flagged;
 }
 
-bool writeChannelFile(const std::string& path, const TestRecord& record, int j, bool errors, int relative,
-                      float startTimeMs)
+bool writeChannelFile(const std::string& path, const TestRecord& record, int j, const float* values, bool errors,
+                      int relative, float startTimeMs)
 {
     OutputFile f(path);
     if (!f.isOpen())
@@ -167,14 +168,12 @@ bool writeChannelFile(const std::string& path, const TestRecord& record, int j, 
                               "Time of minimum value", "Start offset interval", "End offset interval"})
         f.put(isoLine(label, "NOVALUE"));
 
-    const std::size_t columns = static_cast<std::size_t>(record.columnCount);
-    const float* values = record.exportSamples.data() + j;
     constexpr int RowsPerChunk = 4096;
     for (int i = 0; i < record.sampleCount; i += RowsPerChunk) {
         const int end = std::min(record.sampleCount, i + RowsPerChunk);
         char* out = f.room(static_cast<std::size_t>(end - i) * (numfmt::MaxChars + 2));
         for (int r = i; r < end; ++r) {
-            out = numfmt::appendSci6(out, values[static_cast<std::size_t>(r) * columns]);
+            out = numfmt::appendSci6(out, values[r]);
             *out++ = '\r';
             *out++ = '\n';
         }
@@ -298,10 +297,26 @@ int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float 
         return -1;
 
     const std::vector<char> errors = errorColumns(record);
-    for (int j = 1; j < record.columnCount; ++j) {
-        path = prefix + "." + threeDigits(j);
-        if (!writeChannelFile(path, record, j, errors[static_cast<std::size_t>(j)] != 0, relative, startTimeMs))
-            return -1;
+    // Channels are taken out of the row-major samples a batch at a time, so that
+    // each row is read once per batch rather than once per channel.
+    constexpr int Batch = 16;
+    const std::size_t rows = static_cast<std::size_t>(std::max(record.sampleCount, 0));
+    const std::size_t columns = static_cast<std::size_t>(record.columnCount);
+    std::vector<float> batch(rows * Batch);
+    for (int first = 1; first < record.columnCount; first += Batch) {
+        const int count = std::min(Batch, record.columnCount - first);
+        for (std::size_t i = 0; i < rows; ++i) {
+            const float* row = record.exportSamples.data() + i * columns + first;
+            for (int k = 0; k < count; ++k)
+                batch[static_cast<std::size_t>(k) * rows + i] = row[k];
+        }
+        for (int k = 0; k < count; ++k) {
+            const int j = first + k;
+            path = prefix + "." + threeDigits(j);
+            if (!writeChannelFile(path, record, j, batch.data() + static_cast<std::size_t>(k) * rows,
+                                  errors[static_cast<std::size_t>(j)] != 0, relative, startTimeMs))
+                return -1;
+        }
     }
     return 0;
 }

@@ -11,19 +11,38 @@ namespace torvan::numfmt {
 
 namespace {
 
+#if defined(__GNUC__) || defined(__clang__)
+#define TORVAN_INLINE inline __attribute__((always_inline))
+#else
+#define TORVAN_INLINE inline
+#endif
+
 constexpr char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-char* appendPair(char* out, unsigned v)
+TORVAN_INLINE char* appendPair(char* out, unsigned v)
 {
     std::memcpy(out, DigitPairs + 2 * v, 2);
     return out + 2;
 }
 
-char* appendUnsigned(char* out, std::uint64_t v)
+TORVAN_INLINE char* appendUnsigned(char* out, std::uint64_t v)
 {
+    // Most values have one to four integer digits.
+    if (v < 10) {
+        *out = static_cast<char>('0' + v);
+        return out + 1;
+    }
+    if (v < 100)
+        return appendPair(out, static_cast<unsigned>(v));
+    if (v < 1000) {
+        *out = static_cast<char>('0' + v / 100);
+        return appendPair(out + 1, static_cast<unsigned>(v % 100));
+    }
+    if (v < 10000)
+        return appendPair(appendPair(out, static_cast<unsigned>(v / 100)), static_cast<unsigned>(v % 100));
     char tmp[24];
     char* p = tmp + sizeof tmp;
     while (v >= 100) {
@@ -58,7 +77,7 @@ struct Binary {
     int exponent;
 };
 
-Binary decompose(float value)
+TORVAN_INLINE Binary decompose(float value)
 {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
     Binary b{};
