@@ -129,10 +129,32 @@ LedPoint Recording::led(int k, double t) const
     return p;
 }
 
+namespace {
+constexpr int AmbientPeriodMs = 40;  // mains-like flicker of the ambient light
+}
+
+long long Recording::ambientPhase(double t) const
+{
+    const long long period = static_cast<long long>(AmbientPeriodMs) * layout_.samplesPerMs;
+    const long long n = std::llround(t * layout_.samplesPerMs);
+    return ((n % period) + period) % period;
+}
+
 std::uint16_t Recording::ambient(int j, double t) const
 {
-    const double v = 800.0 + 150.0 * j + 25.0 * std::sin(2.0 * std::numbers::pi * t / 40.0 + j);
+    // A function of the sample's phase only, so that it repeats exactly.
+    const double period = static_cast<double>(AmbientPeriodMs) * layout_.samplesPerMs;
+    const double v = 800.0 + 150.0 * j +
+                     25.0 * std::sin(2.0 * std::numbers::pi * static_cast<double>(ambientPhase(t)) / period + j);
     return static_cast<std::uint16_t>(std::lround(v));
+}
+
+bool Recording::atRest(double t) const
+{
+    const double lastDelay = delay_.empty() ? 0.0 : *std::max_element(delay_.begin(), delay_.end());
+    const bool inPulse = t > shape_.pulseStartMs && t < shape_.pulseStartMs + shape_.pulseDurationMs + lastDelay;
+    const bool inDropout = shape_.dropoutLed >= 0 && t >= shape_.dropoutFromMs && t < shape_.dropoutToMs;
+    return !inPulse && !inDropout;
 }
 
 namespace {
@@ -159,11 +181,23 @@ void Recording::convertedRecord(double t, std::uint16_t* out) const
 void Recording::rawRecord(double t, std::uint16_t* out) const
 {
     if (layout_.worldSid() && raw_) {
+        const bool rest = atRest(t);
+        const auto phase = static_cast<std::size_t>(ambientPhase(t));
+        if (rest) {
+            if (restFrames_.empty())
+                restFrames_.resize(static_cast<std::size_t>(AmbientPeriodMs * layout_.samplesPerMs));
+            const auto& cached = restFrames_[phase];
+            if (!cached.empty()) {
+                std::copy(cached.begin(), cached.end(), out);
+                return;
+            }
+        }
         std::array<LedPoint, 18> leds;
         for (int k = 0; k < 18; ++k) leds[static_cast<std::size_t>(k)] = led(k, t);
         AmbientCounts amb;
         for (int j = 0; j < 6; ++j) amb[static_cast<std::size_t>(j)] = ambient(j, t);
         raw_->frame(leds, amb, out);
+        if (rest) restFrames_[phase].assign(out, out + 120);
         return;
     }
     const int sensors = layout_.ambientCount;

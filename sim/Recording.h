@@ -64,6 +64,11 @@ private:
     std::vector<double> gain_;   // share of the peak deflection each LED takes
     std::vector<double> delay_;  // ms each LED lags the first one
     int deflectAxis_ = 1;        // coordinate pushed in by the impact
+    bool atRest(double tMs) const;
+    long long ambientPhase(double tMs) const;
+    // Raw frames of the resting chest, one per ambient phase: the calibrated model
+    // is slow, and most of a long recording is the chest at rest.
+    mutable std::vector<std::vector<std::uint16_t>> restFrames_;
 };
 
 // Live positions and LED A/D readings use the rest layout too.

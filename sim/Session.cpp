@@ -13,7 +13,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int PollMs = 20;
-constexpr int CalStallMs = 20000;  // an upload that stops this long is judged as it stands
+constexpr int CalStallMs = 20000;
+constexpr std::size_t MaxLineBytes = 65536;  // an upload that stops this long is judged as it stands
 
 void logLine(const SessionContext& cx, const std::string& text)
 {
@@ -150,7 +151,14 @@ void serveSession(platform::Stream& s, SessionContext& cx)
         for (;;) {
             if (mode == Mode::Line) {
                 const auto nl = in.find('\n');
-                if (nl == std::string::npos) return true;
+                if (nl == std::string::npos) {
+                    // No command is this long: drop the noise rather than let it pile up.
+                    if (in.size() > MaxLineBytes) {
+                        logLine(cx, "dropped " + std::to_string(in.size()) + " bytes without a line end");
+                        in.clear();
+                    }
+                    return true;
+                }
                 std::string line = in.substr(0, nl);
                 in.erase(0, nl + 1);
                 while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();

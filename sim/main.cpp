@@ -8,6 +8,10 @@
 #ifdef TORVAN_SIM_HAVE_CAL
 #include "sim/cal/CalibrationGenerator.h"
 #endif
+#ifdef TORVAN_SIM_HAVE_DISCOVERY
+#include "DiscoveryResponder.h"
+#include "discovery/QtUdpTransport.h"
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -127,8 +131,16 @@ int main(int argc, char** argv)
     app.add_option("--loader-delay", o.loaderProcessDelayMs, "real ms before the loader's final answer")->group(svc);
 
     bool discovery = false;
+    int key28 = 0x12, key29 = 0x34;
+    bool announcer = false;
     app.add_flag("--discovery", discovery,
-                 "also answer network discovery datagrams (only inside a private network namespace)")
+                 "also answer network discovery datagrams from --address (a loopback address, or any address "
+                 "inside a private network namespace)")
+        ->group(links);
+    app.add_option("--discovery-key28", key28, "byte 28 of the identify reply")->check(CLI::Range(0, 255))->group(links);
+    app.add_option("--discovery-key29", key29, "byte 29 of the identify reply")->check(CLI::Range(0, 255))->group(links);
+    app.add_flag("--discovery-announce", announcer,
+                 "announce to port 1020 instead of answering queries (older network modules)")
         ->group(links);
 
 #ifdef TORVAN_SIM_HAVE_CAL
@@ -165,10 +177,12 @@ int main(int argc, char** argv)
 #endif
 
     o.leftSide = direction == "left";
+#ifndef TORVAN_SIM_HAVE_DISCOVERY
     if (discovery) {
         std::fputs("torvan-sim: --discovery: the discovery responder is not built into this simulator\n", stderr);
         return 2;
     }
+#endif
 
     torvan::sim::Simulator sim(o);
     if (!sim.start()) {
@@ -187,12 +201,49 @@ int main(int argc, char** argv)
     }
     printOperatorHelp();
 
+#ifdef TORVAN_SIM_HAVE_DISCOVERY
+    std::atomic<bool> discoveryStop{false};
+    std::atomic<int> discoveryState{0};  // 0 starting, 1 serving, -1 failed
+    std::thread discoveryThread;
+    if (discovery) {
+        discoveryThread = std::thread([&] {
+            torvan::discovery::QtUdpTransport transport(torvan::discovery::QtUdpTransport::Binding::Exact);
+            torvan::sim::DiscoveryDevice device;
+            device.address = o.address;
+            device.key28 = static_cast<std::uint8_t>(key28);
+            device.key29 = static_cast<std::uint8_t>(key29);
+            device.announcer = announcer;
+            torvan::sim::DiscoveryResponderOptions dopt;
+            dopt.privateNamespace = torvan::sim::insidePrivateNetworkNamespace();
+            if (o.log) dopt.log = [](const std::string& line) { std::fputs(("torvan-sim discovery: " + line + "\n").c_str(), stderr); };
+            torvan::sim::DiscoveryResponder responder(transport, {device}, dopt);
+            if (!responder.start()) {
+                std::fprintf(stderr, "torvan-sim: --discovery: %s\n", responder.error().c_str());
+                discoveryState = -1;
+                return;
+            }
+            discoveryState = 1;
+            responder.serve(discoveryStop);
+        });
+        while (discoveryState.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (discoveryState.load() < 0) {
+            discoveryThread.join();
+            sim.stop();
+            return 1;
+        }
+    }
+#endif
+
     // Standard input may stay silent or be closed (run in the background); the
     // simulator serves on until a signal or 'q'.
     std::thread input([&sim] { readOperatorInput(sim); });
     input.detach();
     while (!quitRequested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     sim.stop();
+#ifdef TORVAN_SIM_HAVE_DISCOVERY
+    discoveryStop = true;
+    if (discoveryThread.joinable()) discoveryThread.join();
+#endif
     std::fputs("torvan-sim: stopped\n", stderr);
     return 0;
 }

@@ -225,6 +225,6 @@ TEST(SimProgram, HelpExplainsEveryOption)
     const std::string text = p.readAllStandardOutput().toStdString();
     for (const char* opt : {"--address", "--port", "--pty", "--type", "--serial", "--cal-date", "--firmware",
                             "--trigger-mode", "--comment", "--direction", "--time-scale", "--status",
-                            "--erase-sectors", "--dropout-led", "--ram-test", "--loader-fails", "--quiet"})
+                            "--erase-sectors", "--dropout-led", "--ram-test", "--loader-fails", "--quiet", "--discovery"})
         EXPECT_NE(text.find(opt), std::string::npos) << opt;
 }
