@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/Startup.h"
+
+#include "app/StartupLists.h"
+#include "ui/MainWindow.h"
+#include "ui/Widgets.h"
+
+namespace torvan::app {
+
+using ui::Ctl;
+
+void restoreAddressList(ui::MainWindow& window, const std::filesystem::path& folder)
+{
+    const auto tokens = readAddressTokens(folder / AddressListFile);
+    if (!tokens || tokens->empty())
+        return;
+    ui::Ring* select = window.ring(Ctl::IPSELECT);
+    int inserted = 0;
+    for (const std::string& token : *tokens) {
+        const QString address = QString::fromStdString(token);
+        if (select->indexOfValue(address) < 0)
+            select->insert(inserted++, address, address);
+    }
+    window.string(Ctl::IPADDRESS)->setText(QString::fromStdString(tokens->back()));
+}
+
+void restoreTestObjects(ui::MainWindow& window, const std::filesystem::path& folder)
+{
+    ui::Ring* objects = window.ring(Ctl::TESTOBJECT);
+    objects->clear();
+    for (const std::string& line : readTestObjects(folder / TestObjectFile))
+        objects->append(QString::fromStdString(line), static_cast<int>(static_cast<unsigned char>(line[0])));
+}
+
+void applyConfigDefaults(ui::MainWindow& window, const Config& config)
+{
+    window.switchCtl(Ctl::CIRC_LIN_BUT)->setValue(config.bufferType);
+    window.numeric(Ctl::TPOST)->setValue(config.dataAfterTrigger);
+    window.numeric(Ctl::DL_START_TIME)->setValue(config.downloadStartTime);
+    window.numeric(Ctl::DL_STOP_TIME)->setValue(config.downloadStopTime);
+}
+
+bool saveAddressList(const ui::MainWindow& window, const std::filesystem::path& folder)
+{
+    const ui::Ring* select = window.ring(Ctl::IPSELECT);
+    std::vector<std::string> labels;
+    for (int i = 0; i < select->count(); ++i)
+        labels.push_back(select->labelAt(i).toStdString());
+    return writeAddressList(folder / AddressListFile, labels, window.string(Ctl::IPADDRESS)->text().toStdString());
+}
+
+}  // namespace torvan::app

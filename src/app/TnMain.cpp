@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/TnMain.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "app/Startup.h"
+#include "device/Device.h"
+#include "ui/CablePanel.h"
+#include "ui/LedTable.h"
+#include "ui/MainWindow.h"
+#include "ui/Screens.h"
+#include "ui/Widgets.h"
+
+namespace torvan::app {
+
+using ui::Ctl;
+namespace text = workflowtext;
+
+std::string ledErrorQuestion(int count)
+{
+    return " " + std::to_string(count) +
+           " LEDs are reporting error codes \r\n"
+           "Click YES to continue to ARM\r\n"
+           "Click NO to STOP and use Show Current XYZ's to see which LEDs are reporting errors";
+}
+
+TnMain::TnMain(ui::GuiContext& gui, std::filesystem::path folder) : gui_(gui), folder_(std::move(folder)) {}
+
+TnMain::~TnMain()
+{
+    gui_.app.stopStatusTimer = nullptr;
+    gui_.app.showDisconnected = nullptr;
+    discardCablePanel();
+}
+
+void TnMain::wire()
+{
+    ui::MainWindow& w = gui_.window;
+    gui_.app.stopStatusTimer = [&w] { w.timer()->stop(); };
+    gui_.app.showDisconnected = [this] {
+        gui_.window.setActivePage(ui::tabs::Connect);
+        ui::CtrlScreens(gui_);
+    };
+
+    connect(&w, &ui::MainWindow::closeRequested, this, [this] { panelClose(); });
+    connect(&w, &ui::MainWindow::gotFocus, this, [this] { panelGotFocus(); });
+    connect(w.ring(Ctl::CONNECTION), &ui::Ring::committed, this, [this] { CONNECT_TYPE(); });
+    connect(w.ring(Ctl::IPSELECT), &ui::Ring::committed, this, [this] { IPSELECT(); });
+    connect(w.button(Ctl::CONNECT), &QPushButton::clicked, this, [this] { CONNECT_BUT(); });
+    connect(w.button(Ctl::LISTEN), &QPushButton::clicked, this, [this] { LISTEN_BUT(); });
+    connect(w.button(Ctl::ERASE_BUT), &QPushButton::clicked, this, [this] { ERASE_BUT(); });
+    connect(w.button(Ctl::ARM_BUT), &QPushButton::clicked, this, [this] { ARM_BUT(); });
+    connect(w.button(Ctl::TRIGGER_BUT), &QPushButton::clicked, this, [this] { TRIGGER_BUT(); });
+    connect(w.switchCtl(Ctl::CIRC_LIN_BUT), &ui::Switch::committed, this, [this] { CIRC_LIN_BUT(); });
+    connect(w.button(Ctl::DOWNLOAD_BUT), &QPushButton::clicked, this, [this] { DOWNLOAD_BUT(); });
+    connect(w.button(Ctl::RAWDOWNLOAD), &QPushButton::clicked, this, [this] { RAWDOWNLOAD(); });
+    connect(w.timer(), &QTimer::timeout, this, [this] { TIMER_TICK(); });
+
+    CONNECT_TYPE();
+    ui::CtrlScreens(gui_);
+}
+
+// ---------------------------------------------------------------- PANELCB
+
+int TnMain::panelClose()
+{
+    Disconnect(gui_.app);
+    discardCablePanel();
+    gui_.app.demoRunning = 0;
+    gui_.app.ioCheckRunning = 0;
+    saveAddressList(gui_.window, folder_);
+    if (quitOnClose)
+        QCoreApplication::quit();
+    return 0;
+}
+
+int TnMain::panelGotFocus()
+{
+    ui::MainWindow& w = gui_.window;
+    if (w.label(Ctl::CONNECT).contains("DISCONNECT"))
+        return 0;
+    w.button(Ctl::COPYWRITEBUT)->setFlat(true);
+    w.setPageShown(ui::tabs::Live, false);
+    w.setPageShown(ui::tabs::Diagnostics, false);
+    w.string(Ctl::DATA_STRT)->setTextBackground(colors::White);
+    w.string(Ctl::DATA_STOP)->setTextBackground(colors::White);
+    gui_.record.filePath.clear();
+    return 0;
+}
+
+// ---------------------------------------------------------------- connection
+
+int TnMain::CONNECT_TYPE()
+{
+    ui::MainWindow& w = gui_.window;
+    const bool ethernet = w.ring(Ctl::CONNECTION)->index() == 0;
+    w.setShown(Ctl::IPADDRESS, ethernet);
+    w.setShown(Ctl::IPSELECT, ethernet);
+    w.setShown(Ctl::LISTEN, ethernet);
+    w.setShown(Ctl::COMPORT, !ethernet);
+    return 0;
+}
+
+int TnMain::IPSELECT()
+{
+    ui::MainWindow& w = gui_.window;
+    w.string(Ctl::IPADDRESS)->setText(w.ring(Ctl::IPSELECT)->value().toString());
+    return 0;
+}
+
+int TnMain::LISTEN_BUT()
+{
+    const Busy busy(busy_);
+    if (hooks.findTorvan)
+        hooks.findTorvan(gui_);
+    return 0;
+}
+
+int TnMain::CONNECT_BUT()
+{
+    const Busy busy(busy_);
+    ui::MainWindow& w = gui_.window;
+    AppState& app = gui_.app;
+    Operator& op = gui_.op;
+
+    // 1. Connected: this is the "DISCONNECT" button.
+    if (app.linkStatus >= 0) {
+        Disconnect(app);
+        discardCablePanel();
+        ui::CtrlScreens(gui_);
+        return 0;
+    }
+
+    // 2. Open the link chosen and synchronise with the instrument.
+    int status = -1;
+    if (w.ring(Ctl::CONNECTION)->index() == 0) {
+        if (ConnectEthernet(app, w.string(Ctl::IPADDRESS)->text().trimmed().toStdString()) == 0)
+            status = EthernetSync(app, op);
+    } else {
+        if (ConnectSerial(app, w.ring(Ctl::COMPORT)->index()) == 0)
+            status = CheckStatus(app, op);
+    }
+    // A negative status is no instrument, whichever link was chosen; closing is
+    // what keeps the page and the link in step.
+    if (status < 0) {
+        Disconnect(app);
+        app.linkStatus = -1;
+        op.message(text::OpenFailedTitle, text::OpenFailed);
+        ui::CtrlScreens(gui_);
+        return 0;
+    }
+    app.linkStatus = status;
+
+    // 3. Idle instrument: identity and screens now.
+    if (status == 0 || status == 3) {
+        if (ui::GetTNinfo(gui_) != 0 && ui::GetTNinfo(gui_) != 0) {
+            Disconnect(app);
+            ui::CtrlScreens(gui_);
+            op.message(text::OpenFailedTitle, text::NoInfo);
+            return 0;
+        }
+        ui::SetupScreens(gui_, 1);
+        ui::CtrlScreens(gui_);
+        w.timer()->start();
+        return 0;
+    }
+
+    // 4. Recording (or an unknown status): the identity is read once it is idle.
+    ui::CtrlScreens(gui_);
+    w.timer()->start();
+    return 0;
+}
+
+// ---------------------------------------------------------------- recording
+
+int TnMain::ERASE_BUT()
+{
+    const Busy busy(busy_);
+    AppState& app = gui_.app;
+    Operator& op = gui_.op;
+    if (!op.confirm(text::EraseTitle, text::EraseQuestion))
+        return 0;
+    const int status = CheckStatus(app, op);
+    if (status == -2)
+        ui::CtrlScreens(gui_);
+    if (status != 0 && status != 3)
+        return 0;
+    int result = Erase(app, op);
+    if (result == 0)
+        result = EraseStatus(app, op, gui_.info, erasePollMs);
+    ui::showDataSpan(gui_);
+    if (result != 0)
+        op.message(text::EraseFailedTitle, text::EraseFailed);
+    app.linkStatus = CheckStatus(app, op);
+    ui::CtrlScreens(gui_);
+    return 0;
+}
+
+int TnMain::ledErrorCount()
+{
+    std::array<double, 54> values{};
+    int count = 0;
+    if (hooks.getPoints)
+        hooks.getPoints(gui_, count, values);
+    const int per = gui_.record.coordsPerLed;
+    int errors = 0;
+    for (int led = 0; led < gui_.record.ledCount && led < 18; ++led) {
+        const double* c = &values[static_cast<std::size_t>(led * per)];
+        const bool allEqual = per == 3 ? (c[0] == c[1] && c[1] == c[2]) : (c[0] == c[1]);
+        errors += allEqual ? 1 : 0;
+    }
+    return errors;
+}
+
+int TnMain::ARM_BUT()
+{
+    const Busy busy(busy_);
+    ui::MainWindow& w = gui_.window;
+    AppState& app = gui_.app;
+    Operator& op = gui_.op;
+
+    // 1. Armed: this is the "DISARM" button.
+    if (w.label(Ctl::ARM_BUT).contains("DISARM")) {
+        w.setLabel(Ctl::ARM_BUT, "ARM");
+        Disarm(app, op);
+        return 0;
+    }
+    // 2.
+    if (app.triggerInvalid) {
+        op.message(text::CanNotArmTitle, text::CanNotArm);
+        return 0;
+    }
+    // 3.
+    const int status = CheckStatus(app, op);
+    if (status == -2)
+        ui::CtrlScreens(gui_);
+    if (status != 0 && status != 3)
+        return 0;
+    // 4. LEDs the sensors do not see report all coordinates equal.
+    if (const int errors = ledErrorCount(); errors != 0) {
+        if (!op.confirm(text::LedErrorsTitle, ledErrorQuestion(errors)))
+            return 0;
+    }
+    // 5.
+    w.setShown(Ctl::TRIGGER_BUT, true);
+    w.setDimmed(Ctl::TRIGGER_BUT, false);
+    w.setLabel(Ctl::ARM_BUT, "DISARM");
+    ArmSettings settings;
+    settings.linear = w.switchCtl(Ctl::CIRC_LIN_BUT)->isOn();
+    settings.stopMs = w.numeric(Ctl::TSTOP)->value();
+    settings.postMs = w.numeric(Ctl::TPOST)->value();
+    if (Arm(app, op, settings, gui_.record.deviceType) != 0) {
+        w.setShown(Ctl::TRIGGER_BUT, false);
+        w.setLabel(Ctl::ARM_BUT, "ARM");
+    }
+    return 0;
+}
+
+int TnMain::TRIGGER_BUT()
+{
+    const Busy busy(busy_);
+    Trigger(gui_.app, gui_.op);
+    return 0;
+}
+
+int TnMain::CIRC_LIN_BUT()
+{
+    const Busy busy(busy_);
+    ui::MainWindow& w = gui_.window;
+    const int status = CheckStatus(gui_.app, gui_.op);
+    if (status == -2)
+        ui::CtrlScreens(gui_);
+    if (status != 0 && status != 3)
+        return 0;
+    const bool linear = w.switchCtl(Ctl::CIRC_LIN_BUT)->isOn();
+    w.setShown(Ctl::TSTOP, linear);
+    w.setShown(Ctl::LIN_BUF_LABEL, linear);
+    if (linear)
+        w.setDimmed(Ctl::TSTOP, false);
+    return 0;
+}
+
+// ---------------------------------------------------------------- download
+
+DownloadRequest TnMain::downloadRequest(int mode) const
+{
+    ui::MainWindow& w = gui_.window;
+    DownloadRequest r;
+    r.mode = mode;
+    r.startMs = w.numeric(Ctl::DL_START_TIME)->value();
+    r.stopMs = w.numeric(Ctl::DL_STOP_TIME)->value();
+    r.dataStartText = w.string(Ctl::DATA_STRT)->text().toStdString();
+    r.dataStopText = w.string(Ctl::DATA_STOP)->text().toStdString();
+    return r;
+}
+
+int TnMain::DOWNLOAD_BUT()
+{
+    const Busy busy(busy_);
+    ui::MainWindow& w = gui_.window;
+    const int status = CheckStatus(gui_.app, gui_.op);
+    if (status == -2)
+        ui::CtrlScreens(gui_);
+    if (status != 0 && status != 3)
+        return 0;
+    if (w.isShown(Ctl::SAVE_LED_INFO)) {
+        gui_.op.message(text::SaveLedsTitle, text::SaveLeds);
+        return 0;
+    }
+    if (hooks.getTorvanData && hooks.getTorvanData(gui_) == 0)
+        w.setActivePage(ui::tabs::Export);
+    return 0;
+}
+
+int TnMain::RAWDOWNLOAD()
+{
+    const Busy busy(busy_);
+    ui::MainWindow& w = gui_.window;
+    AppState& app = gui_.app;
+    const int status = CheckStatus(app, gui_.op);
+    if (status == -2)
+        ui::CtrlScreens(gui_);
+    if (status != 0 && status != 3)
+        return 0;
+    if (app.ioCheckRunning) {
+        app.ioCheckRunning = 0;
+        w.setLabel(Ctl::CHECKIOBUT, "Check I/O");
+    }
+    RawDump dump;
+    if (Download(app, gui_.op, gui_.record, downloadRequest(DiagnosticRawDownload), &dump) == 0 &&
+        hooks.dumpFileSave)
+        hooks.dumpFileSave(gui_, dump);
+    return 0;
+}
+
+// ---------------------------------------------------------------- status timer
+
+int TnMain::TIMER_TICK()
+{
+    AppState& app = gui_.app;
+    ui::MainWindow& w = gui_.window;
+    if (app.linkStatus < 0 || busy_ > 0)
+        return 0;
+    const Busy busy(busy_);
+    const int status = CheckStatus(app, gui_.op);
+    if (status == -2) {
+        app.linkStatus = -1;
+        discardCablePanel();
+        ui::CtrlScreens(gui_);
+        w.timer()->stop();
+        return 0;
+    }
+    if (status == -1)
+        return 0;
+    const int previous = app.linkStatus;
+    app.linkStatus = status;
+    ui::CtrlScreens(gui_);
+    if (previous == 0 && status == 1 && !cablePanel_) {
+        cablePanel_ = new ui::CablePanel(w.page(ui::tabs::Connect));
+        connect(cablePanel_, &ui::CablePanel::disconnectNow, this, [this] { DISC_BUTTON(); });
+        connect(cablePanel_, &ui::CablePanel::stayConnected, this, [this] { STAY_CONN_BUTT(); });
+        cablePanel_->show();
+        cablePanel_->raise();
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- cable panel
+
+void TnMain::discardCablePanel()
+{
+    if (cablePanel_) {
+        cablePanel_->hide();
+        cablePanel_->deleteLater();
+        cablePanel_ = nullptr;
+    }
+}
+
+int TnMain::DISC_BUTTON()
+{
+    const Busy busy(busy_);
+    discardCablePanel();
+    gui_.window.setActivePage(ui::tabs::Connect);
+    Disconnect(gui_.app);
+    gui_.app.linkStatus = -1;
+    ui::CtrlScreens(gui_);
+    return 0;
+}
+
+int TnMain::STAY_CONN_BUTT()
+{
+    const Busy busy(busy_);
+    discardCablePanel();
+    gui_.window.setActivePage(ui::tabs::Connect);
+    if (stayWaitMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(stayWaitMs));
+    gui_.window.timer()->start();
+    return 0;
+}
+
+}  // namespace torvan::app

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The main window's panel callback and the acquisition workflow callbacks of the
+// Connect page: connect, erase, arm, trigger, buffer mode, download, the status
+// timer and the "Dummy Cable Disconnect" panel. Each acts on its control's commit
+// only (Qt's clicked/activated signals), the timer on every tick.
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <filesystem>
+#include <functional>
+
+#include "device/Download.h"
+#include "ui/CablePanel.h"
+#include "ui/GuiContext.h"
+
+namespace torvan::app {
+
+// Functions of other parts the workflow calls; an empty hook is skipped.
+struct WorkflowHooks {
+    // Network discovery for the Connect page ("Find Torvans").
+    std::function<void(ui::GuiContext&)> findTorvan;
+    // Download and process the recording; 0 when the data set is ready.
+    std::function<int(ui::GuiContext&)> getTorvanData;
+    // Current LED positions (count values, LED after LED); 0 or -1. A failed query
+    // leaves the values at 0.
+    std::function<int(ui::GuiContext&, int& count, std::array<double, 54>& values)> getPoints;
+    // The raw dump file of a diagnostic raw download.
+    std::function<int(ui::GuiContext&, const RawDump& dump)> dumpFileSave;
+};
+
+class TnMain : public QObject {
+    Q_OBJECT
+public:
+    TnMain(ui::GuiContext& gui, std::filesystem::path folder);
+    ~TnMain() override;
+
+    // Connects the controls to the callbacks and shows the disconnected state.
+    void wire();
+
+    // PANELCB.
+    int panelClose();
+    int panelGotFocus();
+
+    // Callbacks, named after their controls.
+    int CONNECT_TYPE();
+    int CONNECT_BUT();
+    int LISTEN_BUT();
+    int IPSELECT();
+    int ERASE_BUT();
+    int ARM_BUT();
+    int TRIGGER_BUT();
+    int CIRC_LIN_BUT();
+    int DOWNLOAD_BUT();
+    int RAWDOWNLOAD();
+    int TIMER_TICK();
+    int DISC_BUTTON();
+    int STAY_CONN_BUTT();
+
+    // The cable panel while it is shown (cablePanel of the window's handles).
+    ui::CablePanel* cablePanel() const { return cablePanel_; }
+
+    WorkflowHooks hooks;
+    int erasePollMs = 1000;  // between erase progress queries
+    int stayWaitMs = 1000;   // "STAY CONNECTED" pauses before polling again
+    bool quitOnClose = true; // end the event loop when the window closes
+
+    // The download request the Connect page describes.
+    DownloadRequest downloadRequest(int mode) const;
+
+private:
+    void discardCablePanel();
+    int ledErrorCount();
+
+    // Marks a callback as running: the status timer must not run inside one (a
+    // modal popup turns the event loop while the callback waits for its answer).
+    struct Busy {
+        explicit Busy(int& n) : n_(n) { ++n_; }
+        ~Busy() { --n_; }
+        int& n_;
+    };
+
+    ui::GuiContext& gui_;
+    std::filesystem::path folder_;
+    int busy_ = 0;
+    QPointer<ui::CablePanel> cablePanel_;
+};
+
+// Texts of the workflow's popups.
+namespace workflowtext {
+inline constexpr const char* OpenFailedTitle = "Error";
+inline constexpr const char* OpenFailed = "Could not open the COM port";
+inline constexpr const char* NoInfo = "Could not get info from Torvan -- Disconnecting";
+inline constexpr const char* EraseTitle = "Erase Request";
+inline constexpr const char* EraseQuestion = "Are you sure you want to Erase memory";
+inline constexpr const char* EraseFailedTitle = "ERASE FAILED";
+inline constexpr const char* EraseFailed = "At least one Sector didn't erase";
+inline constexpr const char* CanNotArmTitle = "Can Not Arm";
+inline constexpr const char* CanNotArm = "Fix Trigger Setting";
+inline constexpr const char* LedErrorsTitle = "LED errors detected!";
+inline constexpr const char* SaveLedsTitle = "NOTE:";
+inline constexpr const char* SaveLeds = "Save or Cancel the LED settings";
+}  // namespace workflowtext
+
+// The question of the LED check for `count` LEDs reporting error codes.
+std::string ledErrorQuestion(int count);
+
+}  // namespace torvan::app

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// torvan: the operator program of the Torvan chest deflection instrument.
+
+#include <QApplication>
+
+#include "app/Startup.h"
+#include "app/TnMain.h"
+#include "app/Wiring.h"
+#include "config/ReadINIfile.h"
+#include "device/Device.h"
+#include "processing/TestRecord.h"
+#include "ui/MainWindow.h"
+#include "ui/QtOperator.h"
+#include "ui/Style.h"
+
+int main(int argc, char** argv)
+{
+    using namespace torvan;
+    // 1. The user-interface run time.
+    QApplication application(argc, argv);
+    ui::applyStyle(application);
+    application.setQuitOnLastWindowClosed(false);
+
+    AppState state;
+    Config config;
+    TestRecord record;
+    DeviceInfo info;
+
+    // 2-4. The main window with its five pages.
+    ui::MainWindow window;
+    window.show();
+    ui::QtOperator op(&window, [&window](std::string_view text, Rgb color) {
+        window.setStatus(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), color);
+    });
+
+    // 6. The configuration; its popup has explained a failure.
+    if (ReadINIfile(config, op) != 0)
+        return 0;
+
+    // 7-9. The lists of earlier sessions and the configured defaults.
+    const std::filesystem::path folder = ".";
+    app::restoreAddressList(window, folder);
+    app::restoreTestObjects(window, folder);
+    app::applyConfigDefaults(window, config);
+
+    ui::GuiContext gui{window, state, config, record, info, op, {}};
+    app::TnMain tnMain(gui, folder);
+    app::wireOtherParts(gui, tnMain);
+    tnMain.wire();
+
+    // 10, 11.
+    application.exec();
+    return 0;
+}

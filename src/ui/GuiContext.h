@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What the window's functions work on: references to the one AppState, Config,
+// TestRecord and DeviceInfo that main owns, the window and the operator, and the
+// hooks through which screen set-up reaches the service functions.
+
+#include <array>
+#include <functional>
+
+#include "common/Operator.h"
+#include "config/Config.h"
+#include "device/AppState.h"
+#include "device/DeviceInfo.h"
+#include "processing/TestRecord.h"
+
+namespace torvan::ui {
+
+class MainWindow;
+struct GuiContext;
+
+// Functions of other parts that screen set-up and screen control call. An empty
+// hook means the function is not available in this build.
+struct ScreenHooks {
+    // Reads the LED assignment of the adjustable 50th into ledRib and ledPosn.
+    std::function<void(GuiContext&)> getLedInfo;
+    // Asks a WorldSID instrument for its mounting direction; sets directionLabel
+    // and the TN_DIRECTION selection. 0 or -1.
+    std::function<int(GuiContext&)> direction;
+};
+
+struct GuiContext {
+    MainWindow& window;
+    AppState& app;
+    const Config& config;
+    TestRecord& record;
+    DeviceInfo& info;
+    Operator& op;
+    ScreenHooks hooks;
+
+    // The connected type is the adjustable 50th (its LED table can be edited).
+    bool adjustable = false;
+    // LED assignment of the adjustable 50th as last read from, or written to, the instrument.
+    std::array<int, 12> ledRib{};
+    std::array<int, 12> ledPosn{};
+};
+
+}  // namespace torvan::ui

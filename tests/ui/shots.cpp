@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// torvan-shots: drives the real window through a test against the simulator and
+// saves a picture of each state and page (for the documentation).
+//   torvan-shots <output folder> [type text] [serial number]
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QThread>
+#include <cstdio>
+#include <iostream>
+
+#include "app/Startup.h"
+#include "app/TnMain.h"
+#include "config/ReadINIfile.h"
+#include "sim/Simulator.h"
+#include "ui/CablePanel.h"
+#include "ui/MainWindow.h"
+#include "ui/Screens.h"
+#include "ui/Style.h"
+#include "ui/Widgets.h"
+
+using namespace torvan;
+
+namespace {
+
+// Answers every question with its default and prints what it was asked.
+class AutoOperator : public Operator {
+public:
+    explicit AutoOperator(ui::MainWindow& w) : w_(w) {}
+    void message(std::string_view title, std::string_view text) override { std::cerr << "[" << title << "] " << text << "\n"; }
+    bool confirm(std::string_view title, std::string_view text) override
+    {
+        std::cerr << "[" << title << "? yes] " << text << "\n";
+        return true;
+    }
+    int twoButtons(std::string_view title, std::string_view, std::string_view, std::string_view, int d) override
+    {
+        std::cerr << "[" << title << "? " << d << "]\n";
+        return d;
+    }
+    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return std::nullopt; }
+    std::optional<std::string> selectFile(const FileDialogRequest&) override { return std::nullopt; }
+    void progressOpen(std::string_view, std::string_view) override {}
+    void progressUpdate(int) override {}
+    void progressClose() override {}
+    void statusText(std::string_view text, Rgb color) override
+    {
+        w_.setStatus(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), color);
+    }
+    void processEvents() override { QApplication::processEvents(); }
+
+private:
+    ui::MainWindow& w_;
+};
+
+void pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: torvan-shots <output folder> [type text] [serial]\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    ui::applyStyle(application);
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    const std::string type = argc > 2 ? argv[2] : "WorldSID";
+    const std::string serial = argc > 3 ? argv[3] : "57";
+    const QString prefix = QString::fromStdString(type).replace(' ', '_') + "-";
+
+    AppState state;
+    Config config;
+    TestRecord record;
+    DeviceInfo info;
+    ui::MainWindow window;
+    window.resize(1366, 740);
+    window.show();
+    AutoOperator op(window);
+    if (ReadINIfile(config, op, TORVAN_SOURCE_DIR "/templates") != 0)
+        return 1;
+    app::restoreTestObjects(window, TORVAN_SOURCE_DIR "/templates");
+    app::applyConfigDefaults(window, config);
+
+    sim::SimulatorOptions o;
+    o.address = "127.0.0.250";
+    o.log = false;
+    o.timeScale = 10.0;
+    o.typeText = type;
+    o.serialNumber = serial;
+    o.eraseSectors = 4;
+    o.eraseSectorMs = 50;
+    sim::Simulator simulator(o);
+    if (!simulator.start()) {
+        std::cerr << "simulator: " << simulator.lastError() << "\n";
+        return 1;
+    }
+
+    ui::GuiContext gui{window, state, config, record, info, op, {}};
+    app::TnMain tn(gui, QDir::tempPath().toStdString());
+    tn.quitOnClose = false;
+    tn.stayWaitMs = 0;
+    tn.erasePollMs = 100;
+    tn.wire();
+    window.timer()->setInterval(200);
+    auto save = [&](const QString& name, QWidget* w = nullptr) {
+        pump(150);
+        (w ? w : static_cast<QWidget*>(&window))->grab().save(out + "/" + prefix + name + ".png");
+    };
+
+    save("1-disconnected");
+    window.string(ui::Ctl::IPADDRESS)->setText("127.0.0.250");
+    tn.CONNECT_BUT();
+    save("2-idle");
+    tn.ARM_BUT();
+    pump(600);
+    if (tn.cablePanel()) {
+        save("3-cable-panel", tn.cablePanel());
+        tn.STAY_CONN_BUTT();
+    }
+    save("3-armed");
+    tn.TRIGGER_BUT();
+    pump(400);
+    save("4-triggered");
+    for (int i = 0; i < 100 && state.linkStatus != 3; ++i)
+        pump(100);
+    save("5-recorded");
+    window.setPageShown(ui::tabs::Diagnostics, true);
+    for (int p = 1; p <= 4; ++p) {
+        window.setActivePage(p);
+        save(QString("page%1").arg(p));
+    }
+    window.setActivePage(0);
+    tn.CONNECT_BUT();
+    simulator.stop();
+    return 0;
+}
