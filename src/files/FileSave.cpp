@@ -166,7 +166,9 @@ int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const Exp
         cfc = filterClass(letter);
     }
     const int relative = choice.absRel;
-    const bool diadem = std::string_view(record.filePath).substr(dot + 1, 3) == "DAT";
+    // The markers are prepared for the writer that will run, so that a name such
+    // as ".XDAT" (written as DIAdem) is not zeroed twice.
+    const bool diadem = !csv && dat;
 
     // The single-channel buffers and the filter bound what one export can take.
     const std::size_t limit = cfc > 0 ? limits::FilterValues : limits::TraceValues;

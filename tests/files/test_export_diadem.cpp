@@ -188,3 +188,16 @@ TEST(DiademExport, RefusedPathsWriteNothing)
     EXPECT_EQ(exportDat(r, (dir.path() / "none" / "T.DAT").string(), 0, 0), -1);
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
+
+TEST(DiademExport, NameContainingDatIsPreparedForTheDiademHeader)
+{
+    TempDir dir;
+    TestRecord r = makeRecord(Polar, 2);
+    for (int c = 1; c < 15; ++c)
+        r.channelOffsets[c] = 1.0f, r.at(0, c) = 20.0f, r.at(1, c) = 2.0f;
+    ASSERT_EQ(exportDat(r, dir.file("X.XDAT"), 0, 1), 0);
+    EXPECT_EQ(r.filePath, dir.file("X.R32T"));
+    const std::string data = readBytes(dir.file("X.R32T"));
+    EXPECT_EQ(floatAt(data, 2), 20.0f);  // position: the header's 240 line zeroes it
+    EXPECT_EQ(floatAt(data, 3), 3.0f);   // marker (2, 2): plus the offset
+}
