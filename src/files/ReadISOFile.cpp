@@ -2,10 +2,10 @@
 // ISO MME reader: the test description file, the channel files of the CHANNEL
 // folder (one column each) and the channel list with the codes.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "files/GetFileData.h"
+#include "files/PathText.h"
 #include "files/ReadSupport.h"
 #include "files/ReaderInternals.h"
 
@@ -39,14 +39,15 @@ std::string valueAfterColon(std::string_view line, std::string_view absent, std:
     return cutText(withoutLineEnd(rest), maxLength);
 }
 
-// folder/name/name.MME -> folder/name/CHANNEL/name.
+// folder/name/name.MME -> folder/name/CHANNEL/name. (the name up to its first '.').
 std::string channelPrefix(const std::string& mmePath)
 {
-    const std::filesystem::path p(mmePath);
-    std::string name = p.filename().string();
+    const std::size_t sep = lastSeparator(mmePath);
+    const std::string folder = sep == std::string::npos ? std::string() : mmePath.substr(0, sep + 1);
+    std::string name = sep == std::string::npos ? mmePath : mmePath.substr(sep + 1);
     const std::size_t dot = name.find('.');
     name = dot == std::string::npos ? name + "." : name.substr(0, dot + 1);
-    return (p.parent_path() / "CHANNEL" / name).string();
+    return folder + "CHANNEL" + PathSeparator + name;
 }
 
 std::string threeDigits(int j)

@@ -13,6 +13,18 @@ namespace torvan {
 
 namespace files {
 
+namespace {
+// The TN_DIRECTION value behind a label: "LE" for "Left Side", "RI" for "Right Side".
+std::string directionValueOf(std::string_view label)
+{
+    if (!label.empty() && label[0] == 'L')
+        return "LE";
+    if (!label.empty() && label[0] == 'R')
+        return "RI";
+    return "CX";
+}
+}  // namespace
+
 int readRawInto(TestRecord& r, Operator& op, const RawFileHooks& hooks)
 {
     if (parseRawFile(r, op) != 0)
@@ -38,7 +50,11 @@ int readRawInto(TestRecord& r, Operator& op, const RawFileHooks& hooks)
         r.directionLabel = cutText(hooks.directionLabel(), limits::DirectionLabelLength);
     setRawFileCodes(r, hooks.ledCodeCell);
     r.columnCount = 61;
-    return ConvertWSIDdata(r, op, hooks.calibrationFolder);
+    ConversionState fresh;
+    ConversionOptions options;
+    options.calDirectory = hooks.calibrationFolder;
+    const Side side = sideFromDirection(directionValueOf(r.directionLabel));
+    return ConvertWSIDdata(r, op, side, hooks.conversionState ? *hooks.conversionState : fresh, options);
 }
 
 }  // namespace files

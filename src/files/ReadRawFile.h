@@ -14,6 +14,8 @@
 
 namespace torvan {
 
+struct ConversionState;
+
 // What the window does during a re-processing. Empty hooks are skipped, so the
 // core runs headless with only ledCodeCell and directionLabel set.
 struct RawFileHooks {
@@ -34,6 +36,9 @@ struct RawFileHooks {
     std::function<std::string()> directionLabel;
     // Folder holding the calibration files (empty: the working directory).
     std::string calibrationFolder;
+    // The triangulation's starting points, kept from one conversion to the next as
+    // a download keeps them; null: a fresh state for this run.
+    ConversionState* conversionState = nullptr;
 };
 
 // The LED table's 25-character ISO code cell of WorldSID LED n (0-based) as the screen

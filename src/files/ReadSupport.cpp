@@ -6,11 +6,20 @@
 #include <cstring>
 #include <utility>
 
+#include "files/PathText.h"
 #include "processing/LineReader.h"
 
 namespace torvan::files {
 
-InFile::InFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+InFile::InFile(const std::string& path)
+{
+#ifdef _WIN32
+    // Paths are UTF-8 text; the wide call opens any name the folder holds.
+    file_ = _wfopen(fsPath(path).c_str(), L"rb");
+#else
+    file_ = std::fopen(path.c_str(), "rb");
+#endif
+}
 
 InFile::~InFile()
 {

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// convert and reprocess: reading any data file back and exporting it again, and
+// re-processing a raw data file, without the window.
+#include <memory>
+#include <string>
+
+#include "CliOperator.h"
+#include "Commands.h"
+#include "config/ReadINIfile.h"
+#include "files/FileSave.h"
+#include "files/GetFileData.h"
+
+namespace torvan::cli {
+
+namespace {
+
+struct FileOptions {
+    std::string in;
+    std::string out;
+    int filter = 0;
+    bool relative = false;
+    std::string direction = "left";
+    std::string testObject = "D";
+    std::string position = "0";
+    std::string calDir;
+    bool rawOnly = false;  // reprocess takes raw data files only
+};
+
+// What one run needs, as main owns it in the window.
+struct Run {
+    CliOperator op{true};
+    Config config;
+    TestRecord record;
+};
+
+std::string directionLabel(const std::string& direction)
+{
+    return direction == "right" ? "Right Side" : "Left Side";
+}
+
+// The LED table a re-processing would show: codes from the configuration for the
+// file's type and the chosen direction, test object and position.
+RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
+{
+    RawFileHooks h;
+    auto type = std::make_shared<DeviceType>(WorldSid);
+    h.prepareConnectPage = [type](const TestRecord& r) { *type = r.deviceType; };
+    const std::string label = directionLabel(o.direction);
+    const char testObject = o.testObject.empty() ? 'D' : o.testObject[0];
+    const char position = o.position.empty() ? '0' : o.position[0];
+    const Config* config = &run.config;
+    h.ledCodeCell = [config, type, label, testObject, position](int led) {
+        return composeWorldSidCodeCell(*config, *type, label, testObject, position, led);
+    };
+    h.directionLabel = [label] { return label; };
+    h.calibrationFolder = o.calDir;
+    return h;
+}
+
+// Reads IN as the Plot page's file selection does, then exports it to OUT as the
+// Export page does. The format follows OUT's extension.
+int readAndExport(Run& run, const FileOptions& o)
+{
+    if (o.rawOnly && readerKindOf(o.in) != 'R') {
+        run.op.message("Error", "Not a raw data file: " + o.in + " (reprocess reads .RDF files)");
+        return 1;
+    }
+    if (readerKindOf(o.in) == 0) {
+        run.op.message("Error", "Not read: " + o.in +
+                                    " (the program reads files named .CSV, .DAT, .MME or .RDF, in upper case)");
+        return 1;
+    }
+    FileReadHooks hooks;
+    hooks.raw = headlessRawHooks(run, o);
+    if (ReadDataFile(run.record, o.in, run.config, run.op, hooks) != 0)
+        return 1;
+    ExportChoice choice;
+    choice.filter = o.filter;
+    choice.absRel = o.relative ? 1 : 0;
+    if (FileSaveTo(run.op, run.config, run.record, choice, o.out, localTimeNow()) != 0) {
+        run.op.message("ERROR", "Export Failed");
+        return 1;
+    }
+    return 0;
+}
+
+CLI::App* addFileCommand(CLI::App& app, Context& context, const char* name, const char* help, const char* example,
+                         const std::shared_ptr<FileOptions>& o)
+{
+    CLI::App* sub = app.add_subcommand(name, help);
+    sub->footer(std::string("Example: ") + example);
+    sub->add_option("--filter", o->filter, "filter class of the export: 0 (unfiltered), 60, 180, 600, 1000")
+        ->check(CLI::IsMember({0, 60, 180, 600, 1000}));
+    sub->add_flag("--relative", o->relative, "export relative to the pre-trigger average");
+    sub->callback([&context, o] {
+        Run run;
+        if (ReadINIfileAt(run.config, run.op, context.configFile) != 0) {
+            context.exitCode = 1;
+            return;
+        }
+        context.exitCode = readAndExport(run, *o);
+    });
+    return sub;
+}
+
+void addRawOptions(CLI::App* sub, FileOptions& o)
+{
+    sub->add_option("--direction", o.direction, "mounting side for the conversion (default left)")
+        ->check(CLI::IsMember({"left", "right"}));
+    sub->add_option("--test-object", o.testObject, "ISO test object character of the codes (default D)")
+        ->check([](const std::string& v) { return v.size() == 1 ? std::string() : std::string("one character"); });
+    sub->add_option("--position", o.position, "ISO position character of the codes (default 0)")
+        ->check([](const std::string& v) { return v.size() == 1 ? std::string() : std::string("one character"); });
+    sub->add_option("--cal-dir", o.calDir, "folder of the calibration files (default: the working directory)");
+}
+
+}  // namespace
+
+void registerFileCommands(CLI::App& app, Context& context)
+{
+    auto convert = std::make_shared<FileOptions>();
+    CLI::App* convertCmd = addFileCommand(
+        app, context, "convert", "read a data file (CSV, DAT, MME, RDF) and export it as the program would",
+        "torvan-cli convert T1.DAT T1.CSV --filter 60 --relative", convert);
+    convertCmd->add_option("IN", convert->in, "file to read (.CSV, .DAT, .MME or .RDF)")->required();
+    convertCmd->add_option("OUT", convert->out, "file to write; its extension (CSV, DAT, MME) picks the format")
+        ->required();
+    addRawOptions(convertCmd, *convert);
+
+    auto reprocess = std::make_shared<FileOptions>();
+    reprocess->rawOnly = true;
+    CLI::App* reprocessCmd = addFileCommand(
+        app, context, "reprocess",
+        "convert a raw data file again with the configuration's codes, a direction and a calibration folder",
+        "torvan-cli reprocess T1.RDF --out T1.CSV --direction right --test-object D --position 0 --cal-dir cal",
+        reprocess);
+    reprocessCmd->add_option("IN", reprocess->in, "raw data file (.RDF)")->required();
+    reprocessCmd->add_option("--out", reprocess->out, "file to write; its extension (CSV, DAT, MME) picks the format")
+        ->required();
+    addRawOptions(reprocessCmd, *reprocess);
+}
+
+}  // namespace torvan::cli
