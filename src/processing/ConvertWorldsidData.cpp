@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processing/ConvertWorldsidData.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "processing/FastTriangulation.h"
+#include "processing/ThreadPool.h"
+
+namespace torvan {
+namespace {
+
+constexpr int RowValues = 60;      // 27 red, 27 blue, 6 ambient
+constexpr int RowColumns = 61;     // with the time column
+constexpr int LedValues = 54;
+constexpr int Frame = limits::RawWordsPerSample;
+
+// The progress dialog moves when more than a tenth of the samples has passed
+// since its last update, about ten times per run.
+struct ProgressSchedule {
+    int count;
+    int step;
+    int last = 0;
+
+    explicit ProgressSchedule(int n) : count(n), step(n / 10) {}
+    int percent(int i) const { return static_cast<int>(static_cast<double>(i) / count * 100.0); }
+    // Emits every update the sample-by-sample run makes before it reaches sample `limit`.
+    void advanceTo(int limit, Operator& op)
+    {
+        for (;;) {
+            const int next = last + step + 1;
+            if (next > limit || next >= count)
+                return;
+            op.progressUpdate(percent(next));
+            last = next;
+        }
+    }
+};
+
+float timeOfRow(const TestRecord& record, int i)
+{
+    return static_cast<float>(record.startTimeMs + i * record.samplePeriodMs);
+}
+
+void convertPlain(const Calibration& cal, TestRecord& record, Operator& op, Side side, ConversionState& state)
+{
+    const int n = record.sampleCount;
+    ProgressSchedule progress(n);
+    double result[LedValues];
+    std::uint16_t ambient[6];
+    double values[RowValues];
+    for (int i = 0; i < n; ++i) {
+        if (i - progress.last > progress.step) {
+            op.progressUpdate(progress.percent(i));
+            progress.last = i;
+        }
+        process_data(cal, state, 1, record.rawWords.data() + static_cast<std::size_t>(i) * Frame, result, ambient);
+        float* row = record.samples.data() + static_cast<std::size_t>(i) * RowColumns;
+        row[0] = timeOfRow(record, i);
+        for (int u = 0; u < LedPairs; ++u) {
+            for (int c = 0; c < 3; ++c) {
+                values[3 * u + c] = static_cast<float>(result[u * 6 + c]);
+                values[27 + 3 * u + c] = static_cast<float>(result[u * 6 + 3 + c]);
+            }
+        }
+        for (int a = 0; a < 6; ++a)
+            values[LedValues + a] = ambient[a];
+        CoordConvert(LedValues, values, record.deviceType, side);
+        for (int m = 0; m < RowValues; ++m)
+            row[1 + m] = static_cast<float>(values[m]);
+    }
+}
+
+void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side side, ConversionState& state,
+                 const ConversionOptions& options)
+{
+    const int n = record.sampleCount;
+    const auto fast = std::make_unique<FastCalibration>(cal);
+    std::vector<LedChain> chains(WorldSidLeds);
+    for (int led = 0; led < WorldSidLeds; ++led)
+        chains[static_cast<std::size_t>(led)].init(led, state.lastSolution[led]);
+    std::array<std::atomic<int>, WorldSidLeds> done{};
+    for (auto& d : done)
+        d.store(0);
+
+    const std::uint16_t* raw = record.rawWords.data();
+    float* samples = record.samples.data();
+    auto chainTask = [&](int led) {
+        LedChain& chain = chains[static_cast<std::size_t>(led)];
+        const int column = 1 + (chain.red ? 0 : 27) + 3 * chain.u;
+        double xyz[3];
+        for (int i = 0; i < n; ++i) {
+            fastProcessLed(*fast, chain, raw + static_cast<std::size_t>(i) * Frame, xyz);
+            double v[3] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
+            sideConvertLed3(v, side);
+            float* out = samples + static_cast<std::size_t>(i) * RowColumns + column;
+            out[0] = static_cast<float>(v[0]);
+            out[1] = static_cast<float>(v[1]);
+            out[2] = static_cast<float>(v[2]);
+            if ((i & 1023) == 1023)
+                done[static_cast<std::size_t>(led)].store(i + 1, std::memory_order_relaxed);
+        }
+        done[static_cast<std::size_t>(led)].store(n, std::memory_order_release);
+    };
+
+    std::unique_ptr<ThreadPool> ownPool;
+    ThreadPool* pool = options.pool;
+    if (pool == nullptr) {
+        unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+        threads = std::clamp(threads, 1u, static_cast<unsigned>(WorldSidLeds));
+        ownPool = std::make_unique<ThreadPool>(threads);
+        pool = ownPool.get();
+    }
+    pool->start(WorldSidLeds, chainTask);
+    op.processEvents();
+
+    // Time and ambient columns while the chains run.
+    for (int i = 0; i < n; ++i) {
+        const std::uint16_t* w = raw + static_cast<std::size_t>(i) * Frame;
+        float* row = samples + static_cast<std::size_t>(i) * RowColumns;
+        row[0] = timeOfRow(record, i);
+        for (int a = 0; a < 6; ++a) {
+            const int p = rawAmbientPair[a];
+            const std::uint16_t level = w[p] > w[p + 1] ? w[p] : w[p + 1];
+            row[1 + LedValues + a] = static_cast<float>(static_cast<double>(level));
+        }
+    }
+
+    ProgressSchedule progress(n);
+    while (!pool->waitFor(std::chrono::milliseconds(20))) {
+        op.processEvents();
+        int reached = n;
+        for (const auto& d : done)
+            reached = std::min(reached, d.load(std::memory_order_relaxed));
+        progress.advanceTo(reached, op);
+    }
+    progress.advanceTo(n, op);
+
+    for (int led = 0; led < WorldSidLeds; ++led)
+        for (int c = 0; c < 3; ++c)
+            state.lastSolution[led][c] = chains[static_cast<std::size_t>(led)].last[c];
+}
+
+}  // namespace
+
+Side sideFromDirection(std::string_view ringValue)
+{
+    if (ringValue.find("LE") != std::string_view::npos)
+        return Side::Left;
+    if (ringValue.find("RI") != std::string_view::npos)
+        return Side::Right;
+    return Side::None;
+}
+
+bool isMarker3(const double* v)
+{
+    long long t[3];
+    for (int c = 0; c < 3; ++c) {
+        // Truncating a value beyond the integer range is undefined; such a value is a position.
+        if (!(std::fabs(v[c]) < 1.0e9))
+            return false;
+        t[c] = std::llabs(static_cast<long long>(v[c]));
+    }
+    return t[0] < 10 && t[0] == t[1] && t[0] == t[2];
+}
+
+void sideConvertLed3(double* xyz, Side side)
+{
+    if (side == Side::None || isMarker3(xyz))
+        return;
+    if (side == Side::Right)
+        xyz[0] = -xyz[0];
+    else
+        xyz[1] = -xyz[1];
+}
+
+void CoordConvert(int count, double* values, DeviceType type, Side side)
+{
+    if (side == Side::None)
+        return;
+    if (type == Polar) {
+        const double turn = 41.0 * std::numbers::pi / 180.0;
+        for (int i = 0; i + 1 < count; i += 2) {
+            const double X = values[i];
+            const double Y = values[i + 1];
+            if (X >= -0.000001 && X <= 3.00001 && X == Y)
+                continue;
+            double angle = std::atan2(Y, X);
+            const double r = std::sqrt(X * X + Y * Y);
+            if (side == Side::Left)
+                angle -= turn;
+            else
+                angle += turn;
+            values[i] = r * std::cos(angle);
+            values[i + 1] = r * std::sin(angle);
+        }
+        return;
+    }
+    if (type == SidIIs || type == WorldSid || type == WorldSid5th) {
+        for (int i = 0; i + 2 < count; i += 3)
+            sideConvertLed3(values + i, side);
+    }
+}
+
+bool loadCalibrationForRecord(const TestRecord& record, Operator& op, const std::string& directory,
+                              Calibration& cal)
+{
+    const std::string name = calibrationFileName(record.serialNumber, record.calDate, record.directionLabel);
+    std::vector<float> values;
+    bool ok = isPlainFileName(name);
+    if (ok) {
+        std::string path = directory;
+        if (!path.empty() && path.back() != '/' && path.back() != '\\')
+            path += '/';
+        path += name;
+        ok = loadCalibrationValues(path, values, CalValuesCapacity) && cal.build(record.deviceType, std::move(values));
+    }
+    if (!ok)
+        op.message(CalFileErrorTitle, CalFileErrorText);
+    return ok;
+}
+
+int convertRawRecording(const Calibration& cal, TestRecord& record, Operator& op, Side side,
+                        ConversionState& state, const ConversionOptions& options)
+{
+    const int n = record.sampleCount;
+    if (n < 0 || record.rawWords.size() < static_cast<std::size_t>(n) * Frame) {
+        op.message("Conversion Error",
+                   capacityMessage("raw samples announced", static_cast<std::size_t>(std::max(n, 0)),
+                                   record.rawWords.size() / Frame));
+        return 1;
+    }
+    if (static_cast<std::size_t>(n) * RowColumns > limits::SampleValues) {
+        op.message("Conversion Error", capacityMessage("values after conversion",
+                                                       static_cast<std::size_t>(n) * RowColumns,
+                                                       limits::SampleValues));
+        return 1;
+    }
+    record.setShape(n, RowColumns);
+    record.columnCount = RowValues;
+    op.progressOpen(ConvertProgressTitle, ConvertProgressLabel);
+    if (options.path == ConversionPath::Fast && isWorldSid(record.deviceType))
+        convertFast(cal, record, op, side, state, options);
+    else
+        convertPlain(cal, record, op, side, state);
+    op.progressClose();
+    record.columnCount = RowColumns;
+    return 0;
+}
+
+int ConvertWSIDdata(TestRecord& record, Operator& op, Side side, ConversionState& state,
+                    const ConversionOptions& options)
+{
+    Calibration cal;
+    if (!loadCalibrationForRecord(record, op, options.calDirectory, cal))
+        return 1;
+    return convertRawRecording(cal, record, op, side, state, options);
+}
+
+}  // namespace torvan
