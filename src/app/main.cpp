@@ -5,10 +5,11 @@
 
 #include "app/Startup.h"
 #include "app/TnMain.h"
-#include "app/Wiring.h"
 #include "config/ReadINIfile.h"
 #include "device/Device.h"
 #include "processing/TestRecord.h"
+#include "ui/Widgets.h"  // FinderPanel.h needs Ring complete
+#include "ui/FinderPanel.h"
 #include "ui/MainWindow.h"
 #include "ui/QtOperator.h"
 #include "ui/Style.h"
@@ -45,7 +46,8 @@ int main(int argc, char** argv)
 
     ui::GuiContext gui{window, state, config, record, info, op, {}};
     app::TnMain tnMain(gui, folder);
-    app::wireOtherParts(gui, tnMain);
+    ui::TorvanFinder finder(&window, op, config, folder);
+    tnMain.hooks.findTorvan = [&finder](ui::GuiContext& g) { finder.findTorvan(g.window); };
     tnMain.wire();
 
     // 10, 11.
