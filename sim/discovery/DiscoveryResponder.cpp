@@ -102,6 +102,10 @@ bool DiscoveryResponder::start()
             return false;
         }
     }
+    // Outside a namespace of its own the announcement goes to loopback, where
+    // a program on this machine still hears it on port 1020.
+    if (!options_.privateNamespace && options_.announceTo == "255.255.255.255")
+        options_.announceTo = "127.0.0.1";
     const bool anyAnnouncer = std::any_of(devices_.begin(), devices_.end(), [](const DiscoveryDevice& d) { return d.announcer; });
     if (anyAnnouncer && !mayReach(options_.announceTo)) {
         error_ = "discovery: announcements to " + options_.announceTo + " are allowed only inside a network namespace of its own";

@@ -35,7 +35,9 @@ struct DiscoveryResponderOptions {
     // own (see insidePrivateNetworkNamespace). Without it every device and
     // every destination must be a loopback address.
     bool privateNamespace = false;
-    std::string announceTo = "255.255.255.255";  // where announcements go
+    // Where announcements go; outside a private namespace the broadcast
+    // address becomes 127.0.0.1.
+    std::string announceTo = "255.255.255.255";
     int announceIntervalMs = 500;
     std::function<void(const std::string&)> log;  // one line per event
 };

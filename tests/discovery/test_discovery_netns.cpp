@@ -250,6 +250,7 @@ TEST(DiscoveryResponderSafety, RefusesNonLoopbackAddressesOutsideAPrivateNamespa
     EXPECT_FALSE(responder.start());
     EXPECT_NE(responder.error().find("namespace"), std::string::npos);
 
+    options.announceTo = "192.168.0.255";
     sim::DiscoveryResponder announcer(transport, {{"127.0.0.61", 1, 2, true, true}}, options);
-    EXPECT_FALSE(announcer.start());  // announcements would go to 255.255.255.255
+    EXPECT_FALSE(announcer.start());
 }

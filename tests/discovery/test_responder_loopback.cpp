@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "DiscoveryService.h"
+#include "DiscoveryDevices.h"
 #include "discovery/FindTorvan.h"
 #include "discovery/QtUdpTransport.h"
 #include "support/FakeOperator.h"
@@ -33,27 +33,33 @@ TEST(DiscoveryDevicesOption, ReadsAddressesKeysAndKinds)
         EXPECT_FALSE(sim::parseDiscoveryDevices(bad, devices, error)) << bad;
 }
 
-TEST(DiscoveryResponderLoopback, AnswersAQuerySentToItsLoopbackAddress)
+TEST(DiscoveryResponderLoopback, AnswersQueriesAndAnnouncesOnLoopbackOnly)
 {
     QtUdpTransport simTransport(QtUdpTransport::Binding::Exact);
     sim::DiscoveryResponderOptions options;
     options.privateNamespace = false;
-    sim::DiscoveryResponder responder(simTransport, {{"127.0.0.61", 0x4A, 0x07, true, false}}, options);
+    options.announceIntervalMs = 150;
+    sim::DiscoveryResponder responder(simTransport,
+                                      {{"127.0.0.61", 0x4A, 0x07, true, false}, {"127.0.0.62", 0x4A, 0x08, true, true}},
+                                      options);
     ASSERT_TRUE(responder.start()) << responder.error();
     std::atomic<bool> stop{false};
     std::thread serving([&] { responder.serve(stop); });
 
     QtUdpTransport transport;
+    // Port 1020 needs privileges on some systems; without it only the query scheme is heard.
+    const bool canListen = transport.open(AnnouncePort, "127.0.0.1") != nullptr;
     torvan::testing::FakeOperator op;
     DiscoveryState state;
     state.nicToUse = "127.0.0.1";  // never the real network
     FindOptions find;
-    find.widgetType = 1;
+    find.widgetType = 0;
+    find.announceWaitMs = 300;
     find.broadcastAddress = "127.0.0.61";
     const int found = findTorvan(state, transport, op, find, {});
     stop = true;
     serving.join();
-    ASSERT_EQ(found, 1);
+    ASSERT_EQ(found, canListen ? 2 : 1);
     EXPECT_EQ(state.foundDevices[0].address, "127.0.0.61");
     EXPECT_EQ(state.foundDevices[0].reply, responder.identifyReply(0));
     EXPECT_EQ(state.foundDevices[0].reply[28], 0x4A);
@@ -61,4 +67,11 @@ TEST(DiscoveryResponderLoopback, AnswersAQuerySentToItsLoopbackAddress)
     EXPECT_EQ(responder.queriesSeen(), 2u);
     const Bytes setup = responder.setupReply(0);
     EXPECT_EQ(std::string(setup.begin() + 48, setup.begin() + 54), "Torvan");
+    if (canListen) {
+        EXPECT_EQ(state.foundDevices[1].address, "127.0.0.62");
+        EXPECT_EQ(state.foundDevices[1].announcer, 1);
+        EXPECT_EQ(state.foundDevices[1].reply, responder.announcement(1));
+    } else {
+        std::printf("port 1020 could not be opened here: the announcement part was not checked\n");
+    }
 }
