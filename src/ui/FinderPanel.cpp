@@ -207,7 +207,7 @@ void RingAddressList::insert(std::size_t index, std::string_view label, std::str
 // ---------------------------------------------------------------- the search
 
 TorvanFinder::TorvanFinder(QWidget* window, Operator& op, const Config& config, std::filesystem::path folder)
-    : QObject(window), window_(window), op_(op), folder_(std::move(folder)),
+    : window_(window), op_(op), folder_(std::move(folder)),
       transport_(std::make_unique<discovery::QtUdpTransport>())
 {
     state_.nicToUse = config.nicToUse;

@@ -15,6 +15,7 @@
 #include "common/Operator.h"
 #include "config/Config.h"
 #include "discovery/FindTorvan.h"
+#include "ui/Widgets.h"
 
 class QComboBox;
 class QLabel;
@@ -25,7 +26,6 @@ class QPushButton;
 namespace torvan::ui {
 
 class MainWindow;
-class Ring;
 
 // Controls of the two panels, named as their objectName.
 enum class FinderCtl {
