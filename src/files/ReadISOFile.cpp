@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ISO MME reader: the test description file, the channel files of the CHANNEL
 // folder (one column each) and the channel list with the codes.
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "files/GetFileData.h"
@@ -126,20 +129,37 @@ int readIsoInto(TestRecord& r, Operator& op)
     for (std::size_t i = 0; i < rows; ++i)
         r.samples[i * cols] = static_cast<float>(static_cast<double>(r.startTimeMs) + static_cast<double>(i) * r.samplePeriodMs);
 
+    // All channel files are open at once and read a block of rows at a time, so that
+    // the rows being filled stay in the cache however long the recording is.
+    struct Channel {
+        std::string path;
+        std::unique_ptr<InFile> file;
+        std::unique_ptr<NumberScanner> scan;
+    };
+    std::vector<Channel> channels(cols);
     for (std::size_t j = 1; j < cols; ++j) {
-        const std::string path = prefix + threeDigits(static_cast<int>(j));
-        InFile channel(path);
-        if (!channel)
+        Channel& ch = channels[j];
+        ch.path = prefix + threeDigits(static_cast<int>(j));
+        ch.file = std::make_unique<InFile>(ch.path);
+        if (!*ch.file)
             return -1;
-        searchKey(line, channel.get(), "End offset interval");
-        NumberScanner scan(channel.get(), 256 * 1024);
-        for (std::size_t i = 0; i < rows; ++i) {
-            if (!scan.nextFloat(r.samples[i * cols + j])) {
-                op.message("Error in Plot", "The ISO channel file " + path + " holds fewer samples than it announces");
-                return -1;
-            }
+        searchKey(line, ch.file->get(), "End offset interval");
+        ch.scan = std::make_unique<NumberScanner>(ch.file->get(), 64 * 1024);
+    }
+    constexpr std::size_t BlockRows = 512;
+    for (std::size_t first = 0; first < rows; first += BlockRows) {
+        const std::size_t last = std::min(rows, first + BlockRows);
+        for (std::size_t j = 1; j < cols; ++j) {
+            NumberScanner& scan = *channels[j].scan;
+            for (std::size_t i = first; i < last; ++i)
+                if (!scan.nextFloat(r.samples[i * cols + j])) {
+                    op.message("Error in Plot",
+                               "The ISO channel file " + channels[j].path + " holds fewer samples than it announces");
+                    return -1;
+                }
         }
     }
+    channels.clear();
 
     {
         InFile list(prefix + "CHN");
