@@ -5,4 +5,7 @@ torvan_add_test(test_read
     test_read_csv.cpp
     test_read_roundtrip.cpp
     test_raw_file.cpp
-    LIBS torvan_files)
+    test_read_foreign.cpp
+    test_get_file_data.cpp
+    test_reprocess.cpp
+    LIBS torvan_files torvan_simcal)
