@@ -151,6 +151,7 @@ NicPanel::NicPanel(QWidget* parent, const discovery::MultiNicOffer& offer) : QDi
     text_->setReadOnly(true);
     text_->setPlainText(shown(fromStd(offer.text)));
     text_->setMinimumHeight(170);
+    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(text_);
     layout->addWidget(caption("Select the Network Interface to use", this));
     ring_ = new QComboBox(this);

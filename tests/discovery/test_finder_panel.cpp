@@ -72,6 +72,16 @@ struct Fixture {
     FakeTransport* net = nullptr;
 };
 
+// With TORVAN_SCREENSHOT_DIR set, the panels are saved there to be looked at.
+void screenshot(QWidget* w, const char* name)
+{
+    const QByteArray dir = qgetenv("TORVAN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    w->adjustSize();
+    w->grab().save(QString::fromUtf8(dir) + "/" + name);
+}
+
 FakeDevice torvanAt(const std::string& address, std::uint8_t k29)
 {
     return {address, identifyReply(0x4A, k29), setupReply(), {}};
@@ -103,6 +113,7 @@ TEST(FinderPanel, SearchListsTheDevicesAndOkAddsThemToTheAddressRing)
     ui::FinderPanel* panel = f.finder->finderPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
+    screenshot(panel, "finder-panel.png");
     EXPECT_EQ(panel->windowTitle(), "Torvan Finder");
     EXPECT_EQ(f.finder->nicPanel(), nullptr);
     EXPECT_EQ(panel->message(), "Found 3 Torvans on the network\r\n10.1.2.11\r\n10.1.2.12\r\n10.1.2.13\r\n");
@@ -154,6 +165,7 @@ TEST(FinderPanel, NothingFoundShowsTheAdaptersAndOkWritesTheChoice)
     ui::NicPanel* nic = f.finder->nicPanel();
     ASSERT_NE(nic, nullptr);
     EXPECT_TRUE(nic->isVisible());
+    screenshot(nic, "finder-adapters.png");
     auto* ring = qobject_cast<QComboBox*>(nic->control(FinderCtl::MNICRINGSLIDE));
     ASSERT_EQ(ring->count(), 5);  // every adapter, not only four
     EXPECT_EQ(ring->currentIndex(), 0);
