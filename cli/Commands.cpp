@@ -7,6 +7,7 @@ void registerCommands(CLI::App& app, Context& context)
 {
     registerDeviceCommands(app, context);
     registerFindCommand(app, context);
+    registerFileCommands(app, context);
 }
 
 }  // namespace torvan::cli

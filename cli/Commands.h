@@ -23,4 +23,7 @@ void registerDeviceCommands(CLI::App& app, Context& context);
 // find (FindCommand.cpp).
 void registerFindCommand(CLI::App& app, Context& context);
 
+// convert, reprocess (FileCommands.cpp).
+void registerFileCommands(CLI::App& app, Context& context);
+
 }  // namespace torvan::cli
