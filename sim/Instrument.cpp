@@ -175,7 +175,9 @@ std::string Instrument::reply(const std::string& command, std::string name, std:
 std::shared_ptr<const Recording> Instrument::recording()
 {
     // Building the calibrated model takes a moment, so only raw downloads pay for it.
-    if (!rawSource_ && layout_.worldSid()) rawSource_ = makeRawFrameSource(o_.typeText, leftSide_);
+    if (!rawSource_ && layout_.worldSid())
+        rawSource_ = o_.patternRawFrames ? std::shared_ptr<const RawFrameSource>(makePatternFrameSource())
+                                         : makeRawFrameSource(o_.typeText, leftSide_);
     PulseShape s;
     s.peakDeflectionMm = o_.peakDeflectionMm;
     s.pulseStartMs = o_.pulseStartMs;

@@ -36,6 +36,9 @@ struct SimulatorOptions {
     std::string testComment = "WorldSID 50th";  // '#' stored as byte 3 on the way in
     bool leftSide = true;                // mounting direction reported by DIRECTION
     int ioGeneration = 0;                // 0: by type and serial (newer for WorldSID above 100), 1 older, 2 newer
+    // Raw WorldSID frames from the uncalibrated pattern instead of the calibrated
+    // model: quick to make, for measuring the link's throughput rather than ours.
+    bool patternRawFrames = false;
 
     // Time.
     double timeScale = 1.0;
