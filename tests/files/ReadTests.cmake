@@ -9,3 +9,12 @@ torvan_add_test(test_read
     test_get_file_data.cpp
     test_reprocess.cpp
     LIBS torvan_files torvan_simcal)
+
+# The convert and reprocess commands, run as the operator runs them.
+if(TARGET torvan-cli)
+  torvan_add_test(test_cli_files test_cli_files.cpp LIBS torvan_files torvan_simcal)
+  add_dependencies(test_cli_files torvan-cli)
+  target_compile_definitions(test_cli_files PRIVATE
+      TORVAN_CLI="$<TARGET_FILE:torvan-cli>"
+      TORVAN_INI_TEMPLATE="${CMAKE_SOURCE_DIR}/templates/Torvan_6_0.ini")
+endif()
