@@ -8,6 +8,7 @@ void registerCommands(CLI::App& app, Context& context)
     registerDeviceCommands(app, context);
     registerFindCommand(app, context);
     registerFileCommands(app, context);
+    registerDownloadCommand(app, context);
 }
 
 }  // namespace torvan::cli

@@ -26,4 +26,7 @@ void registerFindCommand(CLI::App& app, Context& context);
 // convert, reprocess (FileCommands.cpp).
 void registerFileCommands(CLI::App& app, Context& context);
 
+// download (DownloadCommands.cpp).
+void registerDownloadCommand(CLI::App& app, Context& context);
+
 }  // namespace torvan::cli

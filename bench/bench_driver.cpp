@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The processing of the largest WorldSID raw recording (25,000 ms, 250,000
+// samples): the triangulation of the raw words (the baseline, as a download runs
+// it) against what the driver adds after it, the time column and the derived
+// channels (IR-TRACC style deflections, offsets, filtered length changes). The
+// additions should cost at most 15 % of the conversion; the share is printed at
+// the end of the run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "processing/CalcChannelOffsets.h"
+#include "processing/ConvertWorldsidData.h"
+#include "processing/IRTraccCalcs.h"
+#include "processing/LengthCalcs.h"
+#include "processing/ThreadPool.h"
+#include "sim/cal/CalibrationGenerator.h"
+#include "sim/cal/ForwardModel.h"
+
+namespace {
+
+using namespace torvan;
+
+constexpr int Samples = 250'000;
+constexpr float StartMs = -10.0f;
+const char* const Serial = "101";
+const char* const CalDate = "01-15-2026";
+const char* const Label = "Left Side";
+
+class QuietOperator : public Operator {
+public:
+    void message(std::string_view title, std::string_view text) override
+    {
+        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
+                     static_cast<int>(text.size()), text.data());
+    }
+    bool confirm(std::string_view, std::string_view) override { return false; }
+    int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
+    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return {}; }
+    std::optional<std::string> selectFile(const FileDialogRequest&) override { return {}; }
+    void progressOpen(std::string_view, std::string_view) override {}
+    void progressUpdate(int) override {}
+    void progressClose() override {}
+    void statusText(std::string_view, Rgb) override {}
+    void processEvents() override {}
+};
+
+// A raw download as the instrument sends it: a crash pulse after the trigger,
+// at rest for the rest of the recording, with sensor noise.
+struct Fixture {
+    std::filesystem::path calDir;
+    TestRecord raw;        // rawWords filled, 60 columns announced
+    TestRecord converted;  // 61 columns, as the conversion leaves it
+    bool ok = false;
+
+    Fixture()
+    {
+        calDir = std::filesystem::temp_directory_path() / "torvan-bench-driver";
+        std::filesystem::create_directories(calDir);
+        std::string error;
+        if (sim::writeCalibrationFile(calDir.string(), WorldSid, Serial, CalDate, Label, &error).empty()) {
+            std::fprintf(stderr, "calibration file: %s\n", error.c_str());
+            return;
+        }
+        raw.applyTypeGeometry(WorldSid);
+        raw.serialNumber = Serial;
+        raw.calDate = CalDate;
+        raw.directionLabel = Label;
+        raw.startTimeMs = StartMs;
+        raw.sampleCount = Samples;
+        raw.columnCount = 60;
+        raw.rawWords.resize(static_cast<std::size_t>(Samples) * 120);
+        const sim::ForwardModel model(WorldSid, sim::variantForDirection(Label));
+        const sim::AmbientCounts ambient{900, 950, 1000, 1050, 1100, 1150};
+        // The pulse is over 70 ms after the trigger; the rest of the recording
+        // repeats 500 noisy frames at rest (the forward model is slow).
+        constexpr int Computed = 1300;
+        std::uint16_t* words = raw.rawWords.data();
+        for (int i = 0; i < Samples; ++i) {
+            std::uint16_t* frame = words + static_cast<std::size_t>(i) * 120;
+            if (i < Computed) {
+                const double t = StartMs + i * 0.1;
+                const sim::CalLeds leds = sim::ForwardModel::crashPulse(WorldSid, t);
+                model.frame(leds, ambient, frame, 20, static_cast<std::uint32_t>(i));
+            } else {
+                const std::uint16_t* from = words + static_cast<std::size_t>(Computed - 500 + i % 500) * 120;
+                std::copy(from, from + 120, frame);
+            }
+        }
+        converted = raw;
+        ConversionState state;
+        QuietOperator op;
+        ConversionOptions options;
+        options.calDirectory = calDir.string();
+        ok = ConvertWSIDdata(converted, op, Side::Left, state, options) == 0 && converted.columnCount == 61;
+    }
+    ~Fixture() { std::filesystem::remove_all(calDir); }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_ConversionBaseline(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("no converted fixture");
+        return;
+    }
+    TestRecord r = f.raw;
+    QuietOperator op;
+    ThreadPool pool;
+    ConversionOptions options;
+    options.calDirectory = f.calDir.string();
+    options.pool = &pool;
+    ConversionState conversion;
+    for (auto _ : state) {
+        r.columnCount = 60;
+        if (ConvertWSIDdata(r, op, Side::Left, conversion, options) != 0)
+            state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(r.samples.data());
+    }
+    state.counters["threads"] = pool.size();
+    state.counters["samples_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * Samples, benchmark::Counter::kIsRate);
+}
+
+void BM_TimeColumnAndDerivedChannels(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("no converted fixture");
+        return;
+    }
+    TestRecord r = f.converted;
+    std::vector<double> filterWork;
+    const std::size_t values = static_cast<std::size_t>(Samples) * 61;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::copy(f.converted.samples.begin(), f.converted.samples.begin() + values, r.samples.begin());
+        r.columnCount = 61;
+        state.ResumeTiming();
+
+        float* row = r.samples.data();
+        for (int i = 0; i < Samples; ++i, row += 61)
+            row[0] = static_cast<float>(r.startTimeMs + i * r.samplePeriodMs);
+        IRTraccCalcs(r, false);
+        CalcChannelOffsets(r);
+        LengthCalcs(r, filterWork);
+        benchmark::DoNotOptimize(r.samples.data());
+    }
+    state.counters["samples_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * Samples, benchmark::Counter::kIsRate);
+}
+
+// Keeps the mean real time of each run to print the share at the end.
+class ShareReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.iterations > 0 && !run.error_occurred)
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+BENCHMARK(BM_ConversionBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TimeColumnAndDerivedChannels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    ShareReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto conversion = reporter.seconds.find("BM_ConversionBaseline");
+    const auto derived = reporter.seconds.find("BM_TimeColumnAndDerivedChannels");
+    if (conversion != reporter.seconds.end() && derived != reporter.seconds.end() && conversion->second > 0)
+        std::printf("time column + derived channels: %.1f ms = %.1f %% of the conversion (%.1f ms), target <= 15 %%\n",
+                    derived->second, 100.0 * derived->second / conversion->second, conversion->second);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// download: the Connect page's download and the Export page's export in one run,
+// without the window.
+#include <QtCore/QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CliOperator.h"
+#include "Commands.h"
+#include "config/ReadINIfile.h"
+#include "device/Device.h"
+#include "files/FileSave.h"
+#include "files/ReadRawFile.h"
+#include "processing/GetTorvanData.h"
+#include "ui/LedIsoCode.h"
+
+namespace torvan::cli {
+
+namespace {
+
+struct DownloadOptions {
+    std::string address;
+    std::string serial;
+    int startMs = 0;
+    int stopMs = 0;
+    std::string out;
+    int filter = 0;
+    bool relative = false;
+    std::string direction;  // "left", "right"; empty: left where the type has sides
+    std::string testObject = "D";
+    std::string position = "0";
+    std::string calDir;
+};
+
+struct Run {
+    // Qt's serial port wants an application object, as the window has one.
+    int qtArgc = 1;
+    char qtName[11] = "torvan-cli";
+    char* qtArgv[2] = {qtName, nullptr};
+    QCoreApplication qt{qtArgc, qtArgv};
+
+    AppState app;
+    CliOperator op{true};
+    Config config;
+    DeviceInfo info;
+    TestRecord record;
+    ConversionState conversion;
+};
+
+// Opens the link as the Connect button does; the status, or -1 after the popup.
+int connect(Run& run, const DownloadOptions& o)
+{
+    int status = -2;
+    if (!o.address.empty()) {
+        if (ConnectEthernet(run.app, o.address) == 0)
+            status = EthernetSync(run.app, run.op);
+    } else if (ConnectSerialDevice(run.app, o.serial) == 0) {
+        status = CheckStatus(run.app, run.op);
+    }
+    if (status < 0) {
+        Disconnect(run.app);
+        run.op.message("Error", "Could not open the COM port");
+        return -1;
+    }
+    run.app.linkStatus = status;
+    return status;
+}
+
+// Rib and position cells of LED table row `led` (1-based), as the screen set-up writes them.
+struct Designation {
+    std::string rib;
+    std::string position;
+};
+Designation designation(DeviceType type, int led)
+{
+    switch (type) {
+    case Polar: return {std::to_string(3 + (led - 1) % 3 + 1), led <= 3 ? "OUTER" : "MIDDLE"};
+    case Hybrid5th:
+    case Hybrid50th: return {std::to_string((led - 1) % 6 + 1), led <= 6 ? "LEFT" : "RIGHT"};
+    case SidIIs:
+    case Ballistic: return {std::to_string(led), "MIDDLE"};
+    case Hybrid50th3D: {
+        static const char* const places[6] = {"UPPER  LEFT ", "MIDDLE LEFT ", "LOWER  LEFT ",
+                                              "UPPER  RIGHT", "MIDDLE RIGHT", "LOWER  RIGHT"};
+        return {"", places[(led - 1) % 6]};
+    }
+    case WorldSid:
+    case WorldSid5th: {
+        static const char* const places[3] = {"REAR", "MIDDLE", "FRONT"};
+        return {std::to_string((led - 1) / 3 + 1), places[(led - 1) % 3]};
+    }
+    }
+    return {};
+}
+
+// The LED table's code cells for the type, side, test object and position.
+std::vector<std::string> codeCells(const Run& run, DeviceType type, bool right, const DownloadOptions& o)
+{
+    std::vector<std::string> cells;
+    const int leds = typeGeometry(type).ledCount;
+    for (int led = 1; led <= leds; ++led) {
+        const Designation d = designation(type, led);
+        ui::LedCodeFields f;
+        f.type = type;
+        f.led = led;
+        f.testObject = o.testObject.empty() ? 'D' : o.testObject[0];
+        f.position = o.position.empty() ? '0' : o.position[0];
+        f.ribText = d.rib;
+        f.positionText = d.position;
+        f.rightSide = right;
+        cells.push_back(ui::composeLedIsoCode(f, run.config));
+    }
+    return cells;
+}
+
+bool hasSides(DeviceType type)
+{
+    return type == Polar || type == SidIIs || isWorldSid(type);
+}
+
+int runDownload(Run& run, const DownloadOptions& o)
+{
+    const int status = connect(run, o);
+    if (status < 0)
+        return 1;
+    if (status != 0 && status != 3) {
+        std::fprintf(stderr, "download: the Torvan is not idle (status %d: %s); nothing was sent\n", status,
+                     std::string(statusBoxText(status)).c_str());
+        Disconnect(run.app);
+        return 1;
+    }
+    if (GetTNinfo(run.app, run.op, run.info, run.record) != 0 &&
+        GetTNinfo(run.app, run.op, run.info, run.record) != 0) {
+        Disconnect(run.app);
+        run.op.message("Error", "Could not get info from Torvan -- Disconnecting");
+        return 1;
+    }
+    const DeviceType type = deviceTypeFromTypeText(run.info.typeText);
+    run.record.applyTypeGeometry(type);
+
+    DownloadInputs in;
+    const bool sides = hasSides(type);
+    const bool right = sides && o.direction == "right";
+    in.directionValue = !sides ? "CX" : right ? "RI" : "LE";
+    in.directionLabel = !sides ? "CENTER in X Dir" : right ? "Right Side" : "Left Side";
+    in.serialNumber = run.info.serialNumber;
+    in.testComment = run.info.testComment;
+    in.startTimeMs = o.startMs;
+    in.stopTimeMs = o.stopMs;
+    in.dataStartText = run.info.dataStartMs;
+    in.dataStopText = run.info.dataStopMs;
+    in.ledCodeCells = codeCells(run, type, right, o);
+    in.connectSerialValue = run.info.serialValue;
+    in.useMmeIrtChannelNames = run.config.useMmeIrtChannelNames != 0;
+    in.calibrationFolder = o.calDir;
+    const int got = GetTorvanData(run.app, run.op, run.record, run.conversion, in);
+    Disconnect(run.app);
+    if (got != 0)
+        return 1;
+
+    ExportChoice choice;
+    choice.filter = o.filter;
+    choice.absRel = o.relative ? 1 : 0;
+    if (FileSaveTo(run.op, run.config, run.record, choice, o.out, localTimeNow()) != 0) {
+        run.op.message("ERROR", "Export Failed");
+        return 1;
+    }
+    std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
+                 run.record.columnCount, o.out.c_str());
+    return 0;
+}
+
+}  // namespace
+
+void registerDownloadCommand(CLI::App& app, Context& context)
+{
+    auto o = std::make_shared<DownloadOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "download", "download a time window, convert it as the program does and export it to FILE");
+    sub->footer("Example: torvan-cli download --address 192.168.1.50 --start -10 --stop 400 --out T1.CSV "
+                "--filter 600 --direction left");
+    auto* group = sub->add_option_group("link", "how to reach the Torvan (one of)");
+    group->add_option("--address", o->address, "IPv4 address of the Torvan (TCP port 3000)");
+    group->add_option("--serial", o->serial, "serial device of the Torvan, e.g. /dev/ttyUSB0 or COM3");
+    group->require_option(1);
+    sub->add_option("--start", o->startMs, "start of the window in ms relative to the trigger")->required();
+    sub->add_option("--stop", o->stopMs, "end of the window in ms relative to the trigger")->required();
+    sub->add_option("--out", o->out, "file to write; its extension (CSV, DAT, MME) picks the format")->required();
+    sub->add_option("--filter", o->filter, "filter class of the export: 0 (unfiltered), 60, 180, 600, 1000")
+        ->check(CLI::IsMember({0, 60, 180, 600, 1000}));
+    sub->add_flag("--relative", o->relative, "export relative to the pre-trigger average");
+    sub->add_option("--direction", o->direction, "mounting side of a Polar, SID-IIs or WorldSID (default left)")
+        ->check(CLI::IsMember({"left", "right"}));
+    sub->add_option("--test-object", o->testObject, "ISO test object character of the codes (default D)")
+        ->check([](const std::string& v) { return v.size() == 1 ? std::string() : std::string("one character"); });
+    sub->add_option("--position", o->position, "ISO position character of the codes (default 0)")
+        ->check([](const std::string& v) { return v.size() == 1 ? std::string() : std::string("one character"); });
+    sub->add_option("--cal-dir", o->calDir,
+                    "folder of the calibration files of a raw download (default: the working directory)");
+    sub->callback([&context, o] {
+        Run run;
+        if (ReadINIfileAt(run.config, run.op, context.configFile) != 0) {
+            context.exitCode = 1;
+            return;
+        }
+        context.exitCode = runDownload(run, *o);
+    });
+}
+
+}  // namespace torvan::cli
