@@ -25,7 +25,7 @@ struct SimulatorOptions {
     int port = 3000;                    // 0: no TCP listener
     bool pty = false;                   // also serve the protocol on a pseudo-terminal
     bool log = true;                    // one line per received command on stderr
-    std::string logTag;                 // prefix of the log lines (default: address:port)
+    std::string logTag;                 // prefix of the log lines (default "torvan-sim"), followed by the link
 
     // Identity.
     std::string typeText = "WorldSID";  // reply to WHO_ARE_YOU, e.g. "50th ADJ", "WorldSID 5th"
@@ -120,6 +120,7 @@ struct CalUpload {
 };
 
 
+// Every member function may be called from any thread while the simulator serves.
 class Simulator {
 public:
     explicit Simulator(SimulatorOptions options = {});

@@ -8,7 +8,13 @@
 #include "processing/Triangulation.h"
 #include "sim/cal/CalibrationGenerator.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 
@@ -113,4 +119,46 @@ TEST(SimRawRoundTrip, AfterACalibrationUploadRawWordsFollowTheUploadedFile)
     // Mounted left and given, as its right-side file, curves of the left variant: the
     // raw words now agree with the uploaded curves, not with the right side's own.
     checkRoundTrip(63, "WorldSID", torvan::WorldSid, true, 0);
+}
+
+TEST(SimProgram, MakeCalWritesTheFileUnderTheProgramsName)
+{
+    ensureApp();
+    const QString dir = QDir::temp().filePath(QStringLiteral("torvan-sim-makecal-%1").arg(QCoreApplication::applicationPid()));
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    struct Case {
+        const char* type;
+        const char* side;
+        const char* name;
+        qint64 bytes;
+    } cases[] = {
+        {"WorldSID", "Left Side", "SN123_01-15-2026_Left Side_cal.bin", 611'870LL * 4},
+        {"WorldSID 5th", "Right Side", "SN123_01-15-2026_Right Side_cal.bin", 427'768LL * 4},
+    };
+    for (const auto& k : cases) {
+        QProcess p;
+        p.start(QString::fromUtf8(TORVAN_SIM_BINARY),
+                {"make-cal", "--type", k.type, "--serial", "123", "--cal-date", "01-15-2026", "--side", k.side, "--dir", dir});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QFileInfo file(QDir(dir).filePath(QString::fromUtf8(k.name)));
+        EXPECT_TRUE(file.exists()) << k.name;
+        EXPECT_EQ(file.size(), k.bytes) << k.name;
+        // The file holds exactly the curves the simulator's raw words come from.
+        QFile f(file.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const auto family = std::string(k.type).find("5th") != std::string::npos ? torvan::WorldSid5th : torvan::WorldSid;
+        const auto values = torvan::sim::generateCalibration(family, torvan::sim::variantForDirection(k.side));
+        ASSERT_EQ(static_cast<qint64>(values.size()) * 4, bytes.size());
+        for (std::size_t i = 0; i < values.size(); i += 9973) {
+            float v;
+            const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData()) + 4 * i;
+            const std::uint32_t u = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+            std::memcpy(&v, &u, 4);
+            EXPECT_EQ(v, values[i]) << "value " << i;
+        }
+    }
+    QDir(dir).removeRecursively();
 }
