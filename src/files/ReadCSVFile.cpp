@@ -94,6 +94,9 @@ void rebuildAlternateCodes(TestRecord& r, const Config& config, char testObject,
 // Line 4 of the standard layout: "Time(ms)," then one code per data column.
 int readCodeLine(std::FILE* file, TestRecord& r, Operator& op)
 {
+    // Slots the line does not fill must not keep the codes of the data set before.
+    for (auto& code : r.isoCodes)
+        code.clear();
     std::string field;
     int index = -1;  // the time column's name comes first and is dropped
     bool tooMany = false;
