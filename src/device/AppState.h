@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "device/Link.h"
 
@@ -21,6 +23,11 @@ struct AppState {
     int ioCheckRunning = 0;
     int triggerInvalid = 0;
     int reprocessContinue = 0;
+
+    // Where a download's words arrive before the record takes them over. After a
+    // successful download it holds the record's previous words, so the next
+    // download of the same size needs no new memory.
+    std::vector<std::uint16_t> downloadWords;
 
     // What the window does when the link layer closes the link; empty when headless.
     // Disconnect calls stopStatusTimer (the Connect page's TIMER). After the

@@ -2,6 +2,8 @@
 #include "device/Download.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "device/Connection.h"
 #include "device/Frame.h"
@@ -18,6 +20,35 @@ constexpr int DrainQuietMs = 500;
 bool contains(std::string_view text, std::string_view part)
 {
     return text.find(part) != std::string_view::npos;
+}
+
+// Stores the little-endian words of one record and returns the sum of its bytes
+// modulo 256. Eight bytes are added at a time in four 16-bit lanes; a lane wraps
+// modulo 65536, a multiple of 256, so only a carry into the next lane could spoil
+// the sum, and 128 additions of at most 2 x 255 cannot make one.
+unsigned copyWords(const unsigned char* bytes, std::size_t n, std::uint16_t* out)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, bytes, n);
+    } else {
+        for (std::size_t i = 0; i + 1 < n; i += 2)
+            out[i / 2] = static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8));
+    }
+    constexpr std::uint64_t lowBytes = 0x00FF00FF00FF00FFull;
+    unsigned sum = 0;
+    std::size_t i = 0;
+    while (n - i >= 8) {
+        std::uint64_t lanes = 0;
+        for (int k = 0; k < 128 && n - i >= 8; ++k, i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, bytes + i, 8);
+            lanes += (v & lowBytes) + ((v >> 8) & lowBytes);
+        }
+        sum += static_cast<unsigned>((lanes + (lanes >> 16) + (lanes >> 32) + (lanes >> 48)) & 0xFFu);
+    }
+    for (; i < n; ++i)
+        sum += bytes[i];
+    return sum & 0xFFu;
 }
 
 // After a refused announcement the stream may still be coming.
@@ -117,7 +148,10 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
     const int recordCount = *records;
     const int wordCount = *words;
     const std::size_t recordBytes = 2 * static_cast<std::size_t>(wordCount) + 1;
-    std::vector<std::uint16_t> incoming(static_cast<std::size_t>(recordCount) * static_cast<std::size_t>(wordCount));
+    const std::size_t wordTotal = static_cast<std::size_t>(recordCount) * static_cast<std::size_t>(wordCount);
+    std::vector<std::uint16_t>& incoming = app.downloadWords;
+    if (incoming.size() < wordTotal)
+        incoming.resize(wordTotal);
     std::array<unsigned char, frame::BufferSize> raw;
 
     int badRecords = 0;
@@ -128,15 +162,9 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
         std::size_t got = 0;
         linkStatus = link ? link->readRaw(reinterpret_cast<char*>(raw.data()), recordBytes, got) : LinkLost;
         std::uint16_t* out = incoming.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(wordCount);
-        unsigned sum = 0;
         const std::size_t dataBytes = got < recordBytes ? got & ~std::size_t{1} : recordBytes - 1;
-        for (std::size_t i = 0; i < dataBytes; i += 2) {
-            const unsigned lo = raw[i];
-            const unsigned hi = raw[i + 1];
-            sum += lo + hi;
-            out[i / 2] = static_cast<std::uint16_t>(lo | (hi << 8));
-        }
-        if (linkStatus != LinkOk || got < recordBytes || (sum & 0xFFu) != raw[recordBytes - 1])
+        const unsigned sum = copyWords(raw.data(), dataBytes, out);
+        if (linkStatus != LinkOk || got < recordBytes || sum != raw[recordBytes - 1])
             ++badRecords;
         // A stream that stalled or died has nothing more to give; waiting out every
         // remaining record would hold the window for hours.
@@ -169,10 +197,11 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
         if (dump) {
             dump->records = recordCount;
             dump->wordsPerRecord = wordCount;
-            dump->data = std::move(incoming);
+            dump->data.assign(incoming.begin(), incoming.begin() + static_cast<std::ptrdiff_t>(wordTotal));
         }
         return 0;
     }
+    // The record's previous words become the next download's landing place.
     record.rawWords.swap(incoming);
     record.sampleCount = recordCount;
     record.columnCount = mode == ConvertedDownload ? wordCount : RawDownloadColumns;

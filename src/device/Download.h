@@ -37,11 +37,12 @@ struct RawDump {
 };
 
 // Downloads the window [startMs, stopMs]. Returns 0 or -1 (popups shown).
-// The words are read into a buffer of their own and handed over only when every
-// record arrived with a good checksum: modes 1 and 2 then replace
-// record.rawWords and set sampleCount (records) and columnCount (words per
-// record, or 60 for mode 2); mode 0 fills `dump` and leaves `record` alone. A
-// failed download leaves `record` exactly as it was.
+// The words are read into app.downloadWords and handed over only when every
+// record arrived with a good checksum: modes 1 and 2 then swap them into
+// record.rawWords (whose first records x words elements are the download; the
+// vector may be longer) and set sampleCount (records) and columnCount (words per
+// record, or 60 for mode 2); mode 0 copies them into `dump` and leaves `record`
+// alone. A failed download leaves `record` exactly as it was.
 //
 // An announcement that cannot be held (more than 1023 words per record, more
 // words than rawWords holds, or no numbers at all) is refused with a popup before

@@ -63,6 +63,11 @@ public:
     int readRaw(char* buffer, std::size_t n, std::size_t& got) override
     {
         got = 0;
+        // Most records of a download are already buffered: no clock for them.
+        if (static_cast<std::size_t>(device_.bytesAvailable()) >= n) {
+            got = static_cast<std::size_t>(device_.read(buffer, static_cast<qint64>(n)));
+            return got == n ? LinkOk : LinkError;
+        }
         QDeadlineTimer deadline(timeout_);
         while (static_cast<std::size_t>(device_.bytesAvailable()) < n) {
             if (!waitForData(deadline)) {
@@ -95,6 +100,7 @@ protected:
 
 class TcpLink final : public QtLinkBase<QTcpSocket> {
 public:
+
     bool open(const QHostAddress& address, int port)
     {
         device_.connectToHost(address, static_cast<quint16>(port));
