@@ -547,17 +547,25 @@ void Instrument::update(const std::function<void(SimulatorOptions&)>& change)
     // Keep instrument time continuous across a change of time scale.
     simBase_ = nowMs();
     realBase_ = Clock::now();
-    const std::string oldComment = o_.testComment;
-    const std::string oldType = o_.typeText;
-    const bool oldSide = o_.leftSide;
+    const SimulatorOptions before = o_;
     change(o_);
+    // Only what the change touched is applied: the rest of the state (a trigger
+    // mode set over the link, a recording taken) stays as the instrument has it.
     layout_ = layoutForType(o_.typeText);
-    if (o_.typeText != oldType || o_.leftSide != oldSide) rawSource_.reset();
-    triggerMode_ = o_.triggerMode;
-    leftSide_ = o_.leftSide;
-    if (o_.testComment != oldComment) {
+    if (o_.typeText != before.typeText || o_.leftSide != before.leftSide) rawSource_.reset();
+    if (o_.triggerMode != before.triggerMode) triggerMode_ = o_.triggerMode;
+    if (o_.leftSide != before.leftSide) leftSide_ = o_.leftSide;
+    if (o_.testComment != before.testComment) {
         comment_ = o_.testComment;
         std::replace(comment_.begin(), comment_.end(), '#', '\x03');
+    }
+    const bool memoryChanged = o_.status != before.status || o_.erased != before.erased ||
+                               o_.recordStartMs != before.recordStartMs || o_.recordStopMs != before.recordStopMs;
+    if (memoryChanged && phase_ == Phase::Idle) {
+        idleStatus_ = o_.status == 3 ? 3 : 0;
+        erased_ = o_.erased && idleStatus_ == 0;
+        spanStart_ = o_.recordStartMs;
+        spanStop_ = o_.recordStopMs;
     }
 }
 

@@ -243,3 +243,21 @@ TEST(SimLinks, ReconnectAfterTheClientLeaves)
     EXPECT_TRUE(sim->waitForCommand("S", 2));
     EXPECT_EQ(sim->connectionsAccepted(), 2);
 }
+
+TEST(SimControl, UpdateAppliesOnlyWhatItChanges)
+{
+    auto o = options(26);
+    auto sim = startSim(o);
+    Client c(o.address);
+    EXPECT_EQ(ask(c, frame("TRIGGERSET", {1})).fields.at(0), "OK");
+    sim->update([](torvan::sim::SimulatorOptions& x) { x.firmware = "TN 7.0"; });
+    EXPECT_EQ(ask(c, "FIRMWARE#128\r\n").fields.at(0), "TN 7.0");
+    EXPECT_EQ(ask(c, "GETTRIGGER#23\r\n").fields.at(0), "1") << "the mode set over the link stays";
+    sim->update([](torvan::sim::SimulatorOptions& x) {
+        x.status = 3;
+        x.recordStartMs = -20;
+        x.recordStopMs = 300;
+    });
+    EXPECT_EQ(ask(c, "S#118\r\n").fields.at(0), "3");
+    EXPECT_EQ(ask(c, "DUMPINFO#133\r\n").fields, (std::vector<std::string>{"-20", "300"}));
+}
