@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/LivePositions.h"
 #include "app/Startup.h"
 #include "device/Device.h"
 #include "ui/CablePanel.h"
@@ -206,6 +207,8 @@ int TnMain::ledErrorCount()
     int count = 0;
     if (hooks.getPoints)
         hooks.getPoints(gui_, count, values);
+    else
+        getPoints(gui_.app, gui_.op, count, values);
     const int per = gui_.record.coordsPerLed;
     int errors = 0;
     for (int led = 0; led < gui_.record.ledCount && led < 18; ++led) {

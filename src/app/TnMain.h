@@ -25,7 +25,7 @@ struct WorkflowHooks {
     // Download and process the recording; 0 when the data set is ready.
     std::function<int(ui::GuiContext&)> getTorvanData;
     // Current LED positions (count values, LED after LED); 0 or -1. A failed query
-    // leaves the values at 0.
+    // leaves the values at 0. Empty: the instrument's CURRENT_POSITIONS.
     std::function<int(ui::GuiContext&, int& count, std::array<double, 54>& values)> getPoints;
     // The raw dump file of a diagnostic raw download.
     std::function<int(ui::GuiContext&, const RawDump& dump)> dumpFileSave;

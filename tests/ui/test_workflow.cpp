@@ -1,0 +1,383 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The acquisition workflow on the real window against the simulated instrument
+// over TCP on loopback, the scripted operator answering the popups. The status
+// timer is ticked by the test, one tick per call, as the event loop would.
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "TempFolder.h"
+#include "app/TnMain.h"
+#include "device/Device.h"
+#include "sim/Simulator.h"
+#include "support/FakeOperator.h"
+#include "ui/CablePanel.h"
+#include "ui/LedTable.h"
+#include "ui/MainWindow.h"
+#include "ui/Screens.h"
+#include "ui/Widgets.h"
+
+using namespace torvan;
+using ui::Ctl;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Rig {
+    sim::Simulator sim;
+    AppState app;
+    Config config;
+    TestRecord record;
+    DeviceInfo info;
+    torvan::testing::FakeOperator op;
+    ui::MainWindow w;
+    ui::GuiContext gui{w, app, config, record, info, op, {}};
+    torvan::testing::TempFolder dir;
+    app::TnMain tn{gui, dir.path};
+
+    static sim::SimulatorOptions options(int n, const std::function<void(sim::SimulatorOptions&)>& configure)
+    {
+        sim::SimulatorOptions o;
+        o.address = "127.0.0." + std::to_string(n);
+        o.log = false;
+        o.timeScale = 100.0;
+        o.eraseSectors = 4;
+        o.eraseSectorMs = 100.0;
+        if (configure)
+            configure(o);
+        return o;
+    }
+
+    explicit Rig(int n, const std::function<void(sim::SimulatorOptions&)>& configure = {})
+        : sim(options(n, configure))
+    {
+        tn.quitOnClose = false;
+        tn.stayWaitMs = 0;
+        tn.erasePollMs = 20;
+        tn.wire();
+        w.string(Ctl::IPADDRESS)->setText(QString::fromStdString(sim.initialOptions().address));
+    }
+    ~Rig()
+    {
+        Disconnect(app);
+        sim.stop();
+    }
+
+    ::testing::AssertionResult connect()
+    {
+        if (!sim.start())
+            return ::testing::AssertionFailure() << "simulator: " << sim.lastError();
+        tn.CONNECT_BUT();
+        if (app.linkStatus < 0)
+            return ::testing::AssertionFailure() << "not connected";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Ticks the status timer until the workflow reaches `status`.
+    bool tickUntil(int status, std::chrono::milliseconds timeout = 3000ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            tn.TIMER_TICK();
+            if (app.linkStatus == status)
+                return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+    bool waitForSim(int status, std::chrono::milliseconds timeout = 3000ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            if (sim.status() == status)
+                return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+};
+
+TEST(Workflow, ConnectingToAnIdleInstrumentReadsItAndSetsTheScreensUp)
+{
+    Rig r(200, [](sim::SimulatorOptions& o) { o.typeText = "SIDIIs"; });
+    ASSERT_TRUE(r.connect());
+    EXPECT_EQ(r.app.linkStatus, 0);
+    EXPECT_EQ(r.w.string(Ctl::TNtype)->text(), "SIDIIs");
+    EXPECT_EQ(r.w.string(Ctl::SERNUM)->text(), "57");
+    EXPECT_EQ(r.record.deviceType, SidIIs);
+    EXPECT_EQ(r.w.ledTable()->rows(), 6);
+    EXPECT_EQ(r.w.statusText(), "Connected - Idle");
+    EXPECT_EQ(r.w.label(Ctl::CONNECT), "DISCONNECT");
+    EXPECT_TRUE(r.w.timer()->isActive());
+    EXPECT_EQ(r.app.infoStale, 0);
+    // Disconnecting through the same button.
+    r.tn.CONNECT_BUT();
+    EXPECT_EQ(r.app.linkStatus, -1);
+    EXPECT_EQ(r.w.statusText(), "Disconnected");
+    EXPECT_TRUE(r.w.string(Ctl::TNtype)->text().isEmpty());
+    EXPECT_FALSE(r.w.timer()->isActive());
+}
+
+TEST(Workflow, ConnectingToAnArmedInstrumentWaitsForIdleToReadTheIdentity)
+{
+    Rig r(201);
+    ASSERT_TRUE(r.sim.start());
+    r.sim.fireArm();
+    ASSERT_TRUE(r.waitForSim(1));
+    r.tn.CONNECT_BUT();
+    EXPECT_EQ(r.app.linkStatus, 1);
+    EXPECT_TRUE(r.w.timer()->isActive());
+    EXPECT_EQ(r.sim.commandCount("WHO_ARE_YOU"), 0);
+    EXPECT_TRUE(r.w.string(Ctl::TNtype)->text().isEmpty());
+    EXPECT_EQ(r.w.statusText(), "Collecting Pre-Trigger Data");
+    r.sim.fireTrigger();
+    ASSERT_TRUE(r.tickUntil(3));
+    EXPECT_EQ(r.sim.commandCount("WHO_ARE_YOU"), 1);
+    EXPECT_EQ(r.w.string(Ctl::TNtype)->text(), "WorldSID");
+    EXPECT_EQ(r.app.infoStale, 0);
+    EXPECT_FALSE(r.w.timer()->isActive());
+}
+
+TEST(Workflow, ConnectingToAnAddressWithNoInstrumentSaysSo)
+{
+    Rig r(202);  // never started: nothing listens there
+    r.op.expectMessage("Error");
+    r.tn.CONNECT_BUT();
+    EXPECT_EQ(r.app.linkStatus, -1);
+    ASSERT_FALSE(r.op.popups().empty());
+    EXPECT_EQ(r.op.popups().back().text, "Could not open the COM port");
+    EXPECT_EQ(r.w.statusText(), "Disconnected");
+}
+
+TEST(Workflow, ArmWithAnInvalidTriggerNeverReachesTheInstrument)
+{
+    Rig r(203, [](sim::SimulatorOptions& o) { o.triggerMode = -1; });
+    r.op.expectMessage("Invalid trigger Setting in Torvan");
+    ASSERT_TRUE(r.connect());
+    EXPECT_EQ(r.w.ring(Ctl::TRIGGER_SET)->textColor(), colors::Red);
+    r.op.expectMessage("Can Not Arm");
+    r.tn.ARM_BUT();
+    EXPECT_EQ(r.op.popups().back().text, "Fix Trigger Setting");
+    EXPECT_EQ(r.sim.commandCount("ARM"), 0);
+    EXPECT_EQ(r.w.label(Ctl::ARM_BUT), "ARM");
+}
+
+TEST(Workflow, LedErrorsAreCountedAndNoLeavesArm)
+{
+    Rig r(204, [](sim::SimulatorOptions& o) { o.typeText = "SIDIIs"; });
+    ASSERT_TRUE(r.connect());
+    // LEDs 2 and 5 report error codes (all coordinates equal).
+    r.tn.hooks.getPoints = [](ui::GuiContext&, int& count, std::array<double, 54>& v) {
+        count = 18;
+        for (int i = 0; i < 18; ++i)
+            v[static_cast<std::size_t>(i)] = 10.0 + i;
+        for (int led : {1, 4})
+            v[static_cast<std::size_t>(led * 3)] = v[static_cast<std::size_t>(led * 3 + 1)] =
+                v[static_cast<std::size_t>(led * 3 + 2)] = 7.0;
+        return 0;
+    };
+    r.op.expectConfirm(false, "LED errors detected!");
+    r.tn.ARM_BUT();
+    ASSERT_FALSE(r.op.popups().empty());
+    EXPECT_EQ(r.op.popups().back().text, app::ledErrorQuestion(2));
+    EXPECT_EQ(r.op.popups().back().text.substr(0, 40), " 2 LEDs are reporting error codes \r\nClic");
+    EXPECT_EQ(r.w.label(Ctl::ARM_BUT), "ARM");
+    EXPECT_EQ(r.sim.commandCount("ARM"), 0);
+    // A failed position query leaves every value at 0: every LED counts.
+    r.tn.hooks.getPoints = [](ui::GuiContext&, int&, std::array<double, 54>&) { return -1; };
+    r.op.expectConfirm(false, "LED errors detected!");
+    r.tn.ARM_BUT();
+    EXPECT_EQ(r.op.popups().back().text, app::ledErrorQuestion(6));
+}
+
+TEST(Workflow, EraseArmTriggerRecordWithTheCablePanelOnce)
+{
+    Rig r(205, [](sim::SimulatorOptions& o) {
+        o.status = 3;
+        o.erased = false;
+    });
+    ASSERT_TRUE(r.connect());
+    ASSERT_EQ(r.app.linkStatus, 3);
+    // A recording in memory: erase and download offered, arm not.
+    EXPECT_FALSE(r.w.isDimmed(Ctl::ERASE_BUT));
+    EXPECT_FALSE(r.w.isDimmed(Ctl::DOWNLOAD_BUT));
+    EXPECT_TRUE(r.w.isDimmed(Ctl::ARM_BUT));
+    EXPECT_EQ(r.w.string(Ctl::DATA_STRT)->text(), "-50");
+
+    r.op.expectConfirm(true, "Erase Request");
+    r.tn.ERASE_BUT();
+    EXPECT_EQ(r.app.linkStatus, 0);
+    EXPECT_EQ(r.sim.commandCount("ERASE"), 1);
+    EXPECT_EQ(r.w.statusText(), "Connected - Idle");
+    EXPECT_TRUE(r.w.isDimmed(Ctl::ERASE_BUT));
+    EXPECT_FALSE(r.w.isDimmed(Ctl::ARM_BUT));
+    EXPECT_TRUE(r.w.timer()->isActive());
+
+    r.tn.ARM_BUT();
+    EXPECT_EQ(r.w.label(Ctl::ARM_BUT), "DISARM");
+    EXPECT_TRUE(r.w.isShown(Ctl::TRIGGER_BUT));
+    EXPECT_EQ(r.op.lastStatus(), "Collecting Pre-Trigger Data");
+    EXPECT_EQ(r.op.lastStatusColor(), colors::DarkRed);
+    const auto log = r.sim.commandLog();
+    bool armSent = false;
+    for (const auto& c : log)
+        armSent = armSent || c.line.rfind("ARM#0#2000#", 0) == 0;
+    EXPECT_TRUE(armSent) << "circular buffer: no stop time";
+
+    EXPECT_EQ(r.tn.cablePanel(), nullptr);
+    ASSERT_TRUE(r.tickUntil(1));
+    ASSERT_NE(r.tn.cablePanel(), nullptr);
+    EXPECT_TRUE(r.tn.cablePanel()->isVisible());
+    EXPECT_EQ(r.tn.cablePanel()->windowTitle(), "Dummy Cable Disconnect");
+    r.tn.STAY_CONN_BUTT();
+    EXPECT_EQ(r.tn.cablePanel(), nullptr);
+    EXPECT_TRUE(r.w.timer()->isActive());
+    r.tn.TIMER_TICK();
+    EXPECT_EQ(r.tn.cablePanel(), nullptr) << "shown once, on the first tick of status 1";
+
+    r.tn.TRIGGER_BUT();
+    EXPECT_EQ(r.sim.commandCount("T"), 1);
+    ASSERT_TRUE(r.tickUntil(3));
+    EXPECT_FALSE(r.w.timer()->isActive());
+    EXPECT_FALSE(r.w.isDimmed(Ctl::ERASE_BUT));
+    EXPECT_FALSE(r.w.isDimmed(Ctl::DOWNLOAD_BUT));
+    EXPECT_TRUE(r.w.isDimmed(Ctl::ARM_BUT));
+    EXPECT_FALSE(r.w.isShown(Ctl::TRIGGER_BUT));
+}
+
+TEST(Workflow, CablePanelDisconnectLeavesTheInstrumentArmed)
+{
+    Rig r(206);
+    ASSERT_TRUE(r.connect());
+    r.tn.ARM_BUT();
+    ASSERT_TRUE(r.tickUntil(1));
+    ASSERT_NE(r.tn.cablePanel(), nullptr);
+    const int before = r.sim.commandsReceived();
+    r.tn.DISC_BUTTON();
+    EXPECT_EQ(r.tn.cablePanel(), nullptr);
+    EXPECT_EQ(r.app.linkStatus, -1);
+    EXPECT_EQ(r.w.statusText(), "Disconnected");
+    EXPECT_EQ(r.sim.commandsReceived(), before);
+    EXPECT_EQ(r.sim.status(), 1);
+}
+
+TEST(Workflow, LinearShowsItsStopTimeOnlyWhileIdle)
+{
+    Rig r(207);
+    ASSERT_TRUE(r.connect());
+    ui::Switch* buffer = r.w.switchCtl(Ctl::CIRC_LIN_BUT);
+    buffer->setOn(true);
+    r.tn.CIRC_LIN_BUT();
+    EXPECT_TRUE(r.w.isShown(Ctl::TSTOP));
+    EXPECT_TRUE(r.w.isShown(Ctl::LIN_BUF_LABEL));
+    buffer->setOn(false);
+    r.tn.CIRC_LIN_BUT();
+    EXPECT_FALSE(r.w.isShown(Ctl::TSTOP));
+    r.tn.ARM_BUT();
+    ASSERT_TRUE(r.tickUntil(1));
+    buffer->setOn(true);
+    r.tn.CIRC_LIN_BUT();
+    EXPECT_FALSE(r.w.isShown(Ctl::TSTOP)) << "not while armed";
+    EXPECT_FALSE(r.w.isShown(Ctl::LIN_BUF_LABEL));
+}
+
+TEST(Workflow, LinearArmSendsTheStopTime)
+{
+    Rig r(208);
+    ASSERT_TRUE(r.connect());
+    r.w.switchCtl(Ctl::CIRC_LIN_BUT)->setOn(true);
+    r.w.numeric(Ctl::TSTOP)->setValue(20000);
+    r.w.numeric(Ctl::TPOST)->setValue(2000);
+    r.tn.ARM_BUT();
+    ASSERT_TRUE(r.sim.waitForCommand("ARM", 1));
+    bool sent = false;
+    for (const auto& c : r.sim.commandLog())
+        sent = sent || c.line.rfind("ARM#20000#2000#", 0) == 0;
+    EXPECT_TRUE(sent);
+}
+
+TEST(Workflow, DownloadWithUnsavedLedEditsIsRefused)
+{
+    Rig r(209, [](sim::SimulatorOptions& o) { o.status = 3; });
+    ASSERT_TRUE(r.connect());
+    int downloads = 0;
+    r.tn.hooks.getTorvanData = [&downloads](ui::GuiContext&) { return ++downloads, 0; };
+    r.w.setShown(Ctl::SAVE_LED_INFO, true);
+    r.op.expectMessage("NOTE:");
+    r.tn.DOWNLOAD_BUT();
+    EXPECT_EQ(r.op.popups().back().text, "Save or Cancel the LED settings");
+    EXPECT_EQ(downloads, 0);
+    EXPECT_EQ(r.sim.commandCount("DUMPBINA"), 0);
+    // Once saved, the download runs and the Export page comes up.
+    r.w.setShown(Ctl::SAVE_LED_INFO, false);
+    r.tn.DOWNLOAD_BUT();
+    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(r.w.activePage(), ui::tabs::Export);
+}
+
+TEST(Workflow, CommandsWhileRecordingAreIgnoredSilently)
+{
+    Rig r(210);
+    ASSERT_TRUE(r.connect());
+    r.tn.ARM_BUT();
+    ASSERT_TRUE(r.tickUntil(1));
+    r.tn.STAY_CONN_BUTT();
+    int downloads = 0;
+    r.tn.hooks.getTorvanData = [&downloads](ui::GuiContext&) { return ++downloads, 0; };
+    r.tn.DOWNLOAD_BUT();
+    r.op.expectConfirm(true, "Erase Request");
+    r.tn.ERASE_BUT();
+    EXPECT_EQ(downloads, 0);
+    EXPECT_EQ(r.sim.commandCount("ERASE"), 0);
+    // DISARM is the armed state's button.
+    r.tn.ARM_BUT();
+    EXPECT_EQ(r.sim.commandCount("D"), 1);
+    EXPECT_EQ(r.w.label(Ctl::ARM_BUT), "ARM");
+}
+
+TEST(Workflow, ClosingWhileConnectedDisconnectsAndSavesTheAddresses)
+{
+    Rig r(211);
+    ASSERT_TRUE(r.connect());
+    r.w.close();
+    EXPECT_EQ(r.app.linkStatus, -1);
+    EXPECT_EQ(r.app.instrumentSession, nullptr);
+    EXPECT_EQ(r.dir.read("reinit.txt"), "192.168.1.100\r\n127.0.0.211\r\n");
+}
+
+TEST(Workflow, LostConnectionStopsTheTimerAndShowsDisconnected)
+{
+    Rig r(212);
+    ASSERT_TRUE(r.connect());
+    r.sim.injectFault({sim::FaultKind::CloseConnection, "S", 0, {}});
+    r.op.expectMessage("Communication Error");
+    r.tn.TIMER_TICK();
+    EXPECT_EQ(r.app.linkStatus, -1);
+    EXPECT_FALSE(r.w.timer()->isActive());
+    EXPECT_EQ(r.w.statusText(), "Disconnected");
+}
+
+TEST(Workflow, SerialChoiceShowsThePortInsteadOfTheAddress)
+{
+    Rig r(213);
+    r.w.ring(Ctl::CONNECTION)->setIndex(1);
+    r.tn.CONNECT_TYPE();
+    EXPECT_TRUE(r.w.isShown(Ctl::COMPORT));
+    EXPECT_FALSE(r.w.isShown(Ctl::IPADDRESS));
+    EXPECT_FALSE(r.w.isShown(Ctl::IPSELECT));
+    EXPECT_FALSE(r.w.isShown(Ctl::LISTEN));
+    r.w.ring(Ctl::CONNECTION)->setIndex(0);
+    r.tn.CONNECT_TYPE();
+    EXPECT_FALSE(r.w.isShown(Ctl::COMPORT));
+    EXPECT_TRUE(r.w.isShown(Ctl::IPADDRESS));
+    // Choosing a known address copies it into the address field.
+    r.w.ring(Ctl::IPSELECT)->insert(0, "10.9.9.9", QString("10.9.9.9"));
+    r.w.ring(Ctl::IPSELECT)->setIndex(0);
+    r.tn.IPSELECT();
+    EXPECT_EQ(r.w.string(Ctl::IPADDRESS)->text(), "10.9.9.9");
+}
+
+}  // namespace
