@@ -330,6 +330,69 @@ TEST(DeviceSim, EraseFollowsProgressAndRestoresTheTimeout)
     EXPECT_EQ(EraseStatus(rig.app, rig.op, rig.info, 10), 2);
 }
 
+TEST(DeviceSim, MalformedStatusRepliesAreRejected)
+{
+    SimRig rig(117);
+    ASSERT_TRUE(rig.connectTcp());
+    const FaultKind kinds[] = {FaultKind::WrongChecksum, FaultKind::WrongName,     FaultKind::ExtraFields,
+                               FaultKind::OverlongField, FaultKind::OverlongName, FaultKind::OverlongChecksum};
+    for (FaultKind kind : kinds) {
+        rig.sim.injectFault({kind, "S"});
+        rig.op.expectMessage("COMM ERROR");
+        EXPECT_EQ(CheckStatus(rig.app, rig.op), -1) << static_cast<int>(kind);
+        EXPECT_EQ(rig.op.messages().back().text, "in check status");
+        EXPECT_EQ(CheckStatus(rig.app, rig.op), 0) << "the link is still in step";
+    }
+}
+
+TEST(DeviceSim, InvalidIdentityRepliesStopTheReadExceptTheTriggerQuery)
+{
+    SimRig rig(118);
+    ASSERT_TRUE(rig.connectTcp());
+    struct Case {
+        std::string command;
+        std::string text;
+        int result;
+    };
+    const Case cases[] = {
+        {"WHO_ARE_YOU", "Communication error getting Torvan type", -1},
+        {"SERIAL_NUMBER", "Communication error getting Torvan serial number", -1},
+        {"CAL_DATE", "Communication error getting Torvan calibration date", -1},
+        {"FIRMWARE", "Communication error getting Torvan firmware version", -1},
+        {"GETTRIGGER", "Communication error getting Torvan trigger setting", 0},
+        {"GETTESTCOMMENT", "Communication error getting Torvan TEST COMMENT", -1},
+    };
+    for (const Case& c : cases) {
+        rig.info = DeviceInfo{};
+        rig.info.testComment = "previous";
+        rig.sim.injectFault({FaultKind::WrongChecksum, c.command});
+        const int dumpsBefore = rig.sim.commandCount("DUMPINFO");
+        rig.op.expectMessage("COMM ERROR");
+        EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), c.result) << c.command;
+        EXPECT_EQ(rig.op.messages().back().text, c.text);
+        // A rejected query ends the read at once; the trigger query does not.
+        EXPECT_EQ(rig.sim.commandCount("DUMPINFO") - dumpsBefore, c.result == 0 ? 1 : 0) << c.command;
+        if (c.result == 0) {
+            EXPECT_TRUE(rig.info.triggerEntries.empty()) << "the ring keeps what it had";
+            EXPECT_EQ(rig.info.testComment, "WorldSID 50th");
+        } else {
+            EXPECT_EQ(rig.info.testComment, "previous");
+        }
+    }
+}
+
+TEST(DeviceSim, LinkLostDuringTheIdentityReadIsNoIdentity)
+{
+    SimRig rig(119);
+    ASSERT_TRUE(rig.connectTcp());
+    rig.sim.injectFault({FaultKind::CloseConnection, "CAL_DATE"});
+    rig.op.expectMessage("Communication Error");
+    EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), -1);
+    EXPECT_EQ(rig.op.popups().size(), 1u) << "the loss is reported once";
+    EXPECT_EQ(rig.info.serialNumber, "57");
+    EXPECT_FALSE(rig.app.instrumentSession);
+}
+
 struct Recorded : SimRig {
     explicit Recorded(int n, const std::string& type = "50th", const std::string& serial = "57")
         : SimRig(n, [&](sim::SimulatorOptions& o) {
