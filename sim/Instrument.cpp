@@ -249,7 +249,7 @@ Response Instrument::handle(const Command& c)
     auto one = [&](std::vector<std::string> fields) { r.lines.push_back(reply(n, n, std::move(fields))); };
     const long long serial = std::atoll(o_.serialNumber.c_str());
 
-    if (n == "S") one({num(statusLocked())});
+    if (n == "S") one({num(o_.reportedStatus ? *o_.reportedStatus : statusLocked())});
     else if (n == "WHO_ARE_YOU") one({o_.typeText});
     else if (n == "SERIAL_NUMBER") one({o_.serialNumber});
     else if (n == "CAL_DATE") one({o_.calDate});

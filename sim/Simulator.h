@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct SimulatorOptions {
 
     // Recording.
     int status = 0;             // status at start: 0 erased and idle, 3 holding the recording below
+    std::optional<int> reportedStatus;  // when set, S reports this (e.g. 7) whatever the real status
     bool erased = true;         // memory erased (arming needs it)
     int recordStartMs = -50;    // span of the recording held at start (status 3)
     int recordStopMs = 2000;

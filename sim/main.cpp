@@ -103,6 +103,10 @@ int main(int argc, char** argv)
     app.add_option("--status", o.status, "status at start: 0 erased and idle, 3 holding a recording")
         ->check(CLI::IsMember({0, 3}))
         ->group(rec);
+    app.add_option_function<int>(
+           "--reported-status", [&](const int& v) { o.reportedStatus = v; },
+           "status the S query reports whatever the real one (e.g. 7, to try an out-of-range status)")
+        ->group(rec);
     app.add_option("--record-start", o.recordStartMs, "start (ms) of the recording held at start (--status 3)")->group(rec);
     app.add_option("--record-stop", o.recordStopMs, "stop (ms) of the recording held at start (--status 3)")->group(rec);
     app.add_option("--pre-trigger", o.preTriggerMs, "pre-trigger data (ms) a circular-buffer recording keeps")->group(rec);

@@ -260,4 +260,7 @@ TEST(SimControl, UpdateAppliesOnlyWhatItChanges)
     });
     EXPECT_EQ(ask(c, "S#118\r\n").fields.at(0), "3");
     EXPECT_EQ(ask(c, "DUMPINFO#133\r\n").fields, (std::vector<std::string>{"-20", "300"}));
+    sim->update([](torvan::sim::SimulatorOptions& x) { x.reportedStatus = 7; });
+    EXPECT_EQ(c.exchange("S#118\r\n"), "S#7#208\r\n");
+    EXPECT_EQ(sim->status(), 3) << "only the report is changed";
 }
