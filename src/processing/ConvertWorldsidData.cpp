@@ -91,18 +91,23 @@ void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side 
 
     const std::uint16_t* raw = record.rawWords.data();
     float* samples = record.samples.data();
+    // Each chain writes its own contiguous lane of the scratch buffer; the rows are
+    // assembled afterwards, a range of whole rows per task, so no two threads ever
+    // write into the same cache line while the chains run.
+    const std::size_t lane = static_cast<std::size_t>(n) * 3;
+    record.sizeWorkSamples(lane * WorldSidLeds);
+    float* lanes = record.workSamples.data();
     auto chainTask = [&](int led) {
         LedChain& chain = chains[static_cast<std::size_t>(led)];
-        const int column = 1 + (chain.red ? 0 : 27) + 3 * chain.u;
+        float* out = lanes + lane * static_cast<std::size_t>(led);
         double xyz[3];
         for (int i = 0; i < n; ++i) {
             fastProcessLed(*fast, chain, raw + static_cast<std::size_t>(i) * Frame, xyz);
             double v[3] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
             sideConvertLed3(v, side);
-            float* out = samples + static_cast<std::size_t>(i) * RowColumns + column;
-            out[0] = static_cast<float>(v[0]);
-            out[1] = static_cast<float>(v[1]);
-            out[2] = static_cast<float>(v[2]);
+            out[3 * static_cast<std::size_t>(i)] = static_cast<float>(v[0]);
+            out[3 * static_cast<std::size_t>(i) + 1] = static_cast<float>(v[1]);
+            out[3 * static_cast<std::size_t>(i) + 2] = static_cast<float>(v[2]);
             if ((i & 1023) == 1023)
                 done[static_cast<std::size_t>(led)].store(i + 1, std::memory_order_relaxed);
         }
@@ -112,25 +117,13 @@ void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side 
     std::unique_ptr<ThreadPool> ownPool;
     ThreadPool* pool = options.pool;
     if (pool == nullptr) {
-        unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+        unsigned threads = options.threads != 0 ? options.threads : defaultConversionThreads();
         threads = std::clamp(threads, 1u, static_cast<unsigned>(WorldSidLeds));
         ownPool = std::make_unique<ThreadPool>(threads);
         pool = ownPool.get();
     }
     pool->start(WorldSidLeds, chainTask);
     op.processEvents();
-
-    // Time and ambient columns while the chains run.
-    for (int i = 0; i < n; ++i) {
-        const std::uint16_t* w = raw + static_cast<std::size_t>(i) * Frame;
-        float* row = samples + static_cast<std::size_t>(i) * RowColumns;
-        row[0] = timeOfRow(record, i);
-        for (int a = 0; a < 6; ++a) {
-            const int p = rawAmbientPair[a];
-            const std::uint16_t level = w[p] > w[p + 1] ? w[p] : w[p + 1];
-            row[1 + LedValues + a] = static_cast<float>(static_cast<double>(level));
-        }
-    }
 
     ProgressSchedule progress(n);
     while (!pool->waitFor(std::chrono::milliseconds(20))) {
@@ -142,12 +135,49 @@ void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side 
     }
     progress.advanceTo(n, op);
 
+    // Rows: time, the 54 LED values from the lanes, the ambient levels.
+    const int ranges = static_cast<int>(std::min<unsigned>(pool->size() * 4, 64));
+    const int rowsPerRange = (n + ranges - 1) / std::max(ranges, 1);
+    auto rowTask = [&](int r) {
+        const int first = r * rowsPerRange;
+        const int last = std::min(n, first + rowsPerRange);
+        for (int i = first; i < last; ++i) {
+            const std::uint16_t* w = raw + static_cast<std::size_t>(i) * Frame;
+            float* row = samples + static_cast<std::size_t>(i) * RowColumns;
+            row[0] = timeOfRow(record, i);
+            for (int led = 0; led < WorldSidLeds; ++led) {
+                const float* v = lanes + lane * static_cast<std::size_t>(led) + 3 * static_cast<std::size_t>(i);
+                row[1 + 3 * led] = v[0];
+                row[2 + 3 * led] = v[1];
+                row[3 + 3 * led] = v[2];
+            }
+            for (int a = 0; a < 6; ++a) {
+                const int p = rawAmbientPair[a];
+                const std::uint16_t level = w[p] > w[p + 1] ? w[p] : w[p + 1];
+                row[1 + LedValues + a] = static_cast<float>(static_cast<double>(level));
+            }
+        }
+    };
+    pool->start(ranges, rowTask);
+    while (!pool->waitFor(std::chrono::milliseconds(20)))
+        op.processEvents();
+
     for (int led = 0; led < WorldSidLeds; ++led)
         for (int c = 0; c < 3; ++c)
             state.lastSolution[led][c] = chains[static_cast<std::size_t>(led)].last[c];
 }
 
 }  // namespace
+
+unsigned defaultConversionThreads()
+{
+    // 18 chains in as few rounds as the cores allow, spread over as few threads as
+    // those rounds need: on 15 cores two rounds, so 9 threads do what 15 would.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned leds = WorldSidLeds;
+    const unsigned rounds = (leds + cores - 1) / cores;
+    return (leds + rounds - 1) / rounds;
+}
 
 Side sideFromDirection(std::string_view ringValue)
 {

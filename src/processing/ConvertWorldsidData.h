@@ -42,8 +42,12 @@ struct ConversionOptions {
     std::string calDirectory;  // folder of the calibration file; "" = current directory
     ConversionPath path = ConversionPath::Fast;
     ThreadPool* pool = nullptr;  // workers of the fast path; null: a pool for this run
-    unsigned threads = 0;        // without a pool: worker count (0 = one per hardware thread, at most 18)
+    unsigned threads = 0;        // without a pool: worker count (0 = defaultConversionThreads())
 };
+
+// Workers the fast path uses by default: enough for the 18 LED chains to finish in
+// the fewest rounds the hardware allows (9 on 15 cores, 4 on 4, 2 on 2).
+unsigned defaultConversionThreads();
 
 inline constexpr const char* CalFileErrorTitle = "Calibration File Error";
 inline constexpr const char* CalFileErrorText = "Could not find calibration file, Re-processing aborted";

@@ -61,7 +61,9 @@ inline float fastLookup(float r, const float* x, int n, bool ascending, std::uin
     return p[1] + (r - p[0]) * (p[3] - p[1]) / (p[2] - p[0]);
 }
 
-inline double fastTheta(const FastBlock& bl, LedChain& ch, int sensor, double y, int j, int rowEdge, double other,
+// f is the row weight (y - L[j - 1]) / (L[j] - L[j - 1]), the same for the three
+// sensors of one iteration, so it is worked out once by the caller.
+inline double fastTheta(const FastBlock& bl, LedChain& ch, int sensor, double f, int j, int rowEdge, double other,
                         double ratio, std::uint16_t& tableEdgeFlag)
 {
     const double* B = bl.breakpoints;
@@ -97,7 +99,6 @@ inline double fastTheta(const FastBlock& bl, LedChain& ch, int sensor, double y,
     colEdge |= c.colEdge;
     rowEdge |= c.rowEdge;
     const int k = c.k;
-    const double* L = bl.levels;
     const float rf = static_cast<float>(ratio);
     std::uint16_t* hints = ch.curveHint[sensor];
     auto V = [&](int idx) {
@@ -106,7 +107,6 @@ inline double fastTheta(const FastBlock& bl, LedChain& ch, int sensor, double y,
     };
 
     if (rowEdge == 0 && colEdge == 0) {
-        const double f = (y - L[j - 1]) / (L[j] - L[j - 1]);
         const double g = (other - B[k - 1]) / (B[k] - B[k - 1]);
         const float v00 = V(0), v01 = V(1), v10 = V(2), v11 = V(3);
         const double a = v00 + f * (v10 - v00);
@@ -114,7 +114,6 @@ inline double fastTheta(const FastBlock& bl, LedChain& ch, int sensor, double y,
         return a + g * (b - a);
     }
     if (rowEdge == 0) {
-        const double f = (y - L[j - 1]) / (L[j] - L[j - 1]);
         const float v01 = V(1), v11 = V(3);
         return v01 + f * (v11 - v01);
     }
@@ -240,11 +239,12 @@ void fastConvert(const FastCalibration& cal, LedChain& ch, double& x, double& y,
             rowEdge = 1;
         }
 
+        const double f = j > 0 ? (y0 - L[j - 1]) / (L[j] - L[j - 1]) : 0.0;
         // Sensor slots of the hints: 0 top, 1 bottom, 2 middle.
-        const double t3 = fastTheta(middle, ch, 2, y0, j, rowEdge, z0, r3, tableEdgeFlag);
+        const double t3 = fastTheta(middle, ch, 2, f, j, rowEdge, z0, r3, tableEdgeFlag);
         x = y * t3;
-        const double t1 = fastTheta(top, ch, 0, y0, j, rowEdge, x, r1, tableEdgeFlag);
-        const double t2 = fastTheta(bottom, ch, 1, y0, j, rowEdge, x, r2, tableEdgeFlag);
+        const double t1 = fastTheta(top, ch, 0, f, j, rowEdge, x, r1, tableEdgeFlag);
+        const double t2 = fastTheta(bottom, ch, 1, f, j, rowEdge, x, r2, tableEdgeFlag);
         if (t1 != t2) {
             y = (K.k3 - K.k2 * t2 + K.k4 - K.k1 * t1) / (t1 - t2);
             z = K.k3 + (y - K.k2) * t2;

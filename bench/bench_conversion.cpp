@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Conversion of a 250,000-sample WorldSID raw recording (25 s at 10 kHz, a crash
+// pulse every 500 ms, sensor noise of a few counts). The baseline is the plain
+// sample-by-sample path, measured in the same run; the fast path reports its
+// samples per second and its speed-up over that baseline, for several thread counts.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "common/Operator.h"
+#include "processing/ConvertWorldsidData.h"
+#include "processing/ThreadPool.h"
+#include "sim/cal/ForwardModel.h"
+
+namespace {
+
+using namespace torvan;
+
+constexpr int Samples = 250'000;
+constexpr int PulsePeriod = 5000;  // samples
+constexpr int PulseStart = 50;
+constexpr int PulseLength = 600;
+
+class QuietOperator : public Operator {
+public:
+    void message(std::string_view, std::string_view) override {}
+    bool confirm(std::string_view, std::string_view) override { return true; }
+    int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
+    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return std::nullopt; }
+    std::optional<std::string> selectFile(const FileDialogRequest&) override { return std::nullopt; }
+    void progressOpen(std::string_view, std::string_view) override {}
+    void progressUpdate(int) override {}
+    void progressClose() override {}
+    void statusText(std::string_view, Rgb) override {}
+    void processEvents() override {}
+};
+
+struct Fixture {
+    Calibration cal;
+    TestRecord record;
+
+    Fixture()
+    {
+        const sim::ForwardModel model(WorldSid, 0);
+        cal.build(WorldSid, model.calValues());
+        // The distinct frames: at rest, and each sample of one pulse.
+        std::vector<std::uint16_t> frames(static_cast<std::size_t>(PulseLength + 1) * 120);
+        const sim::AmbientCounts ambient{1000, 1100, 1200, 900, 800, 700};
+        model.frame(sim::ForwardModel::crashPulse(WorldSid, 0.0), ambient, frames.data());
+        for (int q = 0; q < PulseLength; ++q)
+            model.frame(sim::ForwardModel::crashPulse(WorldSid, 5.0 + q * 0.1), ambient,
+                        frames.data() + static_cast<std::size_t>(q + 1) * 120);
+
+        record.applyTypeGeometry(WorldSid);
+        record.sampleCount = Samples;
+        record.startTimeMs = -50.0f;
+        record.rawWords.resize(static_cast<std::size_t>(Samples) * 120);
+        std::uint32_t noise = 12345;
+        for (int i = 0; i < Samples; ++i) {
+            const int q = i % PulsePeriod - PulseStart;
+            const int f = (q >= 0 && q < PulseLength) ? q + 1 : 0;
+            std::uint16_t* w = record.rawWords.data() + static_cast<std::size_t>(i) * 120;
+            std::memcpy(w, frames.data() + static_cast<std::size_t>(f) * 120, 120 * sizeof(std::uint16_t));
+            for (int u = 0; u < LedPairs; ++u)
+                for (int s = 0; s < 6; ++s)
+                    for (int b = 0; b < 2; ++b) {
+                        noise = noise * 1664525u + 1013904223u;
+                        w[rawSensorPair[u][s] + b] = static_cast<std::uint16_t>(w[rawSensorPair[u][s] + b] +
+                                                                                static_cast<int>((noise >> 16) % 7) - 3);
+                    }
+        }
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+double plainRate = 0.0;  // samples per second of the baseline, measured first
+
+double convertOnce(ConversionPath path, ThreadPool* pool)
+{
+    Fixture& f = fixture();
+    QuietOperator op;
+    ConversionState conversion;
+    ConversionOptions options;
+    options.path = path;
+    options.pool = pool;
+    const auto start = std::chrono::steady_clock::now();
+    convertRawRecording(f.cal, f.record, op, Side::Left, conversion, options);
+    const auto stop = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(f.record.samples.data());
+    return std::chrono::duration<double>(stop - start).count();
+}
+
+void BM_PlainPathBaseline(benchmark::State& state)
+{
+    fixture();
+    double seconds = 0.0;
+    for (auto _ : state)
+        seconds += convertOnce(ConversionPath::Plain, nullptr);
+    plainRate = Samples * static_cast<double>(state.iterations()) / seconds;
+    state.counters["samples_per_s"] = plainRate;
+}
+
+void BM_FastPath(benchmark::State& state)
+{
+    fixture();
+    const unsigned threads = static_cast<unsigned>(state.range(0));
+    ThreadPool pool(threads);
+    double seconds = 0.0;
+    for (auto _ : state)
+        seconds += convertOnce(ConversionPath::Fast, &pool);
+    const double rate = Samples * static_cast<double>(state.iterations()) / seconds;
+    state.counters["threads"] = threads;
+    state.counters["samples_per_s"] = rate;
+    state.counters["plain_samples_per_s"] = plainRate;
+    state.counters["speedup"] = plainRate > 0 ? rate / plainRate : 0.0;
+    state.counters["target_speedup"] = 1.5 * std::min(threads, 18u);
+}
+
+void threadCounts(benchmark::internal::Benchmark* b)
+{
+    // 1, 2 and 4 threads, the conversion's default count and one per hardware thread.
+    const unsigned hw = std::min(std::max(1u, std::thread::hardware_concurrency()), 18u);
+    std::vector<unsigned> counts;
+    for (unsigned t : {1u, 2u, 4u, defaultConversionThreads(), hw})
+        if (t <= hw && std::find(counts.begin(), counts.end(), t) == counts.end())
+            counts.push_back(t);
+    for (unsigned t : counts)
+        b->Arg(t);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainPathBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FastPath)->Apply(threadCounts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_MAIN();
