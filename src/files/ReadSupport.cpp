@@ -162,8 +162,8 @@ bool NumberScanner::nextFloat(float& value)
     } else if (ec != std::errc()) {
         return false;
     }
-    if (ptr == last && !eof_)
-        return false;  // a token longer than the window: not a number this reader takes
+    if (ptr == last)
+        return false;  // longer than the window, or cut off by the end of the file
     begin_ += static_cast<std::size_t>(ptr - start);
     if (begin_ < end_ && buffer_[begin_] == ',')
         ++begin_;
@@ -182,7 +182,7 @@ bool NumberScanner::nextLong(long& value)
     auto [ptr, ec] = std::from_chars(first, last, value, 10);
     if (ec != std::errc())
         return false;
-    if (ptr == last && !eof_)
+    if (ptr == last)
         return false;
     begin_ += static_cast<std::size_t>(ptr - start);
     if (begin_ < end_ && buffer_[begin_] == ',')

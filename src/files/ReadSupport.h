@@ -61,7 +61,9 @@ long leadingLong(std::string_view text);
 // Reads numbers the way repeated fscanf("%f,") / fscanf("%d,") calls do: white space
 // is skipped, a number is read, one comma after it is taken when present. Scans the
 // file from its current position through a large buffer, so the cost per value stays
-// flat however large the file is.
+// flat however large the file is. A number that runs into the end of the file is not
+// taken: every file the program writes ends its values with a separator or a line
+// end, so such a number was cut off (a copy that stopped) and may be wrong.
 class NumberScanner {
 public:
     explicit NumberScanner(std::FILE* file, std::size_t chunkBytes = 1 << 20);

@@ -9,6 +9,7 @@ torvan_add_test(test_read
     test_get_file_data.cpp
     test_reprocess.cpp
     test_read_limits.cpp
+    test_read_truncated.cpp
     LIBS torvan_files torvan_simcal)
 
 # The convert and reprocess commands, run as the operator runs them.

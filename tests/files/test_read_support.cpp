@@ -61,7 +61,7 @@ TEST(NumberScanner, ReadsWhatFscanfReads)
     TempDir dir;
     for (const char* text : cases) {
         const std::string path = dir.file("n.txt");
-        writeBytes(path, text);
+        writeBytes(path, std::string(text) + "\r");  // the program's files end their values
         const auto expected = byFscanf(path);
         const auto got = byScanner(path, 1 << 20);
         ASSERT_EQ(got.size(), expected.size()) << text;
@@ -69,6 +69,21 @@ TEST(NumberScanner, ReadsWhatFscanfReads)
             EXPECT_TRUE(sameBits(got[i], expected[i]) || (std::isnan(got[i]) && std::isnan(expected[i])))
                 << text << " value " << i << ": " << got[i] << " vs " << expected[i];
     }
+}
+
+TEST(NumberScanner, NumberCutOffByTheEndOfTheFileIsNotTaken)
+{
+    TempDir dir;
+    const std::string path = dir.file("cut.csv");
+    writeBytes(path, "1.25,2.5,12.3");  // "12.34," cut after "12.3"
+    EXPECT_EQ(byScanner(path, 1 << 20), (std::vector<float>{1.25f, 2.5f}));
+    writeBytes(path, "7,8");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    NumberScanner scan(f);
+    long v;
+    EXPECT_TRUE(scan.nextLong(v));
+    EXPECT_FALSE(scan.nextLong(v));
+    std::fclose(f);
 }
 
 TEST(NumberScanner, ValuesAcrossChunkBordersAreWhole)
