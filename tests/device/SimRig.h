@@ -26,6 +26,15 @@ inline sim::SimulatorOptions simOptions(int n, const std::function<void(sim::Sim
     return o;
 }
 
+inline sim::Fault fault(sim::FaultKind kind, std::string command, long long value = 0)
+{
+    sim::Fault f;
+    f.kind = kind;
+    f.command = std::move(command);
+    f.value = value;
+    return f;
+}
+
 struct SimRig {
     sim::Simulator sim;
     AppState app;

@@ -99,8 +99,9 @@ TEST(EraseStatus, ProgressIsDoneOverTotalAndDoneEqualTotalDoesNotMoveTheBar)
             EXPECT_EQ(rig.op.lastStatus(), "Connected - Idle");
             EXPECT_TRUE(rig.link->incoming.empty()) << "the line after the final answer is read";
         }
-        if (c.popups.size() == 1)
+        if (c.popups.size() == 1) {
             EXPECT_EQ(rig.op.messages().at(0).text, " in erase status");
+        }
     }
 }
 
@@ -127,8 +128,9 @@ TEST(CheckStatus, OnlyZeroToThreeIsAStatus)
             rig.op.expectMessage("COMM ERROR");
         EXPECT_EQ(CheckStatus(rig.app, rig.op), c.expected) << c.reply;
         EXPECT_EQ(rig.link->written, std::vector<std::string>{"S#118\r\n"});
-        if (c.popup)
+        if (c.popup) {
             EXPECT_EQ(rig.op.messages().at(0).text, "in check status");
+        }
     }
 }
 

@@ -101,7 +101,7 @@ TEST(DeviceSerial, SilentInstrumentTimesOutAfterTwoSeconds)
     SerialRig rig;
     ASSERT_TRUE(rig.startSim());
     ASSERT_EQ(ConnectSerialDevice(rig.app, rig.sim.ptyPath()), 0);
-    rig.sim.injectFault({FaultKind::Silence, "S"});
+    rig.sim.injectFault(testing::fault(FaultKind::Silence, "S"));
     rig.op.expectTwoButtons(1, "Communication Error");
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(CheckStatus(rig.app, rig.op), -1);
@@ -116,7 +116,7 @@ TEST(DeviceSerial, OverCapacityAnnouncementKeepsTheSerialLinkUsable)
     ASSERT_TRUE(rig.startSim());
     ASSERT_EQ(ConnectSerialDevice(rig.app, rig.sim.ptyPath()), 0);
     rig.record.rawWords.assign(4, 1);
-    rig.sim.injectFault({FaultKind::AnnounceWords, "DUMPBINA", 2000});
+    rig.sim.injectFault(testing::fault(FaultKind::AnnounceWords, "DUMPBINA", 2000));
     rig.op.expectMessage("COMM ERROR");
     EXPECT_EQ(Download(rig.app, rig.op, rig.record, {ConvertedDownload, 0, 100, "-50", "2000"}), -1);
     EXPECT_NE(rig.op.messages().at(0).text.find("words per record: 2000 is more than the program can hold (limit 1023)"),

@@ -118,7 +118,7 @@ TEST(DeviceSim, ConnectionClosedMidExchangeIsALostLink)
     SimRig rig(103);
     ASSERT_TRUE(rig.connectTcp());
     rig.app.infoStale = 0;
-    rig.sim.injectFault({FaultKind::CloseConnection, "S"});
+    rig.sim.injectFault(testing::fault(FaultKind::CloseConnection, "S"));
     rig.op.expectMessage("Communication Error");
     EXPECT_EQ(CheckStatus(rig.app, rig.op), -2);
     EXPECT_EQ(rig.op.messages().at(0).text,
@@ -139,7 +139,7 @@ TEST(DeviceSim, SilentInstrumentAsksContinueOrDisconnect)
     ASSERT_TRUE(rig.connectTcp());
 
     // "Continue": the link stays, the command fails, the next one works.
-    rig.sim.injectFault({FaultKind::Silence, "S"});
+    rig.sim.injectFault(testing::fault(FaultKind::Silence, "S"));
     rig.op.expectTwoButtons(1, "Communication Error");
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(CheckStatus(rig.app, rig.op), -1);
@@ -155,7 +155,7 @@ TEST(DeviceSim, SilentInstrumentAsksContinueOrDisconnect)
     rig.app.demoRunning = 1;
     rig.app.ioCheckRunning = 1;
     rig.app.linkStatus = 1;
-    rig.sim.injectFault({FaultKind::Silence, "S"});
+    rig.sim.injectFault(testing::fault(FaultKind::Silence, "S"));
     rig.op.expectTwoButtons(2, "Communication Error");
     EXPECT_EQ(CheckStatus(rig.app, rig.op), -1);
     EXPECT_FALSE(rig.app.instrumentSession);
@@ -171,13 +171,13 @@ TEST(DeviceSim, SyncGivesUpAfterFiveBadReplies)
     ASSERT_TRUE(rig.sim.start());
     // Four bad replies: the fifth attempt succeeds.
     for (int i = 0; i < 4; ++i)
-        rig.sim.injectFault({FaultKind::WrongChecksum, "S"});
+        rig.sim.injectFault(testing::fault(FaultKind::WrongChecksum, "S"));
     ASSERT_EQ(ConnectEthernet(rig.app, rig.address()), 0);
     EXPECT_EQ(EthernetSync(rig.app, rig.op), 0);
     EXPECT_EQ(rig.sim.commandCount("S"), 5);
 
     for (int i = 0; i < 5; ++i)
-        rig.sim.injectFault({FaultKind::WrongName, "S"});
+        rig.sim.injectFault(testing::fault(FaultKind::WrongName, "S"));
     rig.op.expectMessage("Comm Error");
     EXPECT_EQ(EthernetSync(rig.app, rig.op), -1);
     EXPECT_EQ(rig.op.messages().at(0).text, "could not synch with Torvan");
@@ -254,7 +254,7 @@ TEST(DeviceSim, ArmOfOtherTypesAndUnreadableArmReply)
               "Data to collect after Trigger must be greater than 0 and less than 30000, Arm Aborted");
 
     // An arm reply that does not check: popup, and a disarm to be sure.
-    rig.sim.injectFault({FaultKind::WrongChecksum, "ARM"});
+    rig.sim.injectFault(testing::fault(FaultKind::WrongChecksum, "ARM"));
     rig.op.expectMessage("COMM ERROR");
     EXPECT_EQ(Arm(rig.app, rig.op, {true, 25000, 2000}, Hybrid50th), -1);
     EXPECT_EQ(rig.op.messages().back().text, "Bad Response to Arm command, Arm Aborted");
@@ -284,7 +284,7 @@ TEST(DeviceSim, TriggerDisarmAndFlashOnlyReplies)
     };
     const Case cases[] = {{"T", "in trigger", Trigger}, {"D", "in disarm", Disarm}};
     for (const Case& c : cases) {
-        rig.sim.injectFault({FaultKind::WrongChecksum, c.command});
+        rig.sim.injectFault(testing::fault(FaultKind::WrongChecksum, c.command));
         rig.op.expectMessage("COMM ERROR");
         EXPECT_EQ(c.call(rig.app, rig.op), -1);
         EXPECT_EQ(rig.op.messages().back().text, c.text);
@@ -315,8 +315,9 @@ TEST(DeviceSim, EraseFollowsProgressAndRestoresTheTimeout)
     EXPECT_EQ(EraseStatus(rig.app, rig.op, rig.info, 10), 0);
     for (std::size_t i = 0; i < rig.op.progressValues().size(); ++i) {
         EXPECT_LT(rig.op.progressValues()[i], 100);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(rig.op.progressValues()[i], rig.op.progressValues()[i - 1]);
+        }
     }
     EXPECT_FALSE(rig.op.progressIsOpen());
     EXPECT_EQ(rig.op.lastStatus(), "Connected - Idle");
@@ -337,7 +338,7 @@ TEST(DeviceSim, MalformedStatusRepliesAreRejected)
     const FaultKind kinds[] = {FaultKind::WrongChecksum, FaultKind::WrongName,     FaultKind::ExtraFields,
                                FaultKind::OverlongField, FaultKind::OverlongName, FaultKind::OverlongChecksum};
     for (FaultKind kind : kinds) {
-        rig.sim.injectFault({kind, "S"});
+        rig.sim.injectFault(testing::fault(kind, "S"));
         rig.op.expectMessage("COMM ERROR");
         EXPECT_EQ(CheckStatus(rig.app, rig.op), -1) << static_cast<int>(kind);
         EXPECT_EQ(rig.op.messages().back().text, "in check status");
@@ -365,7 +366,7 @@ TEST(DeviceSim, InvalidIdentityRepliesStopTheReadExceptTheTriggerQuery)
     for (const Case& c : cases) {
         rig.info = DeviceInfo{};
         rig.info.testComment = "previous";
-        rig.sim.injectFault({FaultKind::WrongChecksum, c.command});
+        rig.sim.injectFault(testing::fault(FaultKind::WrongChecksum, c.command));
         const int dumpsBefore = rig.sim.commandCount("DUMPINFO");
         rig.op.expectMessage("COMM ERROR");
         EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), c.result) << c.command;
@@ -385,7 +386,7 @@ TEST(DeviceSim, LinkLostDuringTheIdentityReadIsNoIdentity)
 {
     SimRig rig(119);
     ASSERT_TRUE(rig.connectTcp());
-    rig.sim.injectFault({FaultKind::CloseConnection, "CAL_DATE"});
+    rig.sim.injectFault(testing::fault(FaultKind::CloseConnection, "CAL_DATE"));
     rig.op.expectMessage("Communication Error");
     EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), -1);
     EXPECT_EQ(rig.op.popups().size(), 1u) << "the loss is reported once";
@@ -437,7 +438,7 @@ TEST(DeviceSim, BadRecordChecksumFailsTheDownloadAndKeepsTheDataSet)
     ASSERT_EQ(Download(rig.app, rig.op, rig.record, rig.window(ConvertedDownload)), 0);
     const std::vector<std::uint16_t> kept = rig.record.rawWords;
 
-    rig.sim.injectFault({FaultKind::BadRecordChecksum, "DUMPBINA", 17});
+    rig.sim.injectFault(testing::fault(FaultKind::BadRecordChecksum, "DUMPBINA", 17));
     rig.op.expectMessage("COMM ERROR");
     EXPECT_EQ(Download(rig.app, rig.op, rig.record, rig.window(ConvertedDownload, -20, 300)), -1);
     EXPECT_EQ(rig.op.messages().back().text, "in data download - download aborted");
@@ -497,15 +498,16 @@ TEST(DeviceSim, OverCapacityAnnouncementsCloseTheTcpLinkBeforeAnythingIsRead)
     };
     const Case cases[] = {{FaultKind::AnnounceWords, 1024}, {FaultKind::AnnounceRecords, 250002}};
     for (const Case& c : cases) {
-        if (!rig.sim.running())
+        if (!rig.sim.running()) {
             ASSERT_TRUE(rig.sim.start());
+        }
         ASSERT_EQ(ConnectEthernet(rig.app, rig.address()), 0);
         ASSERT_EQ(EthernetSync(rig.app, rig.op), 3);
         rig.record.rawWords.assign(4, 1);
         rig.record.sampleCount = 1;
         rig.record.columnCount = 4;
         rig.op.clear();
-        rig.sim.injectFault({c.kind, "RAWDUMP", c.value});
+        rig.sim.injectFault(testing::fault(c.kind, "RAWDUMP", c.value));
         rig.op.expectMessage("COMM ERROR");
         rig.op.expectMessage("Communication Error");
         EXPECT_EQ(Download(rig.app, rig.op, rig.record, rig.window(RawDownload)), -1);
@@ -524,7 +526,7 @@ TEST(DeviceSim, ConnectionClosedMidStreamLeavesTheDataSet)
     Recorded rig(116);
     ASSERT_TRUE(rig.connectTcp());
     rig.record.rawWords.assign(4, 1);
-    rig.sim.injectFault({FaultKind::CloseAfterBytes, "DUMPBINA", 10000});
+    rig.sim.injectFault(testing::fault(FaultKind::CloseAfterBytes, "DUMPBINA", 10000));
     rig.op.expectMessage("Communication Error");
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(Download(rig.app, rig.op, rig.record, rig.window(ConvertedDownload)), -1);
