@@ -259,3 +259,20 @@ TEST(ReadRoundTrip, EveryTypeAndFormatReadsBackAsItWentOut)
         EXPECT_EQ(firstDifference(before, after), "");
     }
 }
+
+TEST(ReadRoundTrip, CsvCommentGainsOneBlankPerRoundTrip)
+{
+    TempDir dir;
+    const Config config = torvan::testing::sampleConfig();
+    TestRecord r = makeRecord({Polar, 15, "RIBS"}, 10);
+    FakeOperator op;
+    for (const char* expected : {" ATD-5", "  ATD-5"}) {
+        const std::string path = dir.file(std::string("R") + std::to_string(std::string(expected).size()) + ".CSV");
+        ASSERT_EQ(FileSaveTo(op, config, r, {0, 0, 0}, path, Now), 0);
+        TestRecord back;
+        back.filePath = path;
+        ASSERT_EQ(ReadCSVFile(back, config, op), 0);
+        EXPECT_EQ(back.testComment, expected);
+        r = std::move(back);
+    }
+}
