@@ -592,7 +592,19 @@ void Instrument::fireTrigger()
 void Instrument::setInput(IoInput input, bool active)
 {
     std::lock_guard lock(m_);
-    inputActive_[static_cast<int>(input)] = active;
+    advance();
+    bool& level = inputActive_[static_cast<int>(input)];
+    const bool was = level;
+    level = active;
+    if (was == active) return;
+    if (input == IoInput::Trigger) {
+        // Modes 0 and 2 fire on the rising edge, 1 and 3 on the falling one.
+        const bool rising = triggerMode_ == 0 || triggerMode_ == 2;
+        const bool falling = triggerMode_ == 1 || triggerMode_ == 3;
+        if ((active && rising) || (!active && falling)) trigger();
+    } else if (input == IoInput::Arm && active && manualArm_ && phase_ == Phase::Idle && erased_) {
+        arm(armStop_, armPost_);
+    }
 }
 
 void Instrument::injectFault(const Fault& f)

@@ -146,7 +146,9 @@ public:
     // The arm push-button on the dummy and the trigger input.
     void fireArm();
     void fireTrigger();
-    // Holds an input of the I/O word active or inactive.
+    // Holds an input of the I/O word active or inactive. The trigger input
+    // triggers an armed instrument on the edge its trigger mode names; the arm
+    // input going active arms like the push-button.
     void setInput(IoInput input, bool active);
 
     void injectFault(const Fault& fault);

@@ -264,3 +264,19 @@ TEST(SimControl, UpdateAppliesOnlyWhatItChanges)
     EXPECT_EQ(c.exchange("S#118\r\n"), "S#7#208\r\n");
     EXPECT_EQ(sim->status(), 3) << "only the report is changed";
 }
+
+TEST(SimRecording, TriggerInputFiresOnTheEdgeOfTheTriggerMode)
+{
+    for (const auto& [mode, edgeActive] : {std::pair{0, true}, {1, false}}) {
+        auto o = options(27);
+        o.triggerMode = mode;
+        auto sim = startSim(o);
+        sim->setInput(torvan::sim::IoInput::Arm, true);
+        EXPECT_EQ(sim->status(), 1) << "the arm input arms";
+        sim->setInput(torvan::sim::IoInput::Arm, false);
+        sim->setInput(torvan::sim::IoInput::Trigger, true);
+        EXPECT_EQ(sim->status(), edgeActive ? 2 : 1) << "mode " << mode;
+        sim->setInput(torvan::sim::IoInput::Trigger, false);
+        EXPECT_EQ(sim->status(), 2) << "mode " << mode;
+    }
+}
