@@ -11,6 +11,7 @@
 #include "app/Startup.h"
 #include "device/Device.h"
 #include "ui/CablePanel.h"
+#include "ui/DownloadData.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/Screens.h"
@@ -314,7 +315,8 @@ int TnMain::DOWNLOAD_BUT()
         gui_.op.message(text::SaveLedsTitle, text::SaveLeds);
         return 0;
     }
-    if (hooks.getTorvanData && hooks.getTorvanData(gui_) == 0)
+    const int result = hooks.getTorvanData ? hooks.getTorvanData(gui_) : ui::GetTorvanData(gui_);
+    if (result == 0)
         w.setActivePage(ui::tabs::Export);
     return 0;
 }

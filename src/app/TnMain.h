@@ -22,7 +22,7 @@ namespace torvan::app {
 struct WorkflowHooks {
     // Network discovery for the Connect page ("Find Torvans").
     std::function<void(ui::GuiContext&)> findTorvan;
-    // Download and process the recording; 0 when the data set is ready.
+    // Download and process the recording; 0 when the data set is ready. Empty: the driver.
     std::function<int(ui::GuiContext&)> getTorvanData;
     // Current LED positions (count values, LED after LED); 0 or -1. A failed query
     // leaves the values at 0. Empty: the instrument's CURRENT_POSITIONS.

@@ -13,6 +13,7 @@
 #include "device/AppState.h"
 #include "device/DeviceInfo.h"
 #include "processing/TestRecord.h"
+#include "processing/Triangulation.h"
 
 namespace torvan::ui {
 
@@ -27,6 +28,9 @@ struct ScreenHooks {
     // Asks a WorldSID instrument for its mounting direction; sets directionLabel
     // and the TN_DIRECTION selection. 0 or -1.
     std::function<int(GuiContext&)> direction;
+    // Lay the Plot and Export pages out for the data set just loaded.
+    std::function<void(GuiContext&)> setupPlotScreen;
+    std::function<void(GuiContext&)> setupExportScreen;
 };
 
 struct GuiContext {
@@ -43,6 +47,8 @@ struct GuiContext {
     // LED assignment of the adjustable 50th as last read from, or written to, the instrument.
     std::array<int, 12> ledRib{};
     std::array<int, 12> ledPosn{};
+    // Starting points of the raw-word triangulation, kept from one download to the next.
+    ConversionState conversion{};
 };
 
 }  // namespace torvan::ui

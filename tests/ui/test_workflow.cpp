@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "TempFolder.h"
+#include "app/Startup.h"
 #include "app/TnMain.h"
 #include "device/Device.h"
 #include "sim/Simulator.h"
@@ -54,6 +55,9 @@ struct Rig {
     explicit Rig(int n, const std::function<void(sim::SimulatorOptions&)>& configure = {})
         : sim(options(n, configure))
     {
+        // As start-up leaves the window.
+        dir.write("isotestobject.txt", "D - Driver dummy\r\nP - Passenger dummy\r\nV - Vehicle\r\n");
+        app::restoreTestObjects(w, dir.path);
         tn.quitOnClose = false;
         tn.stayWaitMs = 0;
         tn.erasePollMs = 20;
@@ -316,6 +320,47 @@ TEST(Workflow, DownloadWithUnsavedLedEditsIsRefused)
     r.tn.DOWNLOAD_BUT();
     EXPECT_EQ(downloads, 1);
     EXPECT_EQ(r.w.activePage(), ui::tabs::Export);
+}
+
+TEST(Workflow, DownloadFillsTheDataSetAndOpensTheExportPage)
+{
+    Rig r(214, [](sim::SimulatorOptions& o) {
+        o.typeText = "SIDIIs";
+        o.status = 3;
+    });
+    ASSERT_TRUE(r.connect());
+    int plotSetUps = 0;
+    r.gui.hooks.setupPlotScreen = [&plotSetUps](ui::GuiContext&) { ++plotSetUps; };
+    r.w.numeric(Ctl::DL_START_TIME)->setValue(-10);
+    r.w.numeric(Ctl::DL_STOP_TIME)->setValue(400);
+    r.tn.DOWNLOAD_BUT();
+    EXPECT_EQ(r.sim.commandCount("DUMPBINA"), 1);
+    EXPECT_EQ(r.record.deviceType, SidIIs);
+    EXPECT_EQ(r.record.columnCount, 1 + 6 * 3 + 3);
+    EXPECT_GT(r.record.sampleCount, 4000);
+    EXPECT_FLOAT_EQ(r.record.at(0, 0), -10.0f);
+    EXPECT_EQ(r.record.isoCodes[0], "D1SHRI00MIS2DSX0");
+    EXPECT_EQ(r.record.isoCodes[1], "D1SHRI00MIS2DSY0");
+    EXPECT_EQ(r.record.serialNumber, "57");
+    EXPECT_EQ(plotSetUps, 1);
+    EXPECT_EQ(r.w.activePage(), ui::tabs::Export);
+    EXPECT_FALSE(r.w.isDimmed(Ctl::BtnExport));
+    EXPECT_EQ(r.w.string(Ctl::StrStatus)->text(), "Downloaded Torvan Data in Memory");
+    // The recording stays in the instrument.
+    EXPECT_EQ(r.app.linkStatus, 3);
+    // The window controls cannot leave the recorded span.
+    EXPECT_EQ(r.w.numeric(Ctl::DL_STOP_TIME)->maximum(), 2000);
+    EXPECT_EQ(r.w.numeric(Ctl::DL_START_TIME)->minimum(), -50);
+    // An empty window is refused and leaves the data set as it was.
+    const int rows = r.record.sampleCount;
+    r.w.numeric(Ctl::DL_START_TIME)->setValue(100);
+    r.w.numeric(Ctl::DL_STOP_TIME)->setValue(100);
+    r.op.expectMessage("Download Error");
+    r.tn.DOWNLOAD_BUT();
+    ASSERT_FALSE(r.op.popups().empty());
+    EXPECT_EQ(r.op.popups().back().text, "Start Time >= Stop Time");
+    EXPECT_EQ(r.record.sampleCount, rows);
+    EXPECT_EQ(r.sim.commandCount("DUMPBINA"), 1);
 }
 
 TEST(Workflow, CommandsWhileRecordingAreIgnoredSilently)

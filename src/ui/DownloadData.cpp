@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/DownloadData.h"
+
+#include <QPushButton>
+
+#include "ui/LedTable.h"
+#include "ui/MainWindow.h"
+#include "ui/Widgets.h"
+
+namespace torvan::ui {
+
+DownloadInputs downloadInputs(GuiContext& gui)
+{
+    MainWindow& w = gui.window;
+    DownloadInputs in;
+    const Ring* direction = w.ring(Ctl::TN_DIRECTION);
+    in.directionValue = direction->value().toString().toStdString();
+    in.directionLabel = direction->label().toStdString();
+    in.serialNumber = w.string(Ctl::SERNUM)->text().toStdString();
+    in.testComment = w.string(Ctl::TESTINFO)->text().toStdString();
+    in.startTimeMs = w.numeric(Ctl::DL_START_TIME)->value();
+    in.stopTimeMs = w.numeric(Ctl::DL_STOP_TIME)->value();
+    in.dataStartText = w.string(Ctl::DATA_STRT)->text().toStdString();
+    in.dataStopText = w.string(Ctl::DATA_STOP)->text().toStdString();
+    const LedTable* table = w.ledTable();
+    for (int r = 1; r <= table->rows(); ++r)
+        in.ledCodeCells.push_back(table->cellText(r, ledcol::IsoCodes).toStdString());
+    in.connectSerialValue = gui.info.serialValue;
+    in.useMmeIrtChannelNames = gui.config.useMmeIrtChannelNames != 0;
+    in.downloaded = [&w] {
+        w.string(Ctl::StrStatus)->setText(DownloadedText);
+        w.string(Ctl::FILEBOX)->setText(DownloadedText);
+        w.setDimmed(Ctl::BtnExport, false);
+        w.setActivePage(tabs::Plot);
+    };
+    return in;
+}
+
+int GetTorvanData(GuiContext& gui)
+{
+    const DownloadInputs in = downloadInputs(gui);
+    if (torvan::GetTorvanData(gui.app, gui.op, gui.record, gui.conversion, in) != 0)
+        return -1;
+    if (gui.hooks.setupPlotScreen)
+        gui.hooks.setupPlotScreen(gui);
+    if (gui.hooks.setupExportScreen)
+        gui.hooks.setupExportScreen(gui);
+    return 0;
+}
+
+}  // namespace torvan::ui

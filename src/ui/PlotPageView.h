@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What the Plot page's graph does with the mouse and keyboard: zoom to a box
+// (Ctrl + left drag), pan (Ctrl + Shift + left drag), undo of the last 25 zoom
+// and pan operations (Ctrl + Space), zoom out (Ctrl + right click), a menu on a
+// legend entry for the trace's colour, thickness and style, a menu on the plot
+// to save the picture, and a crosshair with the coordinates under the mouse.
+// Trajectory curves skip points that fall on the pixel already drawn.
+
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QVector>
+#include <deque>
+#include <functional>
+#include <qcustomplot.h>
+
+class QRubberBand;
+
+namespace torvan::ui {
+
+// Keeps the first point, every point that leaves the pixel of the last point
+// kept, and the last point: the same picture with far fewer segments when
+// thousands of points share a pixel.
+QVector<QPointF> dropSamePixelPoints(const QVector<QPointF>& points);
+
+// A curve (points in sample order) drawn through dropSamePixelPoints.
+class TrajectoryCurve : public QCPCurve {
+    Q_OBJECT
+public:
+    TrajectoryCurve(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPCurve(keyAxis, valueAxis) {}
+    void setDecimated(bool on) { decimated_ = on; }
+    bool decimated() const { return decimated_; }
+
+protected:
+    void drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+
+private:
+    bool decimated_ = true;
+};
+
+struct AxisRanges {
+    QCPRange horizontal;
+    QCPRange vertical;
+};
+
+class PlotPageView : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int UndoDepth = 25;
+
+    explicit PlotPageView(QCustomPlot* plot);
+    QCustomPlot* plot() const { return plot_; }
+
+    // The graph's drawing settings (decimation, fast polylines).
+    static void applyDrawingSettings(QCustomPlot* plot);
+
+    // Operations, also reachable from the mouse and keyboard.
+    void zoomTo(const QRect& pixels);
+    void panBy(const QPoint& fromPixel, const QPoint& toPixel, const AxisRanges& start);
+    void zoomOut();
+    bool undo();
+    void forgetHistory() { history_.clear(); }
+    int historySize() const { return static_cast<int>(history_.size()); }
+    AxisRanges ranges() const;
+
+    // The legend entry under a point of the plot (nullptr: none).
+    QCPAbstractPlottable* legendPlottableAt(const QPoint& pos) const;
+    // Trace attributes the legend menu changes.
+    static void setTraceColor(QCPAbstractPlottable* p, const QColor& color);
+    static void setTraceThickness(QCPAbstractPlottable* p, int pixels);
+    enum class TraceStyle { Line, Dashed, Dotted, Points, LineAndPoints };
+    static void setTraceStyle(QCPAbstractPlottable* p, TraceStyle style);
+
+    // Saves the picture; the format follows the name (".pdf" or else PNG).
+    bool savePicture(const QString& path);
+    // The crosshair readout text for a point of the plot.
+    QString readoutAt(const QPoint& pos) const;
+    QString readout() const;
+    void updateCrosshair(const QPoint& pos);
+
+    // The file dialog of "Save Picture" (replaced in tests); "" = cancelled.
+    std::function<QString(bool pdf)> askPicturePath;
+    // The colour dialog of the legend menu (replaced in tests).
+    std::function<QColor(const QColor& current)> askColor;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void remember();
+    void showLegendMenu(QCPAbstractPlottable* p, const QPoint& globalPos);
+    void showPlotMenu(const QPoint& globalPos);
+    void ensureOverlay();
+
+    QCustomPlot* plot_;
+    std::deque<AxisRanges> history_;
+    QRubberBand* band_ = nullptr;
+    QPoint pressPos_;
+    AxisRanges pressRanges_;
+    enum class Drag { None, Zoom, Pan } drag_ = Drag::None;
+    QCPItemStraightLine* crossH_ = nullptr;
+    QCPItemStraightLine* crossV_ = nullptr;
+    QCPItemText* readout_ = nullptr;
+};
+
+}  // namespace torvan::ui
