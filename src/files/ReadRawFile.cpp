@@ -64,7 +64,7 @@ std::string composeWorldSidCodeCell(const Config& config, DeviceType type, std::
 {
     const bool right = !direction.empty() && direction[0] == 'R';
     std::string fragment = (right ? config.wsidRightCodes : config.wsidLeftCodes)[static_cast<std::size_t>(led)];
-    fragment.resize(10, '-');
+    fragment.resize(10, ' ');
     std::string cell;
     cell += testObject;
     cell += ' ';
