@@ -14,7 +14,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int PollMs = 20;
 constexpr int CalStallMs = 20000;
-constexpr std::size_t MaxLineBytes = 65536;  // an upload that stops this long is judged as it stands
+constexpr std::size_t MaxLineBytes = 65536;
+constexpr int CommentWaitMs = 10000;  // the PC sends the text at once, within its 5 s timeout  // an upload that stops this long is judged as it stands
 
 void logLine(const SessionContext& cx, const std::string& text)
 {
@@ -173,8 +174,11 @@ void serveSession(platform::Stream& s, SessionContext& cx)
                 const auto end = in.find_first_of("\r\n");
                 if (end == std::string::npos) return true;
                 const std::string text = in.substr(0, end);
-                in.erase(0, end + 1);
                 mode = Mode::Line;
+                // A PC that gave up on the comment sends its next command instead.
+                const auto asCommand = parseCommand(text);
+                if (asCommand && asCommand->checksumOk && in.compare(end, 2, "\r\n") == 0) continue;
+                in.erase(0, end + 1);
                 const Response r = cx.instrument.commentText(text);
                 logLine(cx, "comment text \"" + printable(text) + "\" -> " + replyText(r));
                 if (!answer(r)) return false;
@@ -205,6 +209,9 @@ void serveSession(platform::Stream& s, SessionContext& cx)
                 if (!finishLoader()) break;
             } else if (mode == Mode::Cal && quiet >= CalStallMs) {
                 if (!finishCal()) break;
+            } else if (mode == Mode::Comment && quiet >= CommentWaitMs) {
+                logLine(cx, "no comment text came; back to commands");
+                mode = Mode::Line;
             }
             continue;
         }

@@ -168,6 +168,10 @@ TEST(SimService, TestCommentFollowsItsCommandAsRawText)
     EXPECT_TRUE(splitReply(c.readLine()).checksumOk);
     EXPECT_EQ(sim->testComment(), "Test \x03" "12, dummy 7");
     EXPECT_EQ(ask(c, "GETTESTCOMMENT#86\r\n").fields.at(0), "Test \x03" "12, dummy 7");
+    // A PC that sends its next command instead of the text gets that command answered.
+    c.exchange("SETTESTCOMMENT#98\r\n");
+    EXPECT_EQ(c.exchange("S#118\r\n"), "S#0#201\r\n");
+    EXPECT_EQ(sim->testComment(), "Test \x03" "12, dummy 7");
 }
 
 TEST(SimService, FirmwareLoaderExchange)
