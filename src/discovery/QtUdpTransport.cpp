@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QUdpSocket>
 
@@ -44,6 +45,9 @@ public:
 #endif
         }
         (void)binding;
+        // Broadcasts on the local network never go through a proxy (and asking
+        // the system for one would start a helper thread for nothing).
+        socket_.setProxy(QNetworkProxy::NoProxy);
         if (!socket_.bind(bindTo, port, QAbstractSocket::DontShareAddress))
             return false;
         return true;

@@ -15,12 +15,14 @@
 
 #include "DiscoveryResponder.h"
 #include "NetNs.h"
+#include "ResponderThread.h"
 #include "discovery/FindTorvan.h"
 #include "discovery/QtUdpTransport.h"
 #include "support/FakeOperator.h"
 
 using namespace torvan;
 using namespace torvan::discovery;
+using torvan::discovery::testing::ResponderThread;
 namespace netns = torvan::testing::netns;
 
 namespace {
@@ -93,51 +95,6 @@ struct Namespaces {
     }
 };
 
-// The responder runs on its own thread, moved into the "dev" namespace.
-struct ResponderThread {
-    std::atomic<bool> ready{false};
-    std::atomic<bool> failed{false};
-    std::atomic<bool> stop{false};
-    std::string error;
-    std::vector<sim::ReceivedChange> changes;
-    std::thread thread;
-
-    void start(const std::string& ns, std::vector<sim::DiscoveryDevice> devices)
-    {
-        thread = std::thread([this, ns, devices] {
-            if (!netns::enter(ns)) {
-                error = "cannot enter " + ns;
-                failed = true;
-                return;
-            }
-            QtUdpTransport transport(QtUdpTransport::Binding::Exact);
-            sim::DiscoveryResponderOptions options;
-            options.privateNamespace = sim::insidePrivateNetworkNamespace();
-            options.announceIntervalMs = 350;  // longer than a receive time-out, so the last phase ends
-            sim::DiscoveryResponder responder(transport, devices, options);
-            if (!responder.start()) {
-                error = responder.error();
-                failed = true;
-                return;
-            }
-            ready = true;
-            responder.serve(stop);
-            changes = responder.changes();
-        });
-        while (!ready && !failed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-
-    std::vector<sim::ReceivedChange> finish()
-    {
-        stop = true;
-        if (thread.joinable())
-            thread.join();
-        return changes;
-    }
-    ~ResponderThread() { finish(); }
-};
-
 // Brings the calling thread back to where it started, whatever the test did.
 struct HomeNamespace {
     int fd = netns::current();
@@ -176,9 +133,14 @@ TEST(DiscoveryOnRealSockets, FindsAndChangesInsideItsOwnNamespaces)
     ASSERT_TRUE(sim::insidePrivateNetworkNamespace());
 
     ResponderThread responder;
-    responder.start(ns.dev, {{"10.231.0.2", 0x4A, 0x01, true, false},
-                             {"10.231.0.3", 0x4A, 0x02, false, false},  // answers, but is no Torvan
-                             {"10.231.0.4", 0x4A, 0x03, true, true}});  // announces itself
+    sim::DiscoveryResponderOptions options;
+    options.announceIntervalMs = 350;  // longer than a receive time-out, so the last phase ends
+    const std::string devNs = ns.dev;
+    responder.start({{"10.231.0.2", 0x4A, 0x01, true, false},
+                     {"10.231.0.3", 0x4A, 0x02, false, false},  // answers, but is no Torvan
+                     {"10.231.0.4", 0x4A, 0x03, true, true}},   // announces itself
+                    options, true,
+                    [devNs]() -> std::string { return netns::enter(devNs) ? "" : "cannot enter " + devNs; });
     ASSERT_FALSE(responder.failed) << responder.error;
 
     QtUdpTransport transport;
@@ -228,7 +190,8 @@ TEST(DiscoveryOnRealSockets, FindsAndChangesInsideItsOwnNamespaces)
 #endif
 
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto changes = responder.finish();
+    responder.finish();
+    const auto& changes = responder.changes;
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].device, "10.231.0.2");
     EXPECT_EQ(changes[0].newAddress, "10.231.0.20");

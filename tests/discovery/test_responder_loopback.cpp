@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DiscoveryDevices.h"
+#include "ResponderThread.h"
 #include "discovery/FindTorvan.h"
 #include "discovery/QtUdpTransport.h"
 #include "support/FakeOperator.h"
@@ -35,16 +36,12 @@ TEST(DiscoveryDevicesOption, ReadsAddressesKeysAndKinds)
 
 TEST(DiscoveryResponderLoopback, AnswersQueriesAndAnnouncesOnLoopbackOnly)
 {
-    QtUdpTransport simTransport(QtUdpTransport::Binding::Exact);
     sim::DiscoveryResponderOptions options;
     options.privateNamespace = false;
     options.announceIntervalMs = 150;
-    sim::DiscoveryResponder responder(simTransport,
-                                      {{"127.0.0.61", 0x4A, 0x07, true, false}, {"127.0.0.62", 0x4A, 0x08, true, true}},
-                                      options);
-    ASSERT_TRUE(responder.start()) << responder.error();
-    std::atomic<bool> stop{false};
-    std::thread serving([&] { responder.serve(stop); });
+    torvan::discovery::testing::ResponderThread responder;
+    responder.start({{"127.0.0.61", 0x4A, 0x07, true, false}, {"127.0.0.62", 0x4A, 0x08, true, true}}, options, false);
+    ASSERT_FALSE(responder.failed) << responder.error;
 
     QtUdpTransport transport;
     // Port 1020 needs privileges on some systems; without it only the query scheme is heard.
@@ -57,20 +54,19 @@ TEST(DiscoveryResponderLoopback, AnswersQueriesAndAnnouncesOnLoopbackOnly)
     find.announceWaitMs = 300;
     find.broadcastAddress = "127.0.0.61";
     const int found = findTorvan(state, transport, op, find, {});
-    stop = true;
-    serving.join();
+    responder.finish();
     ASSERT_EQ(found, canListen ? 2 : 1);
     EXPECT_EQ(state.foundDevices[0].address, "127.0.0.61");
-    EXPECT_EQ(state.foundDevices[0].reply, responder.identifyReply(0));
+    EXPECT_EQ(state.foundDevices[0].reply, responder.identify[0]);
     EXPECT_EQ(state.foundDevices[0].reply[28], 0x4A);
     EXPECT_EQ(state.foundDevices[0].reply[29], 0x07);
-    EXPECT_EQ(responder.queriesSeen(), 2u);
-    const Bytes setup = responder.setupReply(0);
+    EXPECT_EQ(responder.queries, 2u);
+    const Bytes setup = responder.setup[0];
     EXPECT_EQ(std::string(setup.begin() + 48, setup.begin() + 54), "Torvan");
     if (canListen) {
         EXPECT_EQ(state.foundDevices[1].address, "127.0.0.62");
         EXPECT_EQ(state.foundDevices[1].announcer, 1);
-        EXPECT_EQ(state.foundDevices[1].reply, responder.announcement(1));
+        EXPECT_EQ(state.foundDevices[1].reply, responder.announcement[1]);
     } else {
         std::printf("port 1020 could not be opened here: the announcement part was not checked\n");
     }
