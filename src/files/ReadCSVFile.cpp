@@ -37,6 +37,10 @@ std::string directionFromCsv(std::string_view line)
         return "Right Side";
     if (contains(line, "Center in the X"))
         return "Center in the X direction";
+    // The label the screen set-up gives instruments without sides, as the export
+    // writes it: read back as written, so that a second export is the same.
+    if (contains(line, "CENTER in X Dir"))
+        return "CENTER in X Dir";
     return "unknown";
 }
 

@@ -75,7 +75,8 @@ TestRecord makeRecord(const Shape& shape, int rows)
         r.channelOffsets[c] = static_cast<float>(sum / 100);
     }
     r.serialNumber = "123";
-    r.directionLabel = "Left Side";
+    // Instruments without sides carry the screen set-up's centre label.
+    r.directionLabel = (isWorldSid(shape.type) || shape.type == SidIIs) ? "Left Side" : "CENTER in X Dir";
     r.triggerMode = 1;
     r.testComment = "ATD-5";
     r.testDate = "12-25-2018";
@@ -185,7 +186,7 @@ TEST(ReadRoundTrip, EveryTypeAndFormatReadsBackAsItWentOut)
         EXPECT_EQ(in.sampleCount, rows);
         EXPECT_EQ(in.typeName(), out.typeName());
         EXPECT_EQ(in.serialNumber, "123");
-        EXPECT_EQ(in.directionLabel, "Left Side");
+        EXPECT_EQ(in.directionLabel, original.directionLabel);
         EXPECT_EQ(in.triggerMode, 1);
         EXPECT_FLOAT_EQ(in.startTimeMs, -10.0f);
         for (int k = 0; k < c.shape.columns - 1; ++k)
