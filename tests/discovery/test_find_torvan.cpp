@@ -174,6 +174,18 @@ TEST(FindTorvan, RepeatedAnnouncementsGiveOneEntryAndEndThePhase)
     EXPECT_GT(net.receives, 10);
 }
 
+TEST(FindTorvan, TimingsOfTheSearchAndTheChange)
+{
+    const FindOptions find;
+    EXPECT_EQ(find.receiveTimeoutMs, 300);
+    EXPECT_EQ(find.announceWaitMs, 10000);
+    EXPECT_EQ(find.broadcastAddress, "255.255.255.255");
+    const ChangeOptions change;
+    EXPECT_EQ(change.pingTimeoutMs, 100);
+    EXPECT_EQ(change.rebootStepMs, 1000);
+    EXPECT_EQ(change.broadcastAddress, "255.255.255.255");
+}
+
 TEST(FindTorvan, QueriesAreBroadcastFromPort30718)
 {
     FakeTransport net;

@@ -38,7 +38,7 @@ TEST(DiscoveryResponderLoopback, AnswersQueriesAndAnnouncesOnLoopbackOnly)
 {
     sim::DiscoveryResponderOptions options;
     options.privateNamespace = false;
-    options.announceIntervalMs = 150;
+    options.announceIntervalMs = 350;  // longer than a receive time-out, so the last phase ends
     torvan::discovery::testing::ResponderThread responder;
     responder.start({{"127.0.0.61", 0x4A, 0x07, true, false}, {"127.0.0.62", 0x4A, 0x08, true, true}}, options, false);
     ASSERT_FALSE(responder.failed) << responder.error;
