@@ -10,6 +10,7 @@
 #include "app/LivePositions.h"
 #include "app/Startup.h"
 #include "device/Device.h"
+#include "files/DumpFileSave.h"
 #include "ui/CablePanel.h"
 #include "ui/DownloadData.h"
 #include "ui/LedTable.h"
@@ -61,6 +62,7 @@ void TnMain::wire()
     connect(w.button(Ctl::DOWNLOAD_BUT), &QPushButton::clicked, this, [this] { DOWNLOAD_BUT(); });
     connect(w.button(Ctl::RAWDOWNLOAD), &QPushButton::clicked, this, [this] { RAWDOWNLOAD(); });
     connect(w.timer(), &QTimer::timeout, this, [this] { TIMER_TICK(); });
+    connect(w.button(Ctl::COPYWRITEBUT), &QPushButton::clicked, this, [this] { COPYWRITEBUT(); });
 
     CONNECT_TYPE();
     ui::CtrlScreens(gui_);
@@ -91,6 +93,14 @@ int TnMain::panelGotFocus()
     w.string(Ctl::DATA_STRT)->setTextBackground(colors::White);
     w.string(Ctl::DATA_STOP)->setTextBackground(colors::White);
     gui_.record.filePath.clear();
+    return 0;
+}
+
+int TnMain::COPYWRITEBUT()
+{
+    ui::MainWindow& w = gui_.window;
+    if (w.label(Ctl::CONNECT).contains("DISCONNECT"))
+        w.setPageShown(ui::tabs::Diagnostics, true);
     return 0;
 }
 
@@ -336,9 +346,18 @@ int TnMain::RAWDOWNLOAD()
         w.setLabel(Ctl::CHECKIOBUT, "Check I/O");
     }
     RawDump dump;
-    if (Download(app, gui_.op, gui_.record, downloadRequest(DiagnosticRawDownload), &dump) == 0 &&
-        hooks.dumpFileSave)
+    if (Download(app, gui_.op, gui_.record, downloadRequest(DiagnosticRawDownload), &dump) != 0)
+        return 0;
+    if (hooks.dumpFileSave) {
         hooks.dumpFileSave(gui_, dump);
+        return 0;
+    }
+    // The dump file is written from a record of its own: the data set in memory stays as it is.
+    TestRecord words;
+    words.rawWords = std::move(dump.data);
+    if (DumpFileSave(words, gui_.op, dump.records, dump.wordsPerRecord, w.string(Ctl::TNtype)->text().toStdString(),
+                     w.numeric(Ctl::DL_START_TIME)->value()) == 0)
+        gui_.record.filePath = words.filePath;
     return 0;
 }
 

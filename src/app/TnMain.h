@@ -58,6 +58,8 @@ public:
     int TIMER_TICK();
     int DISC_BUTTON();
     int STAY_CONN_BUTT();
+    // The transparent button over the notice line: the one way to the Diagnostics page.
+    int COPYWRITEBUT();
 
     // The cable panel while it is shown (cablePanel of the window's handles).
     ui::CablePanel* cablePanel() const { return cablePanel_; }

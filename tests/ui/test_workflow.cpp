@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -361,6 +363,44 @@ TEST(Workflow, DownloadFillsTheDataSetAndOpensTheExportPage)
     EXPECT_EQ(r.op.popups().back().text, "Start Time >= Stop Time");
     EXPECT_EQ(r.record.sampleCount, rows);
     EXPECT_EQ(r.sim.commandCount("DUMPBINA"), 1);
+}
+
+TEST(Workflow, RawDownloadWritesTheDumpFileAndLeavesTheDataSet)
+{
+    Rig r(215, [](sim::SimulatorOptions& o) {
+        o.typeText = "SIDIIs";
+        o.status = 3;
+    });
+    ASSERT_TRUE(r.connect());
+    r.record.sampleCount = 7;
+    r.record.columnCount = 3;
+    r.app.ioCheckRunning = 1;
+    r.w.numeric(Ctl::DL_START_TIME)->setValue(0);
+    r.w.numeric(Ctl::DL_STOP_TIME)->setValue(10);
+    const std::string path = (r.dir.path / "dump.csv").string();
+    r.op.expectFile(path, "Save Data File");
+    r.tn.RAWDOWNLOAD();
+    EXPECT_EQ(r.sim.commandCount("RAWDUMP"), 1);
+    EXPECT_EQ(r.app.ioCheckRunning, 0);
+    EXPECT_EQ(r.w.label(Ctl::CHECKIOBUT), "Check I/O");
+    EXPECT_EQ(r.record.sampleCount, 7);
+    EXPECT_EQ(r.record.columnCount, 3);
+    const std::string dump = r.dir.read("dump.csv");
+    EXPECT_EQ(dump.rfind("Torvan Type:SIDIIs\r", 0), 0u) << dump.substr(0, 40);
+    EXPECT_GT(std::count(dump.begin(), dump.end(), '\r'), 100);
+}
+
+TEST(Workflow, NoticeLineOpensDiagnosticsOnlyWhileConnected)
+{
+    Rig r(216);
+    r.tn.COPYWRITEBUT();
+    EXPECT_FALSE(r.w.isPageShown(ui::tabs::Diagnostics));
+    ASSERT_TRUE(r.connect());
+    EXPECT_FALSE(r.w.isPageShown(ui::tabs::Diagnostics));
+    r.w.button(Ctl::COPYWRITEBUT)->click();
+    EXPECT_TRUE(r.w.isPageShown(ui::tabs::Diagnostics));
+    r.tn.CONNECT_BUT();
+    EXPECT_FALSE(r.w.isPageShown(ui::tabs::Diagnostics));
 }
 
 TEST(Workflow, CommandsWhileRecordingAreIgnoredSilently)
