@@ -20,10 +20,10 @@ int hexDigit(char c)
 
 }  // namespace
 
-bool parseDiscoveryDevices(const std::string& spec, std::vector<DiscoveryDevice>& devices, std::string& error)
+bool parseDiscoveryDevices(const std::string& list, std::vector<DiscoveryDevice>& devices, std::string& error)
 {
     devices.clear();
-    std::stringstream entries(spec);
+    std::stringstream entries(list);
     std::string entry;
     while (std::getline(entries, entry, ',')) {
         std::stringstream parts(entry);

@@ -13,6 +13,6 @@ namespace torvan::sim {
 // default 1234), "other" for a device without "Torvan" in its setup record,
 // "announce" for one that announces itself on port 1020.
 // Example: 127.0.0.1/4A01,127.0.0.2/4A01/announce
-bool parseDiscoveryDevices(const std::string& spec, std::vector<DiscoveryDevice>& devices, std::string& error);
+bool parseDiscoveryDevices(const std::string& list, std::vector<DiscoveryDevice>& devices, std::string& error);
 
 }  // namespace torvan::sim

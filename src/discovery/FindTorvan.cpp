@@ -105,13 +105,13 @@ std::string decimal(int n)
 int findTorvan(DiscoveryState& state, DatagramTransport& transport, Operator& op, const FindOptions& options,
                const FindCallbacks& callbacks)
 {
-    // 1. A new search forgets the last one.
+    // A new search forgets the last one.
     state.foundDevices.clear();
     state.foundCount = 0;
     state.ownAddress.clear();
     const std::string local = bindAddress(state.nicToUse);
 
-    // 2. Announcements are collected from now on, while the query runs.
+    // Announcements are collected from now on, while the query runs.
     std::unique_ptr<DatagramSocket> listener;
     if (options.widgetType == 0) {
         if (callbacks.setListenLabel)
@@ -120,7 +120,7 @@ int findTorvan(DiscoveryState& state, DatagramTransport& transport, Operator& op
         listener = transport.open(AnnouncePort, local);
     }
 
-    // 3. to 5. The query scheme.
+    // The query scheme: identify query, then setup query.
     std::vector<SetupReply> setups;
     std::vector<FoundDevice> identified;
     if (auto query = transport.open(QueryPort, local)) {
@@ -159,13 +159,13 @@ int findTorvan(DiscoveryState& state, DatagramTransport& transport, Operator& op
         }
     }
 
-    // 7. A shared key means an IP change would reach the other device as well.
+    // A shared key means an IP change would reach the other device as well.
     for (auto& device : identified)
         for (const auto& other : identified)
             if (&other != &device && sameKey(device, other))
                 device.sharedKey = 1;
 
-    // 6. and 8. Only devices whose setup record names them a Torvan stay, in their order.
+    // Only devices whose setup record names them a Torvan stay, in their order.
     for (auto& device : identified) {
         const auto setup = std::find_if(setups.begin(), setups.end(),
                                         [&](const SetupReply& s) { return s.address == device.address; });
@@ -173,7 +173,7 @@ int findTorvan(DiscoveryState& state, DatagramTransport& transport, Operator& op
             state.foundDevices.push_back(std::move(device));
     }
 
-    // 9. The announcing scheme.
+    // The announcing scheme: what arrived on port 1020 meanwhile.
     if (listener) {
         if (state.foundDevices.size() < MaxFound)
             waitKeepingAlive(op, options.announceWaitMs);
@@ -192,7 +192,7 @@ int findTorvan(DiscoveryState& state, DatagramTransport& transport, Operator& op
         listener.reset();
     }
 
-    // 10. and 11.
+    // The result goes to the window; the button gets its label back.
     state.foundCount = static_cast<int>(state.foundDevices.size());
     if (state.foundCount == 0) {
         if (callbacks.showMultiNic)
@@ -322,7 +322,7 @@ ChangeOutcome FINDER__CHANGEIP(DiscoveryState& state, std::size_t selected, std:
     if (selected >= state.foundDevices.size())
         return ChangeOutcome::Refused;
 
-    // 1.
+    // The new address must not be one of the devices found.
     for (const auto& d : state.foundDevices) {
         if (d.address == newAddress) {
             op.message("IP Address Conflict",
