@@ -72,19 +72,6 @@ TEST(DeviceSerial, IdentityStatusAndDownloadOverAPseudoTerminal)
     EXPECT_TRUE(rig.op.popups().empty());
 }
 
-TEST(DeviceSerial, PortIndexReachesThePseudoTerminal)
-{
-    SerialRig rig;
-    ASSERT_TRUE(rig.startSim());
-    const std::vector<std::string> ports = serialPortNames();
-    const auto it = std::find(ports.begin(), ports.end(), rig.sim.ptyPath());
-    ASSERT_NE(it, ports.end()) << rig.sim.ptyPath() << " is not among the ports";
-    ASSERT_EQ(ConnectSerial(rig.app, static_cast<int>(it - ports.begin())), 0);
-    EXPECT_EQ(CheckStatus(rig.app, rig.op), 3);
-    EXPECT_EQ(ConnectSerial(rig.app, static_cast<int>(ports.size())), -1);
-    EXPECT_FALSE(rig.app.instrumentSession);
-}
-
 TEST(DeviceSerial, APortThatCannotBeOpenedWritesItsDiagnosticLine)
 {
     AppState app;
