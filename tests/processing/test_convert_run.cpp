@@ -266,6 +266,30 @@ TEST(ConvertRun, RecordThatAnnouncesMoreThanItHoldsIsRefused)
     EXPECT_TRUE(record.samples.empty());
 }
 
+TEST(ConvertRun, CalibrationFileComesFromTheCurrentFolder)
+{
+    TempDir dir;
+    ASSERT_FALSE(sim::writeCalibrationFile(dir.str(), WorldSid, testing::TestSerial, testing::TestCalDate, "Right Side")
+                     .empty());
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (int samples : {0, 5}) {
+        TestRecord record;
+        testing::prepareRawRecord(record, WorldSid, samples, 0.0f, "Right Side");
+        sim::ForwardModel model(WorldSid, 1);
+        testing::fillCrashPulse(record, model, nullptr);
+        FakeOperator op;
+        ConversionState state;
+        EXPECT_EQ(ConvertWSIDdata(record, op, Side::Right, state), 0);
+        EXPECT_EQ(record.columnCount, 61);
+        EXPECT_EQ(record.sampleCount, samples);
+        if (samples > 0) {
+            EXPECT_NEAR(record.at(4, testing::ledColumn(0)), 50.0, 0.1);  // rear LED at x = -50, right side
+        }
+    }
+    std::filesystem::current_path(before);
+}
+
 TEST(ThreadPoolTest, RunsEveryTaskOnceBatchAfterBatch)
 {
     ThreadPool pool(3);
