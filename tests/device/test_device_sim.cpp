@@ -394,6 +394,22 @@ TEST(DeviceSim, LinkLostDuringTheIdentityReadIsNoIdentity)
     EXPECT_FALSE(rig.app.instrumentSession);
 }
 
+TEST(DeviceSim, LinkLostDuringAnEraseClosesTheProgressAndTheLink)
+{
+    SimRig rig(125, [](sim::SimulatorOptions& o) {
+        o.status = 3;
+        o.erased = false;
+    });
+    ASSERT_TRUE(rig.connectTcp());
+    rig.sim.injectFault(testing::fault(FaultKind::CloseConnection, "E"));
+    ASSERT_EQ(Erase(rig.app, rig.op), 0);
+    rig.op.expectMessage("Communication Error");
+    EXPECT_EQ(EraseStatus(rig.app, rig.op, rig.info, 10), -1);
+    EXPECT_FALSE(rig.op.progressIsOpen());
+    EXPECT_FALSE(rig.app.instrumentSession);
+    EXPECT_EQ(rig.app.linkStatus, -1);
+}
+
 struct Recorded : SimRig {
     explicit Recorded(int n, const std::string& type = "50th", const std::string& serial = "57")
         : SimRig(n, [&](sim::SimulatorOptions& o) {
