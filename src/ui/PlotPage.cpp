@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/PlotPage.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <qcustomplot.h>
+
+#include "device/Connection.h"
+#include "ui/ExportPage.h"
+#include "ui/Graph.h"
+#include "ui/MainWindow.h"
+#include "ui/PlotData.h"
+#include "ui/PlotPageView.h"
+#include "ui/Screens.h"
+#include "ui/Widgets.h"
+
+namespace torvan::ui {
+
+namespace {
+
+QFont legendFont()
+{
+    QFont f(plottext::LegendFont);
+    // Where Courier New is not installed, another fixed-width face keeps the columns.
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setPointSizeF(9);
+    return f;
+}
+
+PlotControls readControls(const MainWindow& w)
+{
+    PlotControls c;
+    c.filterValue = w.ring(Ctl::PLOTFILTER)->value().toInt();
+    c.filterDimmed = w.isDimmed(Ctl::PLOTFILTER);
+    c.relAbs = w.switchCtl(Ctl::REL_ABS_SWITCH)->value();
+    c.relAbsDimmed = w.isDimmed(Ctl::REL_ABS_SWITCH);
+    return c;
+}
+
+void writeControls(MainWindow& w, const PlotControls& c)
+{
+    w.ring(Ctl::PLOTFILTER)->selectValue(c.filterValue);
+    w.setDimmed(Ctl::PLOTFILTER, c.filterDimmed);
+    w.switchCtl(Ctl::REL_ABS_SWITCH)->setValue(c.relAbs);
+    w.setDimmed(Ctl::REL_ABS_SWITCH, c.relAbsDimmed);
+}
+
+bool nothingLoaded(const MainWindow& w) { return w.string(Ctl::StrStatus)->text() == plottext::NothingLoaded; }
+
+// The legend sits in a column right of the plot, under the header line.
+void placeLegend(QCustomPlot* plot)
+{
+    QCPLegend* legend = plot->legend;
+    if (legend->layout() == plot->plotLayout())
+        return;
+    if (auto* inset = plot->axisRect()->insetLayout(); inset->elements(false).contains(legend))
+        inset->take(legend);
+    plot->plotLayout()->addElement(0, 1, legend);
+    plot->plotLayout()->setColumnStretchFactor(1, 0.001);
+    legend->setMargins(QMargins(6, 6, 6, 6));
+    legend->setFont(legendFont());
+    legend->setBorderPen(QPen(QColor(0xA0, 0xA0, 0xA0)));
+    legend->setIconSize(24, 12);
+    plot->plotLayout()->simplify();
+}
+
+}  // namespace
+
+int SetupPlotScreen(GuiContext& gui)
+{
+    MainWindow& w = gui.window;
+    Ring* choice = w.ring(Ctl::PLOTDATA);
+    choice->clear();
+    for (const PlotChoice& c : plotChoices(gui.record))
+        choice->append(c.entry, c.value);
+    choice->setIndex(0);
+    w.setShown(Ctl::TN_DIR_MSG, false);
+    PlotControls c = readControls(w);
+    applyFilterRule(gui.record, c);
+    applySetupZeroingRule(gui.record, c);
+    writeControls(w, c);
+    return 0;
+}
+
+void PlotData(GuiContext& gui)
+{
+    MainWindow& w = gui.window;
+    if (nothingLoaded(w))
+        return;
+    Graph* graph = w.graph(Ctl::DATAPLOT);
+    QCustomPlot* plot = graph->plot();
+    const int value = w.ring(Ctl::PLOTDATA)->value().toInt();
+    plot->clearPlottables();
+    graph->captionLabel()->setVisible(true);
+    placeLegend(plot);
+    if (auto* view = plot->findChild<PlotPageView*>())
+        view->forgetHistory();
+
+    PlotControls controls = readControls(w);
+    const QFont font = legendFont();
+    const TestRecord& record = gui.record;
+    auto sink = [&](const PlotTrace& t) {
+        QPen pen(toQColor(t.color), t.thickness, Qt::SolidLine);
+        QCPAbstractPlottable* p = nullptr;
+        if (t.trajectory) {
+            auto* curve = new TrajectoryCurve(plot->xAxis, plot->yAxis);
+            QVector<QCPCurveData> data(t.count);
+            for (int i = 0; i < t.count; ++i)
+                data[i] = QCPCurveData(i, t.x[i], t.y[i]);
+            curve->data()->set(data, true);
+            p = curve;
+        } else {
+            QCPGraph* g = plot->addGraph(plot->xAxis, plot->yAxis);
+            QVector<QCPGraphData> data(t.count);
+            bool sorted = true;
+            for (int i = 0; i < t.count; ++i) {
+                data[i] = QCPGraphData(t.x[i], t.y[i]);
+                sorted = sorted && (i == 0 || t.x[i - 1] <= t.x[i]);
+            }
+            g->data()->set(data, sorted);
+            g->setAdaptiveSampling(true);
+            p = g;
+        }
+        p->setPen(pen);
+        p->setName(QString::fromStdString(t.legend));
+        if (QCPPlottableLegendItem* item = plot->legend->itemWithPlottable(p))
+            item->setFont(font);
+    };
+    const PlotFrame frame = producePlot(gui.record, value, controls, sink);
+    writeControls(w, controls);
+    if (record.sampleCount > 0 && static_cast<std::size_t>(record.sampleCount) > limits::TraceValues)
+        gui.op.message("Plot Problem",
+                       capacityMessage("Samples to plot", static_cast<std::size_t>(record.sampleCount), limits::TraceValues));
+
+    graph->captionLabel()->setVisible(frame.showLabel);
+    plot->xAxis->setLabel(QString::fromStdString(frame.horizontalName));
+    plot->yAxis->setLabel(QString::fromStdString(frame.verticalName));
+    // Z of the dummy frame points down: the YZ views show it downwards so the
+    // rib is seen the right way up.
+    plot->yAxis->setRangeReversed(frame.verticalReversed);
+    plot->legend->setVisible(plot->plottableCount() > 0);
+    plot->rescaleAxes();
+    plot->replot();
+}
+
+void help(GuiContext& gui)
+{
+    gui.op.message(plottext::HelpTitle, std::string(plottext::Help) + plottext::HelpMore);
+}
+
+int FILESELECT(GuiContext& gui, const FileReadHooks& hooks)
+{
+    if (GetFileData(gui.record, gui.config, gui.op, hooks) == 0)
+        PlotData(gui);
+    return 0;
+}
+
+FileReadHooks windowFileReadHooks(GuiContext& gui)
+{
+    FileReadHooks h;
+    h.disconnect = [&gui] { Disconnect(gui.app); };
+    h.ctrlScreens = [&gui] { CtrlScreens(gui); };
+    h.showFilePath = [&gui](const std::string& path) {
+        const QString p = QString::fromStdString(path);
+        gui.window.string(Ctl::FILEBOX)->setText(p);
+        gui.window.string(Ctl::StrStatus)->setText(p);
+        gui.window.setDimmed(Ctl::BtnExport, false);
+    };
+    h.setupPlotScreen = [&gui] { SetupPlotScreen(gui); };
+    h.setupExportScreen = [&gui] { SetupExportScreen(gui); };
+    return h;
+}
+
+PlotPage::PlotPage(GuiContext& gui) : QObject(&gui.window), gui_(gui)
+{
+    readHooks = windowFileReadHooks(gui);
+    QCustomPlot* plot = gui.window.graph(Ctl::DATAPLOT)->plot();
+    view_ = new PlotPageView(plot);
+    placeLegend(plot);
+    gui.window.graph(Ctl::DATAPLOT)->captionLabel()->setFont(legendFont());
+}
+
+void PlotPage::wire()
+{
+    MainWindow& w = gui_.window;
+    gui_.hooks.setupPlotScreen = [](GuiContext& g) { SetupPlotScreen(g); };
+    connect(w.ring(Ctl::PLOTDATA), &Ring::committed, this, [this] { PlotData(gui_); });
+    connect(w.ring(Ctl::PLOTFILTER), &Ring::committed, this, [this] { PlotData(gui_); });
+    connect(w.switchCtl(Ctl::REL_ABS_SWITCH), &Switch::committed, this, [this] { PlotData(gui_); });
+    connect(w.button(Ctl::PLOTHELP), &QPushButton::clicked, this, [this] { help(gui_); });
+    connect(w.button(Ctl::FILESELECT), &QPushButton::clicked, this, [this] { FILESELECT(gui_, readHooks); });
+}
+
+}  // namespace torvan::ui
