@@ -92,11 +92,11 @@ bool DiscoveryResponder::start()
     std::uint8_t ignored[4];
     for (const auto& d : devices_) {
         if (!parseAddress(d.address, ignored)) {
-            error_ = "discovery: bad device address '" + d.address + "'";
+            error_ = "bad device address '" + d.address + "'";
             return false;
         }
         if (!mayReach(d.address)) {
-            error_ = "discovery: " + d.address +
+            error_ = "" + d.address +
                      " is not a loopback address; the discovery responder runs on other addresses only inside a "
                      "network namespace of its own (ip netns exec)";
             return false;
@@ -108,7 +108,7 @@ bool DiscoveryResponder::start()
         options_.announceTo = "127.0.0.1";
     const bool anyAnnouncer = std::any_of(devices_.begin(), devices_.end(), [](const DiscoveryDevice& d) { return d.announcer; });
     if (anyAnnouncer && !mayReach(options_.announceTo)) {
-        error_ = "discovery: announcements to " + options_.announceTo + " are allowed only inside a network namespace of its own";
+        error_ = "announcements to " + options_.announceTo + " are allowed only inside a network namespace of its own";
         return false;
     }
     // Outside a private namespace the responder listens on a loopback address
@@ -117,13 +117,13 @@ bool DiscoveryResponder::start()
     query_ = transport_.open(QueryPort, listenOn);
     change_ = transport_.open(AnnounceChangePort, listenOn);
     if (!query_ || !change_) {
-        error_ = "discovery: UDP port 30718 or 9999 is not available";
+        error_ = "UDP port 30718 or 9999 is not available";
         return false;
     }
     for (const auto& d : devices_) {
         auto s = transport_.open(0, d.address);
         if (!s) {
-            error_ = "discovery: cannot send from " + d.address + " (is it an address of this machine?)";
+            error_ = "cannot send from " + d.address + " (is it an address of this machine?)";
             return false;
         }
         deviceSockets_.push_back(std::move(s));
@@ -175,11 +175,11 @@ Bytes DiscoveryResponder::announcement(std::size_t i) const
 void DiscoveryResponder::sendFrom(std::size_t device, const Bytes& bytes, const std::string& to, std::uint16_t port)
 {
     if (!mayReach(to)) {
-        log("discovery: not answering " + to + " (outside loopback)");
+        log("not answering " + to + " (outside loopback)");
         return;
     }
     if (!deviceSockets_[device]->send(bytes, to, port))
-        log("discovery: " + devices_[device].address + " could not send to " + to);
+        log("" + devices_[device].address + " could not send to " + to);
 }
 
 void DiscoveryResponder::handleQuery(const discovery::Datagram& d)
@@ -188,7 +188,7 @@ void DiscoveryResponder::handleQuery(const discovery::Datagram& d)
     if (d.size == 4 && b.size() == 4 && b[0] == 0 && b[1] == 0 && b[2] == 0 && (b[3] == 0xF6 || b[3] == 0xF8)) {
         ++queries_;
         const bool identify = b[3] == 0xF6;
-        log(std::string("discovery: ") + (identify ? "identify" : "setup") + " query from " + d.sender);
+        log(std::string("") + (identify ? "identify" : "setup") + " query from " + d.sender);
         for (std::size_t i = 0; i < devices_.size(); ++i)
             if (!devices_[i].announcer)
                 sendFrom(i, identify ? identifyReply(i) : setupReply(i), d.sender, QueryPort);
@@ -197,7 +197,7 @@ void DiscoveryResponder::handleQuery(const discovery::Datagram& d)
     static const std::uint8_t header[12] = {0, 0, 0, 0xFC, 'I', 'P', '-', 'S', 'E', 'T', 'U', 'P'};
     if (d.size == 20 && b.size() == 20 && std::equal(header, header + 12, b.begin())) {
         const std::string to = dotted(b.data() + 16);
-        log("discovery: IP-SETUP from " + d.sender + " key " + hex(Bytes(b.begin() + 14, b.begin() + 16)) + " to " + to);
+        log("IP-SETUP from " + d.sender + " key " + hex(Bytes(b.begin() + 14, b.begin() + 16)) + " to " + to);
         // Every device with that key takes the change: the reason the program
         // refuses when two devices share one.
         std::lock_guard lock(mutex_);
@@ -206,18 +206,18 @@ void DiscoveryResponder::handleQuery(const discovery::Datagram& d)
                 changes_.push_back({dev.address, to, false, b});
         return;
     }
-    log("discovery: ignored " + std::to_string(d.size) + " bytes on port 30718 from " + d.sender + ": " + hex(b));
+    log("ignored " + std::to_string(d.size) + " bytes on port 30718 from " + d.sender + ": " + hex(b));
 }
 
 void DiscoveryResponder::handleAnnounceChange(const discovery::Datagram& d)
 {
     const Bytes& b = d.bytes;
     if (d.size != 63 || b.size() != 63 || b[2] != '!' || b[3] != '!') {
-        log("discovery: ignored " + std::to_string(d.size) + " bytes on port 9999 from " + d.sender);
+        log("ignored " + std::to_string(d.size) + " bytes on port 9999 from " + d.sender);
         return;
     }
     const std::string to = dotted(b.data() + 14);
-    log("discovery: announced-device IP change from " + d.sender + " to " + to);
+    log("announced-device IP change from " + d.sender + " to " + to);
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < devices_.size(); ++i) {
         if (!devices_[i].announcer)
