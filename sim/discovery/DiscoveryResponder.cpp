@@ -96,7 +96,7 @@ bool DiscoveryResponder::start()
             return false;
         }
         if (!mayReach(d.address)) {
-            error_ = "" + d.address +
+            error_ = d.address +
                      " is not a loopback address; the discovery responder runs on other addresses only inside a "
                      "network namespace of its own (ip netns exec)";
             return false;
