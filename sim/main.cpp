@@ -111,11 +111,15 @@ int main(int argc, char** argv)
     app.add_option("--record-stop", o.recordStopMs, "stop (ms) of the recording held at start (--status 3)")->group(rec);
     app.add_option("--pre-trigger", o.preTriggerMs, "pre-trigger data (ms) a circular-buffer recording keeps")->group(rec);
     app.add_option("--erase-sectors", o.eraseSectors, "sectors an erase works through")->check(CLI::PositiveNumber)->group(rec);
-    app.add_option("--erase-sector-ms", o.eraseSectorMs, "instrument ms per erased sector")->group(rec);
+    app.add_option("--erase-sector-ms", o.eraseSectorMs, "instrument ms per erased sector")
+        ->check(CLI::NonNegativeNumber)
+        ->group(rec);
     app.add_option("--erase-result", o.eraseResult, "n of the final ERASE#n# answer (0: every sector erased)")->group(rec);
     app.add_option("--peak-deflection", o.peakDeflectionMm, "largest rib deflection of the crash pulse (mm)")->group(rec);
     app.add_option("--pulse-start", o.pulseStartMs, "start of the crash pulse after the trigger (ms)")->group(rec);
-    app.add_option("--pulse-duration", o.pulseDurationMs, "duration of the crash pulse (ms)")->group(rec);
+    app.add_option("--pulse-duration", o.pulseDurationMs, "duration of the crash pulse (ms)")
+        ->check(CLI::PositiveNumber)
+        ->group(rec);
     app.add_option("--dropout-led", o.dropoutLed, "LED (0-based) that no sensor sees for a while (-1: none)")->group(rec);
     app.add_option("--dropout-from", o.dropoutFromMs, "start of that LED's dropout (ms after the trigger)")->group(rec);
     app.add_option("--dropout-to", o.dropoutToMs, "end of that LED's dropout (ms after the trigger)")->group(rec);
