@@ -405,7 +405,7 @@ Response Instrument::handle(const Command& c)
             long v = 800 + 37 * i;
             if (led && *led > 0 && drive && !(outputs_ & killBit))
                 v += std::min<long>(60000, static_cast<long>(*drive) * (90 + 7 * ((i + *led) % 5)));
-            s += num(std::min<long>(v, 65535)) + ',';
+            s += num(std::clamp<long>(v, 0, 65535)) + ',';
         }
         one({s});
     } else if (n == "TRIGGERSET") {
