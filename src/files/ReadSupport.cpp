@@ -144,6 +144,75 @@ bool NumberScanner::prepareToken()
     }
 }
 
+namespace {
+constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+constexpr std::uint64_t ExactInDouble = std::uint64_t{1} << 53;
+inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+}  // namespace
+
+const char* parsePlainDecimal(const char* p, const char* last, float& out)
+{
+    const bool negative = p < last && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t m = 0;
+    int significant = 0;
+    int fraction = 0;
+    bool anyDigit = false;
+    for (; p < last && isDigit(*p); ++p) {
+        m = m * 10 + static_cast<unsigned>(*p - '0');
+        anyDigit = true;
+        if (m != 0 && ++significant > 15)
+            return nullptr;
+    }
+    if (p < last && *p == '.') {
+        for (++p; p < last && isDigit(*p); ++p) {
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+            anyDigit = true;
+            ++fraction;
+            if (m != 0 && ++significant > 15)
+                return nullptr;
+        }
+    }
+    if (!anyDigit)
+        return nullptr;
+    int exponent = 0;
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool minus = q < last && *q == '-';
+        if (q < last && (*q == '-' || *q == '+'))
+            ++q;
+        if (q >= last || !isDigit(*q))
+            return nullptr;  // "1.5e" and the like: left to the general reader
+        for (; q < last && isDigit(*q); ++q)
+            if (exponent < 10000)
+                exponent = exponent * 10 + (*q - '0');
+        if (minus)
+            exponent = -exponent;
+        p = q;
+    }
+    // value = m / 10^scale. With m below 2^53 and at most 8 decimals the double
+    // quotient is never close enough to a float rounding boundary for the second
+    // rounding (to float) to differ from rounding the decimal directly; a whole
+    // number below 2^53 is exact in double.
+    const int scale = fraction - exponent;
+    double v;
+    if (scale >= 0 && scale <= 8) {
+        v = static_cast<double>(m) / PowersOfTen[scale];
+    } else if (scale < 0 && scale >= -15) {
+        std::uint64_t power = 1;
+        for (int i = 0; i < -scale; ++i)
+            power *= 10;
+        if (m > ExactInDouble / power)
+            return nullptr;
+        v = static_cast<double>(m * power);
+    } else {
+        return nullptr;
+    }
+    out = static_cast<float>(negative ? -v : v);
+    return p;
+}
+
 bool NumberScanner::nextFloat(float& value)
 {
     if (!prepareToken())
@@ -154,6 +223,15 @@ bool NumberScanner::nextFloat(float& value)
     // scanf takes a leading plus sign; from_chars does not.
     if (*first == '+' && first + 1 < last && first[1] != '-' && first[1] != '+')
         ++first;
+    // The values the program writes take the exact fast path; the rest from_chars.
+    if (const char* end = parsePlainDecimal(first, last, value)) {
+        if (end == last)
+            return false;  // longer than the window, or cut off by the end of the file
+        begin_ += static_cast<std::size_t>(end - start);
+        if (begin_ < end_ && buffer_[begin_] == ',')
+            ++begin_;
+        return true;
+    }
     auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         // Overflow and underflow give what scanf stores (inf, zero or a denormal).

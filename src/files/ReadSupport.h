@@ -83,6 +83,12 @@ private:
     bool eof_ = false;
 };
 
+// The float a plain decimal ("-12.34", "0.000100", "1.234500E+01") stands for,
+// rounded exactly as strtof / from_chars round it, for numbers of at most 15
+// significant digits and at most 8 decimals (after the exponent); returns the end of
+// the number, or nullptr when the text is of another kind (then from_chars decides).
+const char* parsePlainDecimal(const char* first, const char* last, float& value);
+
 // Bytes left in the file from its current position (0 when unknown).
 std::uint64_t bytesLeft(std::FILE* file);
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,6 +70,50 @@ TEST(NumberScanner, ReadsWhatFscanfReads)
             EXPECT_TRUE(sameBits(got[i], expected[i]) || (std::isnan(got[i]) && std::isnan(expected[i])))
                 << text << " value " << i << ": " << got[i] << " vs " << expected[i];
     }
+}
+
+TEST(NumberScanner, FastDecimalsRoundExactlyAsStrtof)
+{
+    // Random decimals of the shapes the writers produce and decimals close to the
+    // points halfway between two floats, where a second rounding would show.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    char text[64];
+    int taken = 0;
+    for (int n = 0; n < 400000; ++n) {
+        const std::uint64_t r = next();
+        const int shape = static_cast<int>(r % 4);
+        if (shape == 0) {  // "%.Nf" of a random value
+            const double v = (static_cast<double>(next() % 2000000001) - 1e9) / std::pow(10.0, static_cast<double>(next() % 10));
+            std::snprintf(text, sizeof text, "%.*f", static_cast<int>(next() % 9), v);
+        } else if (shape == 1) {  // "%E" of a random float
+            float f;
+            const std::uint32_t bits = static_cast<std::uint32_t>(next());
+            std::memcpy(&f, &bits, 4);
+            if (!std::isfinite(f))
+                continue;
+            std::snprintf(text, sizeof text, "%.*E", static_cast<int>(next() % 8), static_cast<double>(f));
+        } else {  // near a float midpoint, with 0..8 decimals
+            float f = static_cast<float>((static_cast<double>(next() % 2000000001) - 1e9) / std::pow(10.0, static_cast<double>(next() % 7)));
+            const double mid = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2;
+            std::snprintf(text, sizeof text, "%.*f", static_cast<int>(next() % 9), mid);
+        }
+        const std::size_t len = std::strlen(text);
+        float fast = 0;
+        const char* end = parsePlainDecimal(text, text + len, fast);
+        if (!end)
+            continue;  // left to from_chars
+        ++taken;
+        ASSERT_EQ(end, text + len) << text;
+        const float reference = std::strtof(text, nullptr);
+        ASSERT_TRUE(sameBits(fast, reference)) << text << ": " << fast << " vs " << reference;
+    }
+    EXPECT_GT(taken, 200000);
 }
 
 TEST(NumberScanner, NumberCutOffByTheEndOfTheFileIsNotTaken)
