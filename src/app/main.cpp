@@ -11,6 +11,8 @@
 #include "ui/Widgets.h"  // FinderPanel.h needs Ring complete
 #include "ui/FinderPanel.h"
 #include "ui/MainWindow.h"
+#include "ui/ExportPage.h"
+#include "ui/PlotPage.h"
 #include "ui/QtOperator.h"
 #include "ui/Style.h"
 
@@ -49,6 +51,10 @@ int main(int argc, char** argv)
     ui::TorvanFinder finder(&window, op, config, folder);
     tnMain.hooks.findTorvan = [&finder](ui::GuiContext& g) { finder.findTorvan(g.window); };
     tnMain.wire();
+    ui::PlotPage plotPage(gui);
+    plotPage.wire();
+    ui::ExportPage exportPage(gui);
+    exportPage.wire();
 
     // 10, 11.
     application.exec();

@@ -310,7 +310,7 @@ QPixmap isoFolderPicture(qreal dpr)
     return pm;
 }
 
-ExportPage::ExportPage(GuiContext& gui) : QObject(&gui.window), gui_(gui)
+ExportPage::ExportPage(GuiContext& gui) : gui_(gui)
 {
     if (QLabel* pic = gui.window.text(Ctl::ISOpic)) {
         pic->setPixmap(isoFolderPicture(gui.window.devicePixelRatioF()));

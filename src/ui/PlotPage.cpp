@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <qcustomplot.h>
 
 #include "device/Connection.h"
@@ -172,7 +173,7 @@ FileReadHooks windowFileReadHooks(GuiContext& gui)
     return h;
 }
 
-PlotPage::PlotPage(GuiContext& gui) : QObject(&gui.window), gui_(gui)
+PlotPage::PlotPage(GuiContext& gui) : gui_(gui)
 {
     readHooks = windowFileReadHooks(gui);
     QCustomPlot* plot = gui.window.graph(Ctl::DATAPLOT)->plot();
@@ -190,6 +191,11 @@ void PlotPage::wire()
     connect(w.switchCtl(Ctl::REL_ABS_SWITCH), &Switch::committed, this, [this] { PlotData(gui_); });
     connect(w.button(Ctl::PLOTHELP), &QPushButton::clicked, this, [this] { help(gui_); });
     connect(w.button(Ctl::FILESELECT), &QPushButton::clicked, this, [this] { FILESELECT(gui_, readHooks); });
+    // The page shows the data set in memory whenever it becomes the active page.
+    connect(w.tab(), &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == tabs::Plot)
+            PlotData(gui_);
+    });
 }
 
 }  // namespace torvan::ui
