@@ -31,6 +31,8 @@ constexpr float StartMs = -10.0f;
 const char* const Serial = "101";
 const char* const CalDate = "01-15-2026";
 const char* const Label = "Left Side";
+// Worker threads of the conversion (0: one per hardware thread); --threads=N.
+unsigned conversionThreads = 0;
 
 class QuietOperator : public Operator {
 public:
@@ -117,7 +119,7 @@ void BM_ConversionBaseline(benchmark::State& state)
     }
     TestRecord r = f.raw;
     QuietOperator op;
-    ThreadPool pool;
+    ThreadPool pool(conversionThreads);
     ConversionOptions options;
     options.calDirectory = f.calDir.string();
     options.pool = &pool;
@@ -140,23 +142,36 @@ void BM_TimeColumnAndDerivedChannels(benchmark::State& state)
         state.SkipWithError("no converted fixture");
         return;
     }
-    TestRecord r = f.converted;
     std::vector<double> filterWork;
+    ThreadPool pool(conversionThreads);
+    std::vector<float> scratch;
     const std::size_t values = static_cast<std::size_t>(Samples) * 61;
     for (auto _ : state) {
+        // A fresh data set each time, as a download builds one: room reserved for
+        // the 91 columns before the conversion filled 61 of them.
         state.PauseTiming();
-        std::copy(f.converted.samples.begin(), f.converted.samples.begin() + values, r.samples.begin());
+        TestRecord r = f.raw;
+        r.rawWords.clear();
+        // The scratch rows stay with the program from one download to the next.
+        r.workSamples.swap(scratch);
+        r.samples.reserve(static_cast<std::size_t>(Samples) * 91);
+        r.samples.assign(f.converted.samples.begin(), f.converted.samples.begin() + values);
         r.columnCount = 61;
         state.ResumeTiming();
 
         float* row = r.samples.data();
         for (int i = 0; i < Samples; ++i, row += 61)
             row[0] = static_cast<float>(r.startTimeMs + i * r.samplePeriodMs);
-        IRTraccCalcs(r, false);
+        IRTraccCalcs(r, false, &pool);
         CalcChannelOffsets(r);
-        LengthCalcs(r, filterWork);
+        LengthCalcs(r, filterWork, &pool);
         benchmark::DoNotOptimize(r.samples.data());
+        state.PauseTiming();
+        r.workSamples.swap(scratch);
+        r = TestRecord();
+        state.ResumeTiming();
     }
+    state.counters["threads"] = pool.size();
     state.counters["samples_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * Samples, benchmark::Counter::kIsRate);
 }
@@ -181,6 +196,16 @@ BENCHMARK(BM_TimeColumnAndDerivedChannels)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--threads=", 0) == 0) {
+            conversionThreads = static_cast<unsigned>(std::stoul(arg.substr(10)));
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     ShareReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
+
+#include "processing/DerivedColumns.h"
 
 namespace torvan {
 
@@ -12,6 +15,11 @@ constexpr int Coords = 3;  // the WorldSID LEDs the table serves have X, Y and Z
 
 int errorCodeAt(const float* coords, int coordsPerLed)
 {
+    // Nearly every row holds a position; a coordinate of 10 or more in size (or
+    // not a number) settles it without the full marker test.
+    for (int c = 0; c < coordsPerLed; ++c)
+        if (!(std::fabs(coords[c]) < 10.0f))
+            return 0;
     if (!isErrorMarker(coords, coordsPerLed))
         return 0;
     return static_cast<int>(std::labs(static_cast<long>(coords[0])));
@@ -32,27 +40,74 @@ void mergeErrorRuns(ErrorRunTable& table)
     }
 }
 
-void BuildErrorCodeTable(const TestRecord& record, ErrorRunTable& table, int column)
-{
-    table.fill(ErrorRun{});
-    const std::size_t stride = static_cast<std::size_t>(record.columnCount);
-    const float* p = record.samples.data() + column;
+namespace {
+
+// The scan of one LED's codes, row after row; stops after the tenth closed run.
+struct RunScan {
+    ErrorRunTable* table;
     int entry = 0;
     bool open = false;
-    for (int i = 0; i < record.sampleCount; ++i, p += stride) {
-        const int code = errorCodeAt(p, Coords);
+
+    bool done() const { return entry == ErrorRunCapacity; }
+    void row(int i, int code)
+    {
         if (code > 0 && !open) {
-            table[entry].first = i;
-            table[entry].code = code;
+            (*table)[entry].first = i;
+            (*table)[entry].code = code;
             open = true;
         } else if (code == 0 && open) {
-            table[entry].last = i - 1;
+            (*table)[entry].last = i - 1;
             open = false;
-            if (++entry == ErrorRunCapacity)
-                break;
+            ++entry;
         }
     }
-    mergeErrorRuns(table);
+};
+
+}  // namespace
+
+void buildErrorCodeTables(const TestRecord& record, const int* xColumns, int count, ErrorRunTable* tables,
+                          ThreadPool* pool)
+{
+    for (int k = 0; k < count; ++k)
+        tables[k].fill(ErrorRun{});
+    const int n = record.sampleCount;
+    const std::size_t stride = static_cast<std::size_t>(record.columnCount);
+    const float* const samples = record.samples.data();
+
+    if (pool == nullptr || count < 1) {
+        for (int k = 0; k < count; ++k) {
+            RunScan scan{&tables[k]};
+            const float* p = samples + xColumns[k];
+            for (int i = 0; i < n && !scan.done(); ++i, p += stride)
+                scan.row(i, errorCodeAt(p, Coords));
+            mergeErrorRuns(tables[k]);
+        }
+        return;
+    }
+
+    // Classify every row on the workers (one byte per LED and row), then scan each
+    // LED's bytes.
+    std::vector<std::uint8_t> codes(static_cast<std::size_t>(n) * count);
+    forRanges(pool, n, [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const float* row = samples + static_cast<std::size_t>(i) * stride;
+            std::uint8_t* out = codes.data() + static_cast<std::size_t>(i) * count;
+            for (int k = 0; k < count; ++k)
+                out[k] = static_cast<std::uint8_t>(errorCodeAt(row + xColumns[k], Coords));
+        }
+    });
+    forTasks(pool, count, [&](int k) {
+        RunScan scan{&tables[k]};
+        const std::uint8_t* p = codes.data() + k;
+        for (int i = 0; i < n && !scan.done(); ++i, p += count)
+            scan.row(i, *p);
+        mergeErrorRuns(tables[k]);
+    });
+}
+
+void BuildErrorCodeTable(const TestRecord& record, ErrorRunTable& table, int column)
+{
+    buildErrorCodeTables(record, &column, 1, &table);
 }
 
 }  // namespace torvan

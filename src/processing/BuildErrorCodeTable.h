@@ -8,6 +8,8 @@
 
 namespace torvan {
 
+class ThreadPool;
+
 // One run of bad samples of an LED; -1 in a field means "none". A run still open
 // at the end of the record has last = -1.
 struct ErrorRun {
@@ -31,6 +33,17 @@ int errorCodeAt(const float* coords, int coordsPerLed);
 // `column` (Y and Z follow), then merges runs separated by fewer than 50 samples
 // (one merge per entry per pass). Scanning stops after 10 closed runs.
 void BuildErrorCodeTable(const TestRecord& record, ErrorRunTable& table, int column);
+
+// BuildErrorCodeTable for `count` LEDs (X in xColumns[k], table k) in one pass
+// over the rows; the same tables as one call per LED.
+// With a pool the rows are classified on its workers.
+void buildErrorCodeTables(const TestRecord& record, const int* xColumns, int count, ErrorRunTable* tables,
+                          ThreadPool* pool = nullptr);
+
+// True when the table holds no run at all.
+inline bool noErrorRuns(const ErrorRunTable& table) { return table[0].first == -1; }
+// True when the LED is bad from the first row to the last.
+inline bool badThroughout(const ErrorRunTable& table) { return table[0].first == 0 && table[0].last == -1; }
 
 // The merge pass on its own (part of BuildErrorCodeTable).
 void mergeErrorRuns(ErrorRunTable& table);

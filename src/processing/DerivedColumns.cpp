@@ -4,12 +4,43 @@
 #include <algorithm>
 #include <cstring>
 
+#include "processing/ThreadPool.h"
+
 namespace torvan {
 
-bool widenRows(TestRecord& record, int extra)
+void forTasks(ThreadPool* pool, int count, const std::function<void(int)>& task)
+{
+    if (pool == nullptr || pool->size() < 2 || count < 2) {
+        for (int k = 0; k < count; ++k)
+            task(k);
+        return;
+    }
+    pool->start(count, task);
+    pool->wait();
+}
+
+void forRanges(ThreadPool* pool, int n, const std::function<void(int from, int to)>& task)
+{
+    // A few ranges per worker even out the load; small jobs are not worth splitting.
+    constexpr int MinRange = 4096;
+    const int workers = pool ? static_cast<int>(pool->size()) : 1;
+    int ranges = std::min(workers * 4, (n + MinRange - 1) / MinRange);
+    if (workers < 2 || ranges < 2) {
+        if (n > 0)
+            task(0, n);
+        return;
+    }
+    const int step = (n + ranges - 1) / ranges;
+    ranges = (n + step - 1) / step;
+    forTasks(pool, ranges, [&](int k) { task(k * step, std::min(n, (k + 1) * step)); });
+}
+
+bool widenRows(TestRecord& record, int extra, ThreadPool* pool)
 {
     if (extra < 0 || record.columnCount < 0 || record.sampleCount < 0)
         return false;
+    if (extra == 0)
+        return true;
     const int oldColumns = record.columnCount;
     const int newColumns = oldColumns + extra;
     const std::size_t rows = static_cast<std::size_t>(record.sampleCount);
@@ -18,14 +49,29 @@ bool widenRows(TestRecord& record, int extra)
         return false;
     if (record.samples.size() < rows * newColumns)
         record.samples.resize(rows * newColumns);
-    // From the last row back, each row moves to a later place (or stays), so it can
-    // be widened in place without a second copy of the record.
     float* s = record.samples.data();
-    for (std::size_t i = rows; i-- > 0;) {
+    auto move = [&](std::size_t i) {
         float* to = s + i * newColumns;
         std::memmove(to, s + i * oldColumns, sizeof(float) * oldColumns);
         std::fill(to + oldColumns, to + newColumns, 0.0f);
+    };
+    // Each row moves to a later place (or stays). The rows [lo, hi) may move at
+    // the same time once their new places lie wholly above their old ones
+    // (newColumns * lo >= oldColumns * hi) and every row above has moved: no row
+    // then overwrites values not yet read. Bands from the top down.
+    std::size_t hi = rows;
+    while (hi > 0) {
+        std::size_t lo = (hi * oldColumns + newColumns - 1) / newColumns;
+        if (lo >= hi || hi - lo < 1024)
+            break;
+        forRanges(pool, static_cast<int>(hi - lo), [&](int from, int to) {
+            for (int k = from; k < to; ++k)
+                move(lo + static_cast<std::size_t>(k));
+        });
+        hi = lo;
     }
+    for (std::size_t i = hi; i-- > 0;)
+        move(i);
     record.columnCount = newColumns;
     return true;
 }

@@ -5,16 +5,25 @@
 // and editing the characters of a channel code.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "processing/TestRecord.h"
 
 namespace torvan {
 
+class ThreadPool;
+
+// Runs task(from, to) over [0, n) split into ranges, on the pool's workers when
+// there is a pool with more than one, else in the calling thread.
+void forRanges(ThreadPool* pool, int n, const std::function<void(int from, int to)>& task);
+// Runs task(0) .. task(count - 1), on the pool's workers when there is one.
+void forTasks(ThreadPool* pool, int count, const std::function<void(int)>& task);
+
 // Appends `extra` zero columns to every row of samples; columnCount grows by
 // `extra`. False, changing nothing, when the widened rows would not fit the
 // record's capacity or the ISO code slots.
-bool widenRows(TestRecord& record, int extra);
+bool widenRows(TestRecord& record, int extra, ThreadPool* pool = nullptr);
 
 // The message for a widening refused for capacity.
 std::string widenCapacityMessage(const TestRecord& record, int extra);

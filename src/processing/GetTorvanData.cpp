@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <ctime>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "processing/ConvertWorldsidData.h"
 #include "processing/IRTraccCalcs.h"
 #include "processing/LengthCalcs.h"
+#include "processing/ThreadPool.h"
 
 namespace torvan {
 
@@ -267,12 +269,21 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
     setDownloadCodes(r, wordColumns, in.ledCodeCells);
     r.startTimeMs = static_cast<float>(in.startTimeMs);
 
-    // 7. Conversion and time column.
+    // 7. Conversion and time column. The rows get room for every column they
+    // will have at once, so that adding channels never moves the whole record.
+    r.samples.reserve(static_cast<std::size_t>(r.sampleCount) * finalColumns(r, wordColumns, mode));
+    const bool worldSid = isWorldSid(r.deviceType);
+    std::unique_ptr<ThreadPool> ownPool;
+    ThreadPool* pool = in.pool;
+    if (pool == nullptr && (mode == RawDownload || worldSid)) {
+        ownPool = std::make_unique<ThreadPool>();
+        pool = ownPool.get();
+    }
     const Side side = sideFromDirection(in.directionValue);
     if (mode == RawDownload) {
         ConversionOptions options;
         options.calDirectory = in.calibrationFolder;
-        options.pool = in.pool;
+        options.pool = pool;
         if (ConvertWSIDdata(r, op, side, state, options) != 0)
             return -1;
     } else {
@@ -280,15 +291,13 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
     }
 
     // 8-10. Derived channels and offsets.
-    if (isWorldSid(r.deviceType)) {
-        if (!IRTraccCalcs(r, in.useMmeIrtChannelNames))
-            return -1;
-    }
+    if (worldSid && !IRTraccCalcs(r, in.useMmeIrtChannelNames, pool))
+        return -1;
     if (r.startTimeMs <= -10.0f || r.sampleCount >= 100)
         CalcChannelOffsets(r);
-    if (isWorldSid(r.deviceType)) {
+    if (worldSid) {
         std::vector<double> filterWork;
-        if (!LengthCalcs(r, filterWork))
+        if (!LengthCalcs(r, filterWork, pool))
             return -1;
     }
 

@@ -57,52 +57,100 @@ void setIrTraccCodes(TestRecord& record, bool mme)
     }
 }
 
-bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames)
+namespace {
+
+// What one rib's deflection needs: its middle LED's columns and pre-trigger
+// position, and the reference distance D.
+struct RibGeometry {
+    int xColumn;
+    int uColumn;
+    int cColumn;
+    double x0, y0, z0;
+    double d;
+    double absD;
+    bool corrected;
+};
+
+inline void deflectionRow(float* row, const RibGeometry& g)
+{
+    const double dx = row[g.xColumn] - g.x0;
+    const double dy = row[g.xColumn + 1] - g.y0;
+    const double dz = row[g.xColumn + 2] - g.z0;
+    const double e = g.d - dy;
+    const double dist = std::sqrt(dz * dz + dx * dx + e * e);
+    row[g.uColumn] = static_cast<float>(g.absD - std::fabs(dist));
+    if (g.corrected) {
+        const double theta = std::atan(dx / e);
+        row[g.cColumn] = static_cast<float>(g.absD - std::fabs(dist) * std::cos(theta));
+    }
+}
+
+}  // namespace
+
+bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames, ThreadPool* pool)
 {
     if (!isWorldSid(record.deviceType) || record.columnCount != typeGeometry(record.deviceType).convertedColumns)
         return false;
-    if (!widenRows(record, columns::WithIrTracc - record.columnCount))
+    // The length change follows on every path that computes these columns, so
+    // the rows are given room for both at once rather than grown twice.
+    const std::size_t finalValues = static_cast<std::size_t>(record.sampleCount) * columns::WithLengthChange;
+    if (finalValues <= limits::SampleValues && record.samples.capacity() < finalValues)
+        record.samples.reserve(finalValues);
+    if (!widenRows(record, columns::WithIrTracc - record.columnCount, pool))
         return false;
     CalcChannelOffsets(record);
 
     const RibConstants& k = ribConstants(record.deviceType);
     const std::size_t stride = static_cast<std::size_t>(record.columnCount);
     float* const samples = record.samples.data();
-    ErrorRunTable table;
+    RibGeometry ribs[Ribs];
+    int xColumns[Ribs];
     for (int p = 0; p < Ribs; ++p) {
-        const int xColumn = 9 * p + 4;
-        const double x0 = record.channelOffsets[xColumn];
-        const double y0 = record.channelOffsets[xColumn + 1];
-        const double z0 = record.channelOffsets[xColumn + 2];
-        const double d = k.irTraccB[p] - y0 - k.irTraccA[p];
-        const double absD = std::fabs(d);
-        const bool corrected = record.deviceType == WorldSid || p != 0;
-        const int uColumn = columns::FirstIrTraccUncorrected + p;
-        const int cColumn = columns::FirstIrTraccCorrected + p;
+        RibGeometry& g = ribs[p];
+        g.xColumn = 9 * p + 4;  // the middle LED, 3p + 1
+        g.uColumn = columns::FirstIrTraccUncorrected + p;
+        g.cColumn = columns::FirstIrTraccCorrected + p;
+        g.x0 = record.channelOffsets[g.xColumn];
+        g.y0 = record.channelOffsets[g.xColumn + 1];
+        g.z0 = record.channelOffsets[g.xColumn + 2];
+        g.d = k.irTraccB[p] - g.y0 - k.irTraccA[p];
+        g.absD = std::fabs(g.d);
+        g.corrected = record.deviceType == WorldSid || p != 0;
+        xColumns[p] = g.xColumn;
+    }
+    ErrorRunTable tables[Ribs];
+    buildErrorCodeTables(record, xColumns, Ribs, tables, pool);
 
-        BuildErrorCodeTable(record, table, xColumn);
+    // Ribs without a bad sample are computed together in one pass over the rows.
+    RibGeometry clean[Ribs];
+    int cleanCount = 0;
+    for (int p = 0; p < Ribs; ++p)
+        if (noErrorRuns(tables[p]))
+            clean[cleanCount++] = ribs[p];
+    if (cleanCount > 0) {
+        forRanges(pool, record.sampleCount, [&](int from, int to) {
+            float* row = samples + static_cast<std::size_t>(from) * stride;
+            for (int i = from; i < to; ++i, row += stride)
+                for (int c = 0; c < cleanCount; ++c)
+                    deflectionRow(row, clean[c]);
+        });
+    }
+
+    for (int p = 0; p < Ribs; ++p) {
+        if (noErrorRuns(tables[p]))
+            continue;
+        const RibGeometry& g = ribs[p];
         walkSegments(
-            table, record.sampleCount,
+            tables[p], record.sampleCount,
             [&](int from, int to) {
-                for (int i = from; i < to; ++i) {
-                    float* row = samples + static_cast<std::size_t>(i) * stride;
-                    const double dx = row[xColumn] - x0;
-                    const double dy = row[xColumn + 1] - y0;
-                    const double dz = row[xColumn + 2] - z0;
-                    const double e = d - dy;
-                    const double dist = std::sqrt(dz * dz + dx * dx + e * e);
-                    row[uColumn] = static_cast<float>(absD - std::fabs(dist));
-                    if (corrected) {
-                        const double theta = std::atan(dx / e);
-                        row[cColumn] = static_cast<float>(absD - std::fabs(dist) * std::cos(theta));
-                    }
-                }
+                for (int i = from; i < to; ++i)
+                    deflectionRow(samples + static_cast<std::size_t>(i) * stride, g);
             },
             [&](int from, int to, int code) {
                 for (int i = from; i < to; ++i) {
                     float* row = samples + static_cast<std::size_t>(i) * stride;
-                    row[uColumn] = static_cast<float>(code);
-                    row[cColumn] = static_cast<float>(code);
+                    row[g.uColumn] = static_cast<float>(code);
+                    row[g.cColumn] = static_cast<float>(code);
                 }
             });
     }

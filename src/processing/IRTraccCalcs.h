@@ -7,6 +7,8 @@
 
 namespace torvan {
 
+class ThreadPool;
+
 // Per-rib constants (0 shoulder, 1..3 thorax 1..3, 4..5 abdomen 1..2), in mm.
 struct RibConstants {
     std::array<double, 6> irTraccA;
@@ -22,7 +24,8 @@ const RibConstants& ribConstants(DeviceType type);
 // appends " w/IRT" to the type name (after resetting it to the plain name).
 // Expects a converted WorldSID record of 61 columns; false, changing nothing,
 // for any other shape or when the wider rows would not fit.
-bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames);
+// With a pool the rows are worked on its threads (the same numbers).
+bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames, ThreadPool* pool = nullptr);
 
 // The codes of columns 61..72 from the middle LEDs' Y codes (slots 60..71).
 void setIrTraccCodes(TestRecord& record, bool useMmeIrtChannelNames);

@@ -8,6 +8,8 @@
 
 namespace torvan {
 
+class ThreadPool;
+
 // Adds the length change of the 18 LEDs (columns 73..90): the change of each
 // LED's distance in the X-Y plane from a reference point shifted along X per rib,
 // filtered with class 600 per good segment. Bad runs carry their code, an LED
@@ -15,7 +17,8 @@ namespace torvan {
 // computes the offsets again. Expects the 73 columns IRTraccCalcs leaves; false,
 // changing nothing, for any other shape or when the wider rows would not fit.
 // `filterWork` is the filter's scratch, kept by the caller between calls.
-bool LengthCalcs(TestRecord& record, std::vector<double>& filterWork);
+// With a pool the rows and the filters are worked on its threads (the same numbers).
+bool LengthCalcs(TestRecord& record, std::vector<double>& filterWork, ThreadPool* pool = nullptr);
 bool LengthCalcs(TestRecord& record);
 
 // The side sign: +1 when the label contains "Left", else -1.

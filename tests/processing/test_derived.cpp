@@ -7,9 +7,11 @@
 #include "DerivedFixtures.h"
 #include "processing/BuildErrorCodeTable.h"
 #include "processing/Butfilt.h"
+#include "processing/ButfiltLanes.h"
 #include "processing/CalcChannelOffsets.h"
 #include "processing/IRTraccCalcs.h"
 #include "processing/LengthCalcs.h"
+#include "processing/ThreadPool.h"
 
 using namespace torvan;
 using namespace torvan::testing;
@@ -359,5 +361,89 @@ TEST(LengthChange, RowsPastTheTenthRunStayZero)
     for (int i : {2010, 2150, 2205, 2999}) {
         EXPECT_EQ(r.at(i, 73 + led), 0.0f) << i;
         EXPECT_EQ(r.at(i, 61 + 1), 0.0f) << i;
+    }
+}
+
+// ---- the fast paths give the plain numbers ---------------------------------
+
+TEST(ButfiltLanes, EveryLaneMatchesButfiltExactly)
+{
+    for (int n : {1, 2, 3, 7, 1000, 4321}) {
+        for (int cfc : {60, 180, 600, 1000}) {
+            std::vector<float> lanes(laneRows(n) * FilterLanes);
+            std::vector<std::vector<float>> plain(FilterLanes, std::vector<float>(n));
+            unsigned seed = 12345u + n;
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < FilterLanes; ++c) {
+                    seed = seed * 1103515245u + 12345u;
+                    const float v = static_cast<float>((seed >> 8) % 20000) / 100.0f - 100.0f + 5.0f * c;
+                    plain[c][i] = v;
+                    lanes[(FilterPadding + i) * FilterLanes + c] = v;
+                }
+            ASSERT_TRUE(ButfiltLanes(lanes.data(), cfc, n, 0.1f));
+            for (int c = 0; c < FilterLanes; ++c) {
+                Butfilt(plain[c].data(), cfc, n, 0.1f);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(lanes[(FilterPadding + i) * FilterLanes + c], plain[c][i])
+                        << "n " << n << " cfc " << cfc << " lane " << c << " value " << i;
+            }
+        }
+    }
+}
+
+TEST(Derived, WorkersAndTheOneLedPathGiveTheSameNumbers)
+{
+    // A whole synthetic pulse with noise, bad runs on a few LEDs, one LED bad
+    // throughout: every derived value must not depend on how it was computed.
+    const int rows = 30000;
+    TestRecord base = makeWorldSidRecord(rows);
+    unsigned seed = 7;
+    for (int i = 0; i < rows; ++i)
+        for (int led = 0; led < 18; ++led) {
+            seed = seed * 1103515245u + 12345u;
+            const double pulse = i > 2000 && i < 8000 ? 30.0 * std::sin((i - 2000) * 3.14159 / 6000.0) : 0.0;
+            base.at(i, 1 + 3 * led) += static_cast<float>(0.1 * led * pulse / 30.0 + ((seed >> 9) % 100) * 0.001);
+            base.at(i, 2 + 3 * led) -= static_cast<float>(pulse);
+        }
+    markBad(base, 4, 3000, 3100, 7);
+    markBad(base, 7, 0, 10, 3);
+    markBad(base, 12, 0, rows, 9);
+    markBad(base, 15, 29000, rows, 1);
+
+    TestRecord plain = base;
+    ASSERT_TRUE(IRTraccCalcs(plain, false));
+    // The plain length change: every LED on its own through the segment walk.
+    TestRecord reference = plain;
+    ASSERT_TRUE(LengthCalcs(reference));
+
+    ThreadPool pool(4);
+    TestRecord pooled = base;
+    ASSERT_TRUE(IRTraccCalcs(pooled, false, &pool));
+    std::vector<double> work;
+    ASSERT_TRUE(LengthCalcs(pooled, work, &pool));
+    ASSERT_EQ(pooled.columnCount, 91);
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < 91; ++c)
+            ASSERT_EQ(pooled.at(i, c), reference.at(i, c)) << "row " << i << " column " << c;
+    for (int c = 1; c < 91; ++c)
+        EXPECT_EQ(pooled.channelOffsets[c], reference.channelOffsets[c]) << c;
+
+    // And a clean LED's length change is Butfilt's on that LED alone, exactly.
+    const double shifts[6] = {-19.86, 0.0, 4.72, -20.0, 0.0, 20.0};
+    for (int led : {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 13, 14, 16, 17}) {
+        const double k = shifts[led / 3];
+        std::vector<float> a(rows), b(rows);
+        for (int i = 0; i < rows; ++i) {
+            a[i] = static_cast<float>(plain.at(i, 1 + 3 * led) - k);
+            b[i] = plain.at(i, 2 + 3 * led);
+        }
+        Butfilt(a.data(), 600, rows, 0.1f);
+        Butfilt(b.data(), 600, rows, 0.1f);
+        const double x0 = plain.channelOffsets[1 + 3 * led] - k, y0 = plain.channelOffsets[2 + 3 * led];
+        const double l0 = std::sqrt(x0 * x0 + y0 * y0);
+        for (int i = 0; i < rows; i += 13)
+            ASSERT_EQ(pooled.at(i, 73 + led),
+                      static_cast<float>(l0 - std::sqrt(double(a[i]) * a[i] + double(b[i]) * b[i])))
+                << "LED " << led << " row " << i;
     }
 }
