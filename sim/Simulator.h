@@ -87,10 +87,10 @@ enum class FaultKind {
     OverlongName,        // name padded to `value` characters (default 60)
     OverlongChecksum,    // checksum text with `value` leading zeros (default 12)
     Silence,             // no reply at all to the command
-    SlowReply,           // reply after `value` real milliseconds
+    SlowReply,           // reply after `value` real milliseconds (default 3000)
     CloseConnection,     // connection closed instead of replying
     BadRecordChecksum,   // download: checksum byte of record `value` one more than the sum
-    CloseAfterBytes,     // download: connection closed after `value` bytes of the stream
+    CloseAfterBytes,     // download: connection closed after `value` bytes of the stream (0: right after the reply)
     AnnounceWords,       // download: reply announces `value` words per record; no stream follows
     AnnounceRecords,     // download: reply announces `value` records; no stream follows
 };
@@ -98,7 +98,7 @@ enum class FaultKind {
 struct Fault {
     FaultKind kind = FaultKind::WrongChecksum;
     std::string command;  // applies to the next reply to this command; empty: to the next reply
-    long long value = 0;  // see FaultKind; 0 picks the default
+    long long value = 0;  // see FaultKind (where it names a default, 0 picks it)
     std::string text;     // WrongName: the name to echo
 };
 
