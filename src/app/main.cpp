@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
 #include "config/ReadINIfile.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     app::applyConfigDefaults(window, config);
 
     ui::GuiContext gui{window, state, config, record, info, op, {}};
+    app::wireServiceHooks(gui);
     app::TnMain tnMain(gui, folder);
     ui::TorvanFinder finder(&window, op, config, folder);
     tnMain.hooks.findTorvan = [&finder](ui::GuiContext& g) { finder.findTorvan(g.window); };

@@ -229,7 +229,7 @@ void LedTable::setRowsShown(int n)
 {
     rowsShown_ = n;
     const int h = horizontalHeader()->sizeHint().height() + n * verticalHeader()->defaultSectionSize() +
-                  horizontalScrollBar()->sizeHint().height() + 2 * frameWidth() + 2;
+                  2 * frameWidth() + 2;
     setFixedHeight(h);
     updateGeometry();
 }

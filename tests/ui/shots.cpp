@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QScreen>
 #include <QThread>
 #include <cstdio>
 #include <iostream>
 
+#include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
 #include "config/ReadINIfile.h"
@@ -109,6 +111,7 @@ int main(int argc, char** argv)
     }
 
     ui::GuiContext gui{window, state, config, record, info, op, {}};
+    app::wireServiceHooks(gui);
     app::TnMain tn(gui, QDir::tempPath().toStdString());
     tn.quitOnClose = false;
     tn.stayWaitMs = 0;
@@ -127,7 +130,12 @@ int main(int argc, char** argv)
     tn.ARM_BUT();
     pump(600);
     if (tn.cablePanel()) {
-        save("3-cable-panel", tn.cablePanel());
+        // The panel is a window of its own: take the whole screen.
+        tn.cablePanel()->move(window.geometry().center() - tn.cablePanel()->rect().center());
+        pump(300);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0, 0, 0, window.frameGeometry().right() + 1, window.frameGeometry().bottom() + 1)
+                .save(out + "/" + prefix + "3-cable-panel.png");
         tn.STAY_CONN_BUTT();
     }
     save("3-armed");
@@ -137,6 +145,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 100 && state.linkStatus != 3; ++i)
         pump(100);
     save("5-recorded");
+    tn.DOWNLOAD_BUT();
+    save("6-downloaded");
     window.setPageShown(ui::tabs::Diagnostics, true);
     for (int p = 1; p <= 4; ++p) {
         window.setActivePage(p);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "TempFolder.h"
+#include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
 #include "device/Device.h"
@@ -60,6 +61,7 @@ struct Rig {
         // As start-up leaves the window.
         dir.write("isotestobject.txt", "D - Driver dummy\r\nP - Passenger dummy\r\nV - Vehicle\r\n");
         app::restoreTestObjects(w, dir.path);
+        app::wireServiceHooks(gui);
         tn.quitOnClose = false;
         tn.stayWaitMs = 0;
         tn.erasePollMs = 20;
@@ -401,6 +403,36 @@ TEST(Workflow, NoticeLineOpensDiagnosticsOnlyWhileConnected)
     EXPECT_TRUE(r.w.isPageShown(ui::tabs::Diagnostics));
     r.tn.CONNECT_BUT();
     EXPECT_FALSE(r.w.isPageShown(ui::tabs::Diagnostics));
+}
+
+TEST(Workflow, AdjustableFiftiethShowsTheAssignmentStoredInTheInstrument)
+{
+    Rig r(217, [](sim::SimulatorOptions& o) { o.typeText = "50th ADJ"; });
+    ASSERT_TRUE(r.connect());
+    const auto ribs = r.sim.ledRibs();
+    const auto posns = r.sim.ledPositions();
+    EXPECT_EQ(r.sim.commandCount("SHOW_LEDRIB"), 1);
+    for (int led = 1; led <= 12; ++led) {
+        EXPECT_EQ(r.w.ledTable()->cellText(led, ui::ledcol::Rib), QString::number(ribs[static_cast<std::size_t>(led - 1)]));
+        EXPECT_EQ(r.w.ledTable()->cellIndex(led, ui::ledcol::Position), posns[static_cast<std::size_t>(led - 1)]);
+        EXPECT_TRUE(r.w.ledTable()->isCellEditable(led, ui::ledcol::Rib));
+    }
+}
+
+TEST(Workflow, WorldSidAbove100ReportsItsOwnSide)
+{
+    Rig r(218, [](sim::SimulatorOptions& o) {
+        o.serialNumber = "120";
+        o.leftSide = false;
+    });
+    r.config.wsidLeftCodes[0] = "SHRI 00 LE";
+    r.config.wsidRightCodes[0] = "SHRI 00 RI";
+    ASSERT_TRUE(r.connect());
+    EXPECT_GE(r.sim.commandCount("DIRECTION"), 1);
+    EXPECT_EQ(r.record.directionLabel, "Right Side");
+    EXPECT_EQ(r.w.ring(Ctl::TN_DIRECTION)->value().toString(), "RI");
+    EXPECT_TRUE(r.w.isShown(Ctl::TN_DIRECTION));
+    EXPECT_EQ(r.w.ledTable()->cellText(1, ui::ledcol::IsoCodes).mid(4, 10), "SHRI 00 RI");
 }
 
 TEST(Workflow, CommandsWhileRecordingAreIgnoredSilently)
