@@ -3,6 +3,7 @@
 // that went out, and exporting it again gives the same file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -69,10 +70,11 @@ TestRecord makeRecord(const Shape& shape, int rows)
     }
     r.startTimeMs = -10.0f;
     for (int c = 1; c < shape.columns; ++c) {
+        const int n = std::min(rows, 100);
         double sum = 0;
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < n; ++i)
             sum += r.at(i, c);
-        r.channelOffsets[c] = static_cast<float>(sum / 100);
+        r.channelOffsets[c] = static_cast<float>(sum / n);
     }
     r.serialNumber = "123";
     // Instruments without sides carry the screen set-up's centre label.
