@@ -270,8 +270,10 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
     r.startTimeMs = static_cast<float>(in.startTimeMs);
 
     // 7. Conversion and time column. The rows get room for every column they
-    // will have at once, so that adding channels never moves the whole record.
-    r.samples.reserve(static_cast<std::size_t>(r.sampleCount) * finalColumns(r, wordColumns, mode));
+    // will have at once, so that adding channels never reallocates the record.
+    const std::size_t finalValues = static_cast<std::size_t>(r.sampleCount) * finalColumns(r, wordColumns, mode);
+    if (r.samples.size() < finalValues)
+        r.samples.resize(finalValues);
     const bool worldSid = isWorldSid(r.deviceType);
     std::unique_ptr<ThreadPool> ownPool;
     ThreadPool* pool = in.pool;
