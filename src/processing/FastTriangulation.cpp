@@ -33,11 +33,17 @@ inline const float* searchPairsInline(float key, const float* pairs, int count)
 }
 
 // Lookup with a remembered segment. A hint is taken only when the ratio lies
-// strictly inside its segment of a strictly ascending curve, where the segment
-// the plain search finds is the only one; anything else goes through that search.
+// strictly inside its segment of a strictly ascending curve: then it is inside
+// the curve's ends (so neither end case applies) and the segment the plain search
+// finds is the only one. Anything else goes the plain way: ends, then search.
 inline float fastLookup(float r, const float* x, int n, bool ascending, std::uint16_t& hint,
                         std::uint16_t& tableEdgeFlag)
 {
+    const int h = hint;
+    if (ascending && h < n && x[2 * h] < r && r < x[2 * h + 2]) {
+        const float* p = x + 2 * h;
+        return p[1] + (r - p[0]) * (p[3] - p[1]) / (p[2] - p[0]);
+    }
     if (r <= x[0]) {
         tableEdgeFlag = 1;
         return x[1] + (r - x[0]) * (x[1] - x[3]) / (x[0] - x[2]);
@@ -46,44 +52,37 @@ inline float fastLookup(float r, const float* x, int n, bool ascending, std::uin
         tableEdgeFlag = 1;
         return x[2 * n + 1] + (r - x[2 * n]) * (x[2 * n + 1] - x[2 * n - 1]) / (x[2 * n] - x[2 * n - 2]);
     }
-    const float* p;
-    const int h = hint;
-    if (ascending && h < n && x[2 * h] < r && r < x[2 * h + 2]) {
-        p = x + 2 * h;
-    } else {
-        p = searchPairsInline(r, x, n);
-        if (p == nullptr) {
-            tableEdgeFlag = 1;
-            return x[1];
-        }
-        hint = static_cast<std::uint16_t>((p - x) / 2);
+    const float* p = searchPairsInline(r, x, n);
+    if (p == nullptr) {
+        tableEdgeFlag = 1;
+        return x[1];
     }
+    hint = static_cast<std::uint16_t>((p - x) / 2);
     return p[1] + (r - p[0]) * (p[3] - p[1]) / (p[2] - p[0]);
 }
 
-// f is the row weight (y - L[j - 1]) / (L[j] - L[j - 1]), the same for the three
-// sensors of one iteration, so it is worked out once by the caller.
 inline double fastTheta(const FastBlock& bl, LedChain& ch, int sensor, double f, int j, int rowEdge, double other,
                         double ratio, std::uint16_t& tableEdgeFlag)
 {
     const double* B = bl.breakpoints;
     const int C = bl.columnsPlusOne;
-    int k0;
+    // First breakpoint at or above `other`, walked from where this sensor was last
+    // (breakpoints ascend, so the walk finds what a scan from the start finds).
+    int k0 = -1;
     int colEdge = 0;
-    const int h = ch.columnHint[sensor];
-    if (B[h] >= other && (h == 0 || B[h - 1] < other)) {
+    int h = ch.columnHint[sensor];
+    if (B[h] >= other) {
+        while (h > 0 && B[h - 1] >= other)
+            --h;
         k0 = h;
-    } else {
-        k0 = -1;
-        for (int c = 0; c <= C - 2; ++c) {
-            if (B[c] >= other) {
-                k0 = c;
-                break;
-            }
-        }
-        if (k0 >= 0)
-            ch.columnHint[sensor] = k0;
+    } else if (other == other) {
+        while (h < C - 2 && B[h] < other)
+            ++h;
+        if (B[h] >= other)
+            k0 = h;
     }
+    if (k0 >= 0)
+        ch.columnHint[sensor] = k0;
     if (k0 < 0) {
         k0 = C - 2;
         colEdge = 1;
@@ -216,21 +215,21 @@ void fastConvert(const FastCalibration& cal, LedChain& ch, double& x, double& y,
         const double z0 = z;
         tableEdgeFlag = 0;
 
-        int j;
-        const int h = ch.rowHint;
-        if (L[h] >= y && (h == 0 || L[h - 1] < y)) {
+        // First Y level at or above y, walked from the last row.
+        int j = -1;
+        int h = ch.rowHint;
+        if (L[h] >= y) {
+            while (h > 0 && L[h - 1] >= y)
+                --h;
             j = h;
-        } else {
-            j = -1;
-            for (int r = 0; r < rows; ++r) {
-                if (L[r] >= y) {
-                    j = r;
-                    break;
-                }
-            }
-            if (j >= 0)
-                ch.rowHint = j;
+        } else if (y == y) {
+            while (h < rows - 1 && L[h] < y)
+                ++h;
+            if (L[h] >= y)
+                j = h;
         }
+        if (j >= 0)
+            ch.rowHint = j;
         int rowEdge = 0;
         if (j < 0) {
             j = rows - 1;

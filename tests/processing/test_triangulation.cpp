@@ -324,6 +324,48 @@ TEST(Iteration, ParallelSensorLinesEndAsCodeNine)
     EXPECT_EQ(fy, 9.0);
 }
 
+// The fast iteration against the plain one from scattered starting points and
+// ratios: grid edges, replaced cells, ratios beyond the curve ends, long jumps of
+// the remembered segments and breakpoints. Every result must match bit for bit.
+TEST(Iteration, FastMatchesPlainEverywhere)
+{
+    for (DeviceType family : {WorldSid, WorldSid5th}) {
+        Calibration cal;
+        ASSERT_TRUE(cal.build(family, sim::generateCalibration(family, 0)));
+        FastCalibration fast(cal);
+        std::uint32_t seed = 7;
+        auto uniform = [&](double lo, double hi) {
+            seed = seed * 1664525u + 1013904223u;
+            return lo + (hi - lo) * ((seed >> 8) / 16777216.0);
+        };
+        LedChain chains[2];
+        const double zero[3] = {0, 0, 0};
+        chains[0].init(4, zero);
+        chains[1].init(13, zero);
+        int nine = 0;
+        for (int n = 0; n < 20000; ++n) {
+            const int set = n % 2;
+            double px = uniform(-200, 200), py = uniform(0, 150), pz = uniform(-200, 150);
+            if (n % 3 == 0) {  // mostly near real positions
+                px = uniform(-70, 70);
+                py = uniform(20, 125);
+                pz = uniform(-80, 60);
+            }
+            const double r1 = uniform(-1.2, 1.2), r2 = uniform(-1.2, 1.2), r3 = uniform(-1.2, 1.2);
+            double x = px, y = py, z = pz;
+            convert_to_eu(cal, x, y, z, r1, r2, r3, set == 0 ? 1 : 0);
+            double fx = px, fy = py, fz = pz;
+            fastConvert(fast, chains[set], fx, fy, fz, r1, r2, r3);
+            ASSERT_EQ(std::memcmp(&x, &fx, sizeof x), 0) << n;
+            ASSERT_EQ(std::memcmp(&y, &fy, sizeof y), 0) << n;
+            ASSERT_EQ(std::memcmp(&z, &fz, sizeof z), 0) << n;
+            nine += (x == 9.0);
+        }
+        EXPECT_GT(nine, 1000);    // many end as code 9 ...
+        EXPECT_LT(nine, 19000);   // ... and many as positions
+    }
+}
+
 TEST(Iteration, FifthUsesItsOwnGrids)
 {
     sim::ForwardModel model(WorldSid5th, 0);
