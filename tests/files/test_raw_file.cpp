@@ -117,6 +117,27 @@ TEST(RawFile, FirstExportAfterARawDownloadWritesItOnceWhateverTheFormat)
     EXPECT_FLOAT_EQ(back.startTimeMs, -10.0f);
 }
 
+TEST(RawFile, LiesBesideTheLastFileEachFormatWrites)
+{
+    struct Case {
+        const char* exportName;
+        const char* rawName;
+    };
+    const Case cases[] = {{"T2.DAT", "T2.RDF"}, {"T3.MME", "T3/CHANNEL/T3.RDF"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        TestRecord r = rawDownload(10, WorldSid);
+        r.setShape(10, 61);
+        r.applyTypeGeometry(WorldSid);
+        for (int k = 0; k < 60; ++k)
+            r.isoCodes[k] = k < 54 ? "D0TRRI01LEWSDSX0" : "D0SENSTORE99PO00";
+        FakeOperator op;
+        ASSERT_EQ(FileSaveTo(op, torvan::testing::sampleConfig(), r, {0, 0, 0}, dir.file(c.exportName), LocalTime{}), 0);
+        EXPECT_EQ(r.filePath, dir.file(c.rawName));
+        EXPECT_TRUE(std::filesystem::exists(dir.file(c.rawName))) << c.rawName;
+    }
+}
+
 TEST(RawFile, HeaderLinesParseAsTheReaderCutsThem)
 {
     struct Case {
