@@ -189,6 +189,25 @@ void MainWindow::setStatus(const QString& text, Rgb color)
     const QColor tint = QColor::fromRgbF(0.88f + 0.12f * c.redF(), 0.88f + 0.12f * c.greenF(),
                                          0.88f + 0.12f * c.blueF());
     box->setTextBackground(color == colors::Black ? 0xEEEEEE : toRgb(tint));
+    fitStatusFont();
+}
+
+void MainWindow::fitStatusFont()
+{
+    // The longest status texts must still be read whole: shrink the large font as needed.
+    QLineEdit* edit = string(Ctl::STATUSBOX)->edit();
+    QFont f = edit->font();
+    f.setPointSizeF(statusPointSize_);
+    const int room = edit->contentsRect().width() - 12;
+    while (f.pointSizeF() > 8.0 && QFontMetrics(f).horizontalAdvance(edit->text()) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    edit->setFont(f);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitStatusFont();
 }
 
 QString MainWindow::statusText() const { return string(Ctl::STATUSBOX)->text(); }
@@ -204,6 +223,8 @@ bool MainWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
         emit gotFocus();
+    if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { fitStatusFont(); });
     return QMainWindow::event(event);
 }
 
@@ -298,6 +319,7 @@ QWidget* MainWindow::buildConnectPage()
     big.setPointSizeF(big.pointSizeF() * 1.35);
     big.setBold(true);
     status->edit()->setFont(big);
+    statusPointSize_ = big.pointSizeF();
     status->edit()->setAlignment(Qt::AlignCenter);
     status->edit()->setMinimumHeight(52);
     status->edit()->setMinimumWidth(330);

@@ -79,10 +79,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void add(Ctl c, QObject* control);
+    void fitStatusFont();
+    qreal statusPointSize_ = 12.0;
     QWidget* buildConnectPage();
     QWidget* buildPlotPage();
     QWidget* buildLivePage();

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     sim::SimulatorOptions o;
     o.address = "127.0.0.250";
     o.log = false;
-    o.timeScale = 10.0;
+    o.timeScale = 2.0;
     o.typeText = type;
     o.serialNumber = serial;
     o.eraseSectors = 4;

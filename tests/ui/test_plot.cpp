@@ -1,0 +1,733 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Plot and Export pages on data sets read back from files our writers wrote:
+// the choices offered, the filter and zeroing controls, markers, legends,
+// outlines, the graph's mouse and keyboard operations, and the export button.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressDialog>
+#include <cmath>
+#include <qcustomplot.h>
+
+#include "files/ExportFixtures.h"
+#include "files/FileSave.h"
+#include "files/GetFileData.h"
+#include "processing/Butfilt.h"
+#include "support/FakeOperator.h"
+#include "ui/ExportPage.h"
+#include "ui/Graph.h"
+#include "ui/MainWindow.h"
+#include "ui/PlotData.h"
+#include "ui/PlotPage.h"
+#include "ui/PlotPageView.h"
+#include "ui/Widgets.h"
+
+using namespace torvan;
+using torvan::testing::TempDir;
+using ui::Ctl;
+
+namespace {
+
+const LocalTime Now{2026, 12, 31, 7, 8, 9};
+
+// A data set as a download leaves it: smooth rib motion with some noise, ambient
+// light near 1500, the time column from `startMs`.
+TestRecord makeSet(DeviceType type, int rows, int columns = 0, float startMs = -10.0f)
+{
+    TestRecord r = torvan::testing::makeRecord(type, rows, columns);
+    const int leds = r.ledCount * r.coordsPerLed;
+    for (int i = 0; i < rows; ++i) {
+        r.at(i, 0) = static_cast<float>(startMs + i * r.samplePeriodMs);
+        for (int c = 1; c < r.columnCount; ++c) {
+            const bool ambient = c > leds && c <= leds + r.ambientCount;
+            const double noise = 0.8 * std::sin(2.1 * i * (c + 1));
+            r.at(i, c) = ambient ? static_cast<float>(1500 + 2 * ((i + c) % 7) + noise)
+                                 : static_cast<float>(40.0 + c + 12.5 * std::sin(0.013 * i + c) + noise);
+        }
+    }
+    r.startTimeMs = startMs;
+    for (int c = 1; c < r.columnCount; ++c) {
+        double sum = 0;
+        for (int i = 0; i < std::min(rows, 100); ++i)
+            sum += r.at(i, c);
+        r.channelOffsets[static_cast<std::size_t>(c)] = static_cast<float>(sum / std::min(rows, 100));
+    }
+    return r;
+}
+
+Config testConfig()
+{
+    Config c;
+    for (std::size_t i = 0; i < 18; ++i) {
+        c.wsidLeftCodes[i] = "RIBS " + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + " LE";
+        c.wsidRightCodes[i] = "RIBS " + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + " RI";
+    }
+    for (std::size_t i = 0; i < 12; ++i)
+        c.h3Codes[i] = "RIBS 0" + std::to_string(i % 6 + 1) + (i < 6 ? " LE" : " RI");
+    c.defaultExportFormat = 0;
+    c.defaultRelativeAbsolute = 0;
+    return c;
+}
+
+struct Pages {
+    AppState app;
+    Config config = testConfig();
+    TestRecord record;
+    DeviceInfo info;
+    torvan::testing::FakeOperator op;
+    ui::MainWindow w;
+    ui::GuiContext gui{w, app, config, record, info, op, {}};
+    ui::PlotPage plotPage{gui};
+    ui::ExportPage exportPage{gui};
+    TempDir dir;
+
+    Pages()
+    {
+        plotPage.wire();
+        exportPage.wire();
+    }
+
+    // Writes `set` with the writer of `format` (0 CSV, 1 DIAdem, 2 ISO MME) and
+    // reads the file back into the window's data set.
+    void load(TestRecord set, int format = 0, int filter = 0, int absRel = 0)
+    {
+        static const char* names[] = {"SET.CSV", "SET.DAT", "SET.MME"};
+        const std::string path = dir.file(names[format]);
+        ExportChoice choice{format, filter, absRel};
+        ASSERT_EQ(FileSaveTo(op, config, set, choice, path, Now), 0);
+        const std::string readPath = format == 2 ? dir.file("SET/SET.MME") : path;
+        ASSERT_EQ(ReadDataFile(record, readPath, config, op, ui::windowFileReadHooks(gui)), 0) << readPath;
+    }
+
+    QCustomPlot* plot() const { return w.graph(Ctl::DATAPLOT)->plot(); }
+    std::vector<std::pair<int, std::string>> entries() const
+    {
+        std::vector<std::pair<int, std::string>> out;
+        ui::Ring* r = w.ring(Ctl::PLOTDATA);
+        for (int i = 0; i < r->count(); ++i)
+            out.emplace_back(r->valueAt(i).toInt(), r->labelAt(i).toStdString());
+        return out;
+    }
+    void choose(int value)
+    {
+        ASSERT_TRUE(w.ring(Ctl::PLOTDATA)->selectValue(value)) << value;
+        ui::PlotData(gui);
+    }
+    // The values of trace k (vertical values; keys for `keys`).
+    std::vector<double> trace(int k, bool keys = false) const
+    {
+        std::vector<double> out;
+        QCPAbstractPlottable* p = plot()->plottable(k);
+        if (auto* g = qobject_cast<QCPGraph*>(p))
+            for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+                out.push_back(keys ? it->key : it->value);
+        else if (auto* c = qobject_cast<QCPCurve*>(p))
+            for (auto it = c->data()->constBegin(); it != c->data()->constEnd(); ++it)
+                out.push_back(keys ? it->key : it->value);
+        return out;
+    }
+    std::string name(int k) const { return plot()->plottable(k)->name().toStdString(); }
+};
+
+std::vector<double> column(const TestRecord& r, int c)
+{
+    std::vector<double> out;
+    for (int i = 0; i < r.sampleCount; ++i)
+        out.push_back(r.at(i, c));
+    return out;
+}
+
+std::vector<double> filtered(const TestRecord& r, int c, int cfc, float offset = 0.0f)
+{
+    std::vector<float> v;
+    for (int i = 0; i < r.sampleCount; ++i)
+        v.push_back(r.at(i, c) - offset);
+    Butfilt(v.data(), cfc, r.sampleCount, r.at(1, 0) - r.at(0, 0));
+    return {v.begin(), v.end()};
+}
+
+// ---------------------------------------------------------------- choices
+
+struct ChoiceCase {
+    const char* name;
+    DeviceType type;
+    int columns;
+    std::vector<int> values;
+};
+
+TEST(PlotChoices, OfferedPerDataSetInOrder)
+{
+    const std::vector<int> wsid61 = {4, 5, 6, 7, 8, 9, 10, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39};
+    std::vector<int> wsid73 = {4, 5, 6, 7, 8, 9, 10, 11, 12};
+    std::vector<int> wsid91 = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (int v = 28; v <= 39; ++v) {
+        wsid73.push_back(v);
+        wsid91.push_back(v);
+    }
+    const ChoiceCase cases[] = {
+        {"Polar", Polar, 0, {0, 1, 3}},
+        {"Hybrid50th", Hybrid50th, 0, {0, 1, 3, 16, 17, 18, 19, 20, 21}},
+        {"WorldSID 61", WorldSid, 61, wsid61},
+        {"WorldSID 73", WorldSid, 73, wsid73},
+        {"WorldSID 91", WorldSid, 91, wsid91},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pages p;
+        p.load(makeSet(c.type, 300, c.columns));
+        std::vector<int> values;
+        for (const auto& e : p.entries())
+            values.push_back(e.first);
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(p.w.ring(Ctl::PLOTDATA)->index(), 0);
+        EXPECT_FALSE(p.w.isShown(Ctl::TN_DIR_MSG));
+    }
+    // The entry texts of one full list.
+    Pages p;
+    p.load(makeSet(Hybrid50th, 200));
+    const auto e = p.entries();
+    ASSERT_EQ(e.size(), 9u);
+    EXPECT_EQ(e[0].second, "all X");
+    EXPECT_EQ(e[1].second, "all Y");
+    EXPECT_EQ(e[2].second, "Ambient Light");
+    EXPECT_EQ(e[3].second, "Rib 1 XY");
+    EXPECT_EQ(e[8].second, "Rib 6 XY");
+    TestRecord w91 = makeSet(WorldSid, 10, 91);
+    const auto all = ui::plotChoices(w91);
+    EXPECT_STREQ(all[7].entry, "Uncorr. SP/IRT");
+    EXPECT_STREQ(all[9].entry, "Shldr Len Chg");
+    EXPECT_STREQ(all[12].entry, "Shoulder XY");
+    EXPECT_STREQ(all[23].entry, "Abdomen 2 YZ");
+    // Three coordinates below 18 LEDs add "all Z".
+    TestRecord sid = makeSet(SidIIs, 10, 22);
+    std::vector<int> sidValues;
+    for (const auto& c : ui::plotChoices(sid))
+        sidValues.push_back(c.value);
+    EXPECT_EQ(sidValues, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(PlotChoices, TimePlotChannelsAndTraceCount)
+{
+    Pages p;
+    p.load(makeSet(WorldSid, 200, 91));
+    struct {
+        int value;
+        int traces;
+        const char* firstLegendStart;
+    } cases[] = {{4, 9, "RIBS 01 LE X"}, {5, 9, "RIBS 10 LE X"}, {7, 9, "RIBS 10 LE Y"}, {9, 9, "RIBS 10 LE Z"},
+                 {10, 6, "Top Red"},     {11, 6, "RIBS 02 LE U"}, {14, 9, "RIBS 02 LE L"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        p.choose(c.value);
+        EXPECT_EQ(p.plot()->plottableCount(), c.traces);
+        EXPECT_EQ(p.name(0).rfind(c.firstLegendStart, 0), 0u) << p.name(0);
+        EXPECT_EQ(p.plot()->xAxis->label(), "Time (ms)");
+        EXPECT_EQ(p.plot()->yAxis->label(), "");
+        EXPECT_TRUE(p.w.graph(Ctl::DATAPLOT)->captionLabel()->isVisibleTo(p.w.graph(Ctl::DATAPLOT)));
+        for (int k = 0; k < c.traces; ++k)
+            EXPECT_EQ(ui::toRgb(p.plot()->plottable(k)->pen().color()), ui::traceColor(k));
+    }
+    // Ribs 1-3 X are the X channels 1, 4, ... 25; the trace is the column as read.
+    p.choose(4);
+    EXPECT_EQ(p.trace(2), column(p.record, 7));
+    EXPECT_EQ(p.trace(0, true), column(p.record, 0));
+}
+
+// ---------------------------------------------------------------- filter and zeroing controls
+
+TEST(PlotFilter, UnfilteredSetDrawsFilteredTracesClassBFileIsNotFilteredAgain)
+{
+    Pages p;
+    p.load(makeSet(Polar, 600));
+    EXPECT_FALSE(p.w.isDimmed(Ctl::PLOTFILTER));
+    p.w.ring(Ctl::PLOTFILTER)->selectValue(600);
+    p.choose(0);
+    EXPECT_EQ(p.trace(0), filtered(p.record, 1, 600));
+    EXPECT_NE(p.trace(0), column(p.record, 1));
+
+    Pages b;
+    b.load(makeSet(Polar, 600), 0, 600);
+    ASSERT_EQ(b.record.filterCode, 'B');
+    EXPECT_EQ(b.w.ring(Ctl::PLOTFILTER)->label(), "600");
+    EXPECT_TRUE(b.w.isDimmed(Ctl::PLOTFILTER));
+    b.choose(1);
+    EXPECT_EQ(b.w.ring(Ctl::PLOTFILTER)->label(), "600");
+    EXPECT_TRUE(b.w.isDimmed(Ctl::PLOTFILTER));
+    EXPECT_EQ(b.trace(0), column(b.record, 2));
+}
+
+TEST(PlotFilter, LengthChangesShow600DimmedAndAreNotFilteredAgain)
+{
+    Pages p;
+    p.load(makeSet(WorldSid, 300, 91));
+    p.w.ring(Ctl::PLOTFILTER)->selectValue(180);
+    p.choose(13);
+    EXPECT_EQ(p.w.ring(Ctl::PLOTFILTER)->label(), "600");
+    EXPECT_TRUE(p.w.isDimmed(Ctl::PLOTFILTER));
+    EXPECT_EQ(p.plot()->plottableCount(), 3);
+    EXPECT_EQ(p.trace(0), column(p.record, 73));
+}
+
+TEST(PlotZeroing, SwitchFollowsPreTriggerData)
+{
+    struct {
+        float start;
+        int rows;
+        bool dimmed;
+    } cases[] = {{-5.0f, 400, true}, {-10.0f, 100, false}, {-10.0f, 99, true}, {-20.0f, 400, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.start << " ms, " << c.rows << " samples");
+        Pages p;
+        p.w.switchCtl(Ctl::REL_ABS_SWITCH)->setOn(true);
+        p.load(makeSet(Polar, c.rows, 0, c.start));
+        EXPECT_EQ(p.w.isDimmed(Ctl::REL_ABS_SWITCH), c.dimmed);
+        if (c.dimmed)
+            EXPECT_FALSE(p.w.switchCtl(Ctl::REL_ABS_SWITCH)->isOn());
+        p.choose(0);
+        EXPECT_EQ(p.w.isDimmed(Ctl::REL_ABS_SWITCH), c.dimmed);
+    }
+}
+
+TEST(PlotZeroing, AmbientLightCanBeZeroedAndFilteredOnARelativeFilteredSet)
+{
+    Pages p;
+    p.load(makeSet(Polar, 500), 2, 180, 1);
+    ASSERT_EQ(p.record.isRelative, 1);
+    ASSERT_EQ(p.record.filterCode, 'C');
+    EXPECT_TRUE(p.w.switchCtl(Ctl::REL_ABS_SWITCH)->isOn());
+    EXPECT_TRUE(p.w.isDimmed(Ctl::REL_ABS_SWITCH));
+    EXPECT_TRUE(p.w.isDimmed(Ctl::PLOTFILTER));
+
+    // Positions are relative already: drawn as they are.
+    p.choose(0);
+    EXPECT_EQ(p.trace(0), column(p.record, 1));
+
+    p.choose(3);
+    EXPECT_FALSE(p.w.isDimmed(Ctl::REL_ABS_SWITCH));
+    EXPECT_FALSE(p.w.isDimmed(Ctl::PLOTFILTER));
+    EXPECT_EQ(p.name(0).rfind("Left", 0), 0u);
+    EXPECT_EQ(p.name(1).rfind("Right", 0), 0u);
+    EXPECT_EQ(p.trace(0), filtered(p.record, 13, 180, p.record.channelOffsets[13]));
+
+    // The operator turns zeroing off for the ambient light.
+    p.w.switchCtl(Ctl::REL_ABS_SWITCH)->setOn(false);
+    p.w.ring(Ctl::PLOTFILTER)->selectValue(0);
+    ui::PlotData(p.gui);
+    EXPECT_EQ(p.trace(0), filtered(p.record, 13, 180));  // the set's class comes back
+}
+
+TEST(PlotZeroing, MarkerSampleStaysAtItsNumber)
+{
+    TestRecord set = makeSet(Polar, 400);
+    for (int i = 200; i < 210; ++i) {
+        set.at(i, 1) = 9.0f;
+        set.at(i, 2) = 9.0f;
+    }
+    Pages p;
+    p.load(set);
+    p.w.switchCtl(Ctl::REL_ABS_SWITCH)->setOn(true);
+    p.choose(0);
+    const std::vector<double> x = p.trace(0);
+    const float offset = p.record.channelOffsets[1];
+    ASSERT_NE(offset, 0.0f);
+    EXPECT_EQ(x[205], 9.0);
+    EXPECT_EQ(x[100], static_cast<double>(p.record.at(100, 1) - offset));
+    p.choose(1);
+    EXPECT_EQ(p.trace(0)[205], 9.0);
+    // Unit check of the test itself: |x| < 12, ||x| - |y|| < 1.
+    TestRecord r = makeSet(SidIIs, 3, 22);
+    r.at(0, 1) = -11.5f, r.at(0, 2) = 11.0f, r.at(0, 3) = 10.8f;
+    r.at(1, 1) = 12.0f, r.at(1, 2) = 12.0f, r.at(1, 3) = 12.0f;
+    r.at(2, 1) = 5.0f, r.at(2, 2) = 5.5f, r.at(2, 3) = 7.0f;
+    EXPECT_TRUE(ui::isPlotMarker(r, 0, 1, true));
+    EXPECT_FALSE(ui::isPlotMarker(r, 1, 1, true));
+    EXPECT_TRUE(ui::isPlotMarker(r, 2, 1, false));
+    EXPECT_FALSE(ui::isPlotMarker(r, 2, 1, true));
+    EXPECT_FALSE(ui::isPlotMarker(r, 0, 21, false));  // no channel 22 to compare with
+}
+
+// ---------------------------------------------------------------- legends
+
+TEST(PlotLegend, NumbersAndColumns)
+{
+    struct {
+        float value;
+        const char* text;
+    } numbers[] = {{1234.7f, "1234"}, {998.96f, "999.0"}, {-1234.7f, "-1234"}, {12.3f, "12.3"},
+                   {0.04f, " 0.0"},   {-45.6f, "-45.6"}, {999.0f, "999"},    {-998.9f, "-998.9"}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(ui::legendNumber(n.value), n.text) << n.value;
+    EXPECT_EQ(ui::legendText("RIBS 04 LE X", 12.3f, -45.6f), "RIBS 04 LE X     12.3   -45.6");
+    EXPECT_EQ(ui::legendText("Left", 70000.0f, -1.0e6f), "Left            65535  -65535");
+
+    TestRecord set = makeSet(Polar, 300);
+    for (int i = 0; i < 300; ++i) {
+        set.at(i, 1) = 100.0f + static_cast<float>(i % 3);
+        set.at(i, 3) = 900.0f;
+    }
+    set.at(150, 1) = 1234.7f;
+    set.at(150, 3) = 998.96f;
+    Pages p;
+    p.load(set);
+    p.choose(0);
+    EXPECT_EQ(p.name(0).substr(13, 8), "    1234");
+    EXPECT_EQ(p.name(0).substr(21, 8), "   100.0");
+    EXPECT_EQ(p.name(1).substr(13, 8), "   999.0");
+    EXPECT_EQ(p.plot()->legend->itemWithPlottable(p.plot()->plottable(0))->font().family(), "Courier New");
+}
+
+// ---------------------------------------------------------------- trajectories
+
+TEST(PlotTrajectory, RibXYWithRangeOutlineAndMirroring)
+{
+    Pages p;
+    p.load(makeSet(Hybrid50th, 300));
+    p.choose(17);
+    ASSERT_EQ(p.plot()->plottableCount(), 3);
+    EXPECT_EQ(p.name(0), "Range");
+    EXPECT_EQ(p.name(1), "Left");
+    EXPECT_EQ(p.name(2), "Right");
+    EXPECT_EQ(p.plot()->plottable(0)->pen().width(), 3);
+    EXPECT_EQ(p.plot()->plottable(1)->pen().width(), 2);
+    EXPECT_EQ(p.plot()->xAxis->label(), "Y (mm)");
+    EXPECT_EQ(p.plot()->yAxis->label(), "X (mm)");
+    EXPECT_FALSE(p.plot()->yAxis->rangeReversed());
+    EXPECT_FALSE(p.w.graph(Ctl::DATAPLOT)->captionLabel()->isVisibleTo(p.w.graph(Ctl::DATAPLOT)));
+    EXPECT_EQ(p.trace(0, true), (std::vector<double>{93.5, 88.7, 29, -29, -88.7, -93.5}));
+    // Rib 2: Y is channel 4, X channel 3; Right is 12 channels on.
+    EXPECT_EQ(p.trace(1, true), column(p.record, 4));
+    EXPECT_EQ(p.trace(1), column(p.record, 3));
+    EXPECT_EQ(p.trace(2, true), column(p.record, 16));
+
+    struct {
+        const char* label;
+        double firstH;
+        double firstV;
+    } sides[] = {{"Right Side", -93.5, -90}, {"RIGHT SIDE", 93.5, 90}, {"Left Side", 93.5, 90}};
+    for (const auto& s : sides) {
+        p.record.directionLabel = s.label;
+        ui::PlotData(p.gui);
+        EXPECT_DOUBLE_EQ(p.trace(0, true)[0], s.firstH) << s.label;
+        EXPECT_DOUBLE_EQ(p.trace(0)[0], s.firstV) << s.label;
+    }
+    // With zeroing on there is no outline.
+    p.w.switchCtl(Ctl::REL_ABS_SWITCH)->setOn(true);
+    ui::PlotData(p.gui);
+    EXPECT_EQ(p.plot()->plottableCount(), 2);
+    EXPECT_EQ(p.name(0), "Left");
+}
+
+TEST(PlotTrajectory, WorldSidYZReversedAndOnlyHorizontalMirrored)
+{
+    Pages p;
+    p.load(makeSet(WorldSid, 300, 61));
+    p.choose(35);
+    ASSERT_EQ(p.plot()->plottableCount(), 4);
+    EXPECT_EQ(p.name(1), "Rear");
+    EXPECT_EQ(p.name(2), "Middle");
+    EXPECT_EQ(p.name(3), "Front");
+    EXPECT_EQ(p.plot()->yAxis->label(), "Z (mm)");
+    EXPECT_TRUE(p.plot()->yAxis->rangeReversed());
+    // Thorax 1 (rib 1): Y channel 11, Z channel 12; Middle is 3 channels on.
+    EXPECT_EQ(p.trace(2, true), column(p.record, 14));
+    EXPECT_EQ(p.trace(2), column(p.record, 15));
+    EXPECT_EQ(p.trace(0, true)[0], -110);
+    EXPECT_EQ(p.trace(0)[0], 88);
+    const auto right = ui::rangeOutline(WorldSid, 35, "Right Side");
+    EXPECT_EQ(right[0].horizontal, 110);
+    EXPECT_EQ(right[0].vertical, 88);
+    const auto xy = ui::rangeOutline(WorldSid5th, 31, "Right Side");
+    EXPECT_EQ(xy[0].horizontal, 100);
+    EXPECT_EQ(xy[0].vertical, -120);
+    EXPECT_TRUE(ui::rangeOutline(Polar, 28, "Left Side").empty());
+    p.choose(4);
+    EXPECT_FALSE(p.plot()->yAxis->rangeReversed());
+}
+
+TEST(PlotData, NothingLoadedLeavesTheGraph)
+{
+    Pages p;
+    ASSERT_EQ(p.w.string(Ctl::StrStatus)->text(), "Nothing to Export");
+    ui::PlotData(p.gui);
+    EXPECT_EQ(p.plot()->plottableCount(), 0);
+}
+
+TEST(PlotHelp, PopupTextAsPromised)
+{
+    Pages p;
+    p.op.expectMessage("Help");
+    p.w.button(Ctl::PLOTHELP)->click();
+    ASSERT_EQ(p.op.messages().size(), 1u);
+    const std::string text = p.op.messages()[0].text;
+    EXPECT_EQ(text.rfind(ui::plottext::Help, 0), 0u);
+    EXPECT_NE(text.find("CTRL and SPACEBAR \nYou can UNDO the last 25 operations\n"), std::string::npos);
+    EXPECT_NE(text.find("\n\nRight click on a trace name in the Legend Box to change colors, line thickness, "
+                        "and plot style"),
+              std::string::npos);
+}
+
+// ---------------------------------------------------------------- the graph's operations
+
+void send(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, mods);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+void pressKey(QWidget* target, int key, Qt::KeyboardModifiers mods)
+{
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+struct ShownPages : Pages {
+    ShownPages()
+    {
+        w.resize(1320, 760);
+        w.show();
+        load(makeSet(Hybrid50th, 2000));
+        w.setActivePage(ui::tabs::Plot);
+        QApplication::processEvents();
+        plot()->replot();
+    }
+    ui::PlotPageView* view() const { return plotPage.view(); }
+};
+
+TEST(PlotGraph, ZoomPanUndoAndZoomOut)
+{
+    ShownPages p;
+    QCustomPlot* plot = p.plot();
+    const QRect area = plot->axisRect()->rect();
+    const QCPRange x0 = plot->xAxis->range();
+    const QCPRange y0 = plot->yAxis->range();
+
+    // Zoom box.
+    const QPoint a = area.topLeft() + QPoint(area.width() / 4, area.height() / 4);
+    const QPoint b = area.topLeft() + QPoint(area.width() / 2, area.height() / 2);
+    send(plot, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::ControlModifier);
+    send(plot, QEvent::MouseMove, b, Qt::LeftButton, Qt::ControlModifier);
+    send(plot, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::ControlModifier);
+    const QCPRange x1 = plot->xAxis->range();
+    EXPECT_NEAR(x1.size(), x0.size() / 4, x0.size() / 100);
+    EXPECT_NEAR(x1.lower, plot->xAxis->pixelToCoord(a.x()), x1.size() / 50);
+
+    // Pan by 100 pixels to the right moves the range left.
+    const QCPRange beforePan = plot->xAxis->range();
+    send(plot, QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+    send(plot, QEvent::MouseMove, b + QPoint(100, 0), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+    send(plot, QEvent::MouseButtonRelease, b + QPoint(100, 0), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NEAR(plot->xAxis->range().size(), beforePan.size(), 1e-9);
+    EXPECT_LT(plot->xAxis->range().lower, beforePan.lower);
+
+    // Zoom out doubles the spans.
+    const QCPRange beforeOut = plot->xAxis->range();
+    send(plot, QEvent::MouseButtonPress, b, Qt::RightButton, Qt::ControlModifier);
+    send(plot, QEvent::MouseButtonRelease, b, Qt::RightButton, Qt::ControlModifier);
+    EXPECT_NEAR(plot->xAxis->range().size(), 2 * beforeOut.size(), 1e-9);
+    EXPECT_EQ(p.view()->historySize(), 3);
+
+    // Ctrl+Space undoes zoom out, pan and zoom, back to the first picture.
+    for (int i = 0; i < 3; ++i)
+        pressKey(plot, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, x0.lower);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, x0.upper);
+    EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, y0.lower);
+    EXPECT_FALSE(p.view()->undo());
+
+    // Only the last 25 operations are kept.
+    for (int i = 0; i < 30; ++i)
+        p.view()->zoomOut();
+    int undone = 0;
+    while (p.view()->undo())
+        ++undone;
+    EXPECT_EQ(undone, 25);
+    EXPECT_NEAR(plot->xAxis->range().size(), x0.size() * 32, x0.size() * 1e-6);  // 5 zoom-outs stay
+}
+
+TEST(PlotGraph, LegendMenuChangesColourThicknessAndStyle)
+{
+    ShownPages p;
+    p.choose(0);
+    QCustomPlot* plot = p.plot();
+    plot->replot();
+    QCPAbstractLegendItem* item = plot->legend->item(1);
+    ASSERT_NE(item, nullptr);
+    const QPoint at = item->rect().center();
+    EXPECT_EQ(p.view()->legendPlottableAt(at), plot->plottable(1));
+    send(plot, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::NoModifier);
+    auto* menu = plot->findChild<QMenu*>("LegendMenu");
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (QAction* a : menu->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"Color...", "Line Thickness", "Plot Style"}));
+
+    p.view()->askColor = [](const QColor&) { return QColor(0x12, 0x34, 0x56); };
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(plot->plottable(1)->pen().color(), QColor(0x12, 0x34, 0x56));
+    menu->actions()[1]->menu()->actions()[3]->trigger();  // "4"
+    EXPECT_EQ(plot->plottable(1)->pen().width(), 4);
+    menu->actions()[2]->menu()->actions()[1]->trigger();  // "Dashed Line"
+    EXPECT_EQ(plot->plottable(1)->pen().style(), Qt::DashLine);
+    menu->actions()[2]->menu()->actions()[3]->trigger();  // "Points"
+    auto* g = qobject_cast<QCPGraph*>(plot->plottable(1));
+    EXPECT_EQ(g->lineStyle(), QCPGraph::lsNone);
+    EXPECT_EQ(g->scatterStyle().shape(), QCPScatterStyle::ssDisc);
+    menu->close();
+    // The other traces keep theirs.
+    EXPECT_EQ(plot->plottable(0)->pen().width(), 2);
+}
+
+TEST(PlotGraph, CrosshairReadoutAndSavedPictures)
+{
+    ShownPages p;
+    QCustomPlot* plot = p.plot();
+    const QPoint c = plot->axisRect()->rect().center();
+    send(plot, QEvent::MouseMove, c, Qt::NoButton, Qt::NoModifier);
+    const QString expected = QString("Time (ms): %1").arg(plot->xAxis->pixelToCoord(c.x()), 0, 'f', 2);
+    EXPECT_TRUE(p.view()->readout().startsWith(expected)) << p.view()->readout().toStdString();
+    EXPECT_TRUE(p.view()->readout().contains("Value: "));
+
+    for (const char* name : {"shot.png", "shot.pdf"}) {
+        const QString path = QString::fromStdString(p.dir.file(name));
+        p.view()->askPicturePath = [path](bool) { return path; };
+        ASSERT_TRUE(p.view()->savePicture(path));
+        EXPECT_GT(std::filesystem::file_size(p.dir.file(name)), 1000u) << name;
+    }
+    QImage png(QString::fromStdString(p.dir.file("shot.png")));
+    EXPECT_EQ(png.size(), plot->size());
+}
+
+TEST(PlotGraph, SamePixelPointsAreDropped)
+{
+    QVector<QPointF> pts;
+    for (int i = 0; i < 1000; ++i)
+        pts.append(QPointF(10.0 + i * 0.001, 20.0));  // all in pixel (10, 20)
+    pts.append(QPointF(15.2, 20.0));
+    pts.append(QPointF(15.7, 21.5));
+    const QVector<QPointF> out = ui::dropSamePixelPoints(pts);
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[0], pts[0]);
+    EXPECT_EQ(out[1], pts[1000]);
+    EXPECT_EQ(out[2], pts.back());
+}
+
+// ---------------------------------------------------------------- Export page
+
+TEST(ExportScreen, ZeroingNeedsTenMillisecondsAndHundredSamples)
+{
+    struct {
+        float start;
+        int rows;
+        bool open;
+    } cases[] = {{-10.0f, 100, true}, {-9.9f, 400, false}, {-10.0f, 99, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.start << " ms, " << c.rows << " samples");
+        Pages p;
+        p.config.defaultRelativeAbsolute = 1;
+        p.load(makeSet(Polar, c.rows, 0, c.start));
+        EXPECT_EQ(p.w.isDimmed(Ctl::ExportAbsRel), !c.open);
+        EXPECT_EQ(p.w.isShown(Ctl::NotEnoughPreT0), !c.open);
+        EXPECT_FALSE(p.w.isShown(Ctl::DataAlreadyRel));
+        EXPECT_FALSE(p.w.isShown(Ctl::AlreadyFiltered));
+        EXPECT_EQ(p.w.ring(Ctl::ExportAbsRel)->label(),
+                  c.open ? "Relative to Pre-T0 Average" : "Absolute (no zeroing)");
+        EXPECT_FALSE(p.w.isDimmed(Ctl::ExportFilter));
+    }
+}
+
+TEST(ExportScreen, RelativeClassCFileLocksBothRings)
+{
+    Pages p;
+    p.load(makeSet(WorldSid, 300, 61), 2, 180, 1);
+    EXPECT_TRUE(p.w.isShown(Ctl::DataAlreadyRel));
+    EXPECT_TRUE(p.w.isShown(Ctl::AlreadyFiltered));
+    EXPECT_FALSE(p.w.isShown(Ctl::NotEnoughPreT0));
+    EXPECT_EQ(p.w.ring(Ctl::ExportAbsRel)->label(), "Relative to Pre-T0 Average");
+    EXPECT_EQ(p.w.ring(Ctl::ExportFilter)->label(), "(C) Class 180");
+    EXPECT_TRUE(p.w.isDimmed(Ctl::ExportAbsRel));
+    EXPECT_TRUE(p.w.isDimmed(Ctl::ExportFilter));
+    EXPECT_EQ(p.w.label(Ctl::AlreadyFiltered), "Data is already filtered");
+    EXPECT_EQ(p.w.label(Ctl::DataAlreadyRel), "Data is Already Zeroed");
+}
+
+TEST(ExportScreen, IsoPictureFollowsTheFormatRing)
+{
+    Pages p;
+    p.config.defaultExportFormat = 2;
+    ui::SetupExportScreen(p.gui);  // nothing loaded: indicators hidden, picture by format
+    EXPECT_TRUE(p.w.isShown(Ctl::ISOpic));
+    EXPECT_FALSE(p.w.isShown(Ctl::NotEnoughPreT0));
+    ASSERT_NE(p.w.text(Ctl::ISOpic)->pixmap().width(), 0);
+    struct {
+        int index;
+        bool shown;
+    } steps[] = {{0, false}, {2, true}, {1, false}};
+    for (const auto& s : steps) {
+        p.w.ring(Ctl::ExportFormat)->setIndex(s.index);
+        emit p.w.ring(Ctl::ExportFormat)->committed();
+        EXPECT_EQ(p.w.isShown(Ctl::ISOpic), s.shown) << s.index;
+    }
+    EXPECT_EQ(p.w.ring(Ctl::ExportFormat)->label(), "Diadem - *.DAT, *.R32");
+}
+
+TEST(ExportButton, SuccessAndFailurePopups)
+{
+    Pages p;
+    p.load(makeSet(Hybrid50th, 300));
+    p.w.ring(Ctl::ExportFormat)->setIndex(0);
+    p.op.expectFile(p.dir.file("OUT.CSV"));
+    p.op.expectMessage("Export Status");
+    p.w.button(Ctl::BtnExport)->click();
+    ASSERT_EQ(p.op.messages().size(), 1u);
+    EXPECT_EQ(p.op.messages()[0].text, "Export Successful");
+    EXPECT_TRUE(std::filesystem::exists(p.dir.file("OUT.CSV")));
+
+    p.op.expectFile(std::nullopt);
+    p.op.expectMessage("ERROR");
+    p.w.button(Ctl::BtnExport)->click();
+    ASSERT_EQ(p.op.messages().size(), 2u);
+    EXPECT_EQ(p.op.messages()[1].text, "Export Failed");
+
+    // An ISO folder that exists already is refused by the writer.
+    p.w.ring(Ctl::ExportFormat)->setIndex(2);
+    std::filesystem::create_directories(p.dir.file("TWICE"));
+    p.op.allowMessages = true;
+    p.op.expectFile(p.dir.file("TWICE.MME"));
+    p.w.button(Ctl::BtnExport)->click();
+    EXPECT_EQ(p.op.messages().back().title, "ERROR");
+    EXPECT_EQ(p.op.messages().back().text, "Export Failed");
+}
+
+TEST(ExportButton, LargestRecordKeepsTheProgressDialogPainted)
+{
+    Pages p;
+    p.w.show();
+    TestRecord big = makeSet(Hybrid50th, 600000);
+    p.record = std::move(big);
+    p.w.string(Ctl::StrStatus)->setText("Downloaded Torvan Data in Memory");
+    ui::SetupExportScreen(p.gui);
+    p.w.ring(Ctl::ExportFormat)->setIndex(0);
+    p.w.ring(Ctl::ExportFilter)->selectValue(60);
+    p.op.expectFile(p.dir.file("BIG.CSV"));
+    p.op.expectMessage("Export Status");
+    int turns = 0;
+    bool alwaysVisible = true;
+    ui::CB_BtnExport(p.gui, [&](QProgressDialog& d) {
+        ++turns;
+        alwaysVisible = alwaysVisible && d.isVisible();
+        EXPECT_EQ(d.windowTitle(), "Exporting Data");
+    });
+    EXPECT_GT(turns, 5);
+    EXPECT_TRUE(alwaysVisible);
+    ASSERT_EQ(p.op.messages().size(), 1u);
+    EXPECT_EQ(p.op.messages()[0].text, "Export Successful");
+    EXPECT_GT(std::filesystem::file_size(p.dir.file("BIG.CSV")), 600000u * 27u * 4u);
+}
+
+}  // namespace
