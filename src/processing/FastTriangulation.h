@@ -52,7 +52,9 @@ private:
 inline constexpr int HintSlots = CalMaxRows * (CalMaxBreakpoints + 1);
 
 // One LED's chain through a recording: its starting point and search hints.
-struct LedChain {
+// Chains run on different threads and write their hints all the time, so each
+// starts on a cache line of its own.
+struct alignas(64) LedChain {
     int led = 0;    // 0..17
     int u = 0;      // pair index
     bool red = true;
@@ -62,6 +64,7 @@ struct LedChain {
     std::uint16_t curveHint[3][HintSlots] = {};
     int columnHint[3] = {};
     int rowHint = 0;
+    char padding[64] = {};  // keeps the next chain's first line clear of these hints
 
     void init(int ledIndex, const double* lastSolution);
 };
