@@ -4,6 +4,7 @@
 #include <QtCore/QCoreApplication>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,12 +165,17 @@ int runDownload(Run& run, const DownloadOptions& o)
     ExportChoice choice;
     choice.filter = o.filter;
     choice.absRel = o.relative ? 1 : 0;
-    if (FileSaveTo(run.op, run.config, run.record, choice, o.out, localTimeNow()) != 0) {
+    // The writers take the full path a save dialog returns (they split it into
+    // folder and name).
+    std::error_code ec;
+    const std::filesystem::path outPath = std::filesystem::absolute(o.out, ec);
+    const std::string out = ec ? o.out : outPath.string();
+    if (FileSaveTo(run.op, run.config, run.record, choice, out, localTimeNow()) != 0) {
         run.op.message("ERROR", "Export Failed");
         return 1;
     }
     std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
-                 run.record.columnCount, o.out.c_str());
+                 run.record.columnCount, out.c_str());
     return 0;
 }
 

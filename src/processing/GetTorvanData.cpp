@@ -33,19 +33,17 @@ class AsideRecord {
 public:
     explicit AsideRecord(TestRecord& current) : current_(current)
     {
-        std::vector<std::uint16_t> raw;
-        std::vector<float> samples;
-        raw.swap(current.rawWords);
-        samples.swap(current.samples);
+        // The buffers step out while the header is copied, so that none of them is
+        // duplicated; they go straight back.
+        TestRecord buffers;
+        swapBuffers(current, buffers);
         try {
             next_ = current;
         } catch (...) {
-            raw.swap(current.rawWords);
-            samples.swap(current.samples);
+            swapBuffers(current, buffers);
             throw;
         }
-        raw.swap(current.rawWords);
-        samples.swap(current.samples);
+        swapBuffers(current, buffers);
         swapScratch();
     }
     ~AsideRecord()
@@ -64,6 +62,15 @@ public:
     }
 
 private:
+    static void swapBuffers(TestRecord& a, TestRecord& b)
+    {
+        a.rawWords.swap(b.rawWords);
+        a.samples.swap(b.samples);
+        a.exportSamples.swap(b.exportSamples);
+        a.workSamples.swap(b.workSamples);
+        a.traceA.swap(b.traceA);
+        a.traceB.swap(b.traceB);
+    }
     void swapScratch()
     {
         next_.exportSamples.swap(current_.exportSamples);
