@@ -100,15 +100,15 @@ void bareSocketRead(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(total));
 }
 
-// Keeps each benchmark's mean real time for the ratio printed at the end.
+// Keeps each benchmark's median real time (ms) for the ratio printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> medianMs;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
-                seconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred)
+                medianMs[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -137,21 +137,25 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_BareSocketReadBaseline", bareSocketRead)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Iterations(10);
+        ->MinWarmUpTime(0.3)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_DownloadRaw250000x120", downloadWithTheProgram)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Iterations(10);
+        ->MinWarmUpTime(0.3)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto bare = reporter.seconds.find("BM_BareSocketReadBaseline");
-    const auto download = reporter.seconds.find("BM_DownloadRaw250000x120");
-    if (bare != reporter.seconds.end() && download != reporter.seconds.end() && bare->second > 0)
-        std::printf("download / bare read = %.3f (target at most 1.25): %.0f ms against %.0f ms\n",
-                    download->second / bare->second, download->second * 1000.0, bare->second * 1000.0);
+    const auto bare = reporter.medianMs.find("BM_BareSocketReadBaseline");
+    const auto download = reporter.medianMs.find("BM_DownloadRaw250000x120");
+    if (bare != reporter.medianMs.end() && download != reporter.medianMs.end() && bare->second > 0)
+        std::printf("download / bare read = %.3f (target at most 1.25): median %.1f ms against %.1f ms\n",
+                    download->second / bare->second, download->second, bare->second);
     simulator.stop();
     return 0;
 }

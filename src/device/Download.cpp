@@ -22,18 +22,11 @@ bool contains(std::string_view text, std::string_view part)
     return text.find(part) != std::string_view::npos;
 }
 
-// Stores the little-endian words of one record and returns the sum of its bytes
-// modulo 256. Eight bytes are added at a time in four 16-bit lanes; a lane wraps
-// modulo 65536, a multiple of 256, so only a carry into the next lane could spoil
-// the sum, and 128 additions of at most 2 x 255 cannot make one.
-unsigned copyWords(const unsigned char* bytes, std::size_t n, std::uint16_t* out)
+// Sum of the bytes modulo 256. Eight bytes are added at a time in four 16-bit
+// lanes; a lane wraps modulo 65536, a multiple of 256, so only a carry into the
+// next lane could spoil the sum, and 128 additions of at most 2 x 255 cannot make one.
+unsigned byteSum(const unsigned char* bytes, std::size_t n)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out, bytes, n);
-    } else {
-        for (std::size_t i = 0; i + 1 < n; i += 2)
-            out[i / 2] = static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8));
-    }
     constexpr std::uint64_t lowBytes = 0x00FF00FF00FF00FFull;
     unsigned sum = 0;
     std::size_t i = 0;
@@ -149,10 +142,12 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
     const int wordCount = *words;
     const std::size_t recordBytes = 2 * static_cast<std::size_t>(wordCount) + 1;
     const std::size_t wordTotal = static_cast<std::size_t>(recordCount) * static_cast<std::size_t>(wordCount);
+    // Each record is read straight into its place; its checksum byte lands on the
+    // first word of the next record (one spare word after the last) until that
+    // record overwrites it.
     std::vector<std::uint16_t>& incoming = app.downloadWords;
-    if (incoming.size() < wordTotal)
-        incoming.resize(wordTotal);
-    std::array<unsigned char, frame::BufferSize> raw;
+    if (incoming.size() < wordTotal + 1)
+        incoming.resize(wordTotal + 1);
 
     int badRecords = 0;
     int lastPercent = -1;
@@ -160,12 +155,17 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
     Link* link = app.instrumentSession.get();
     for (int r = 0; r < recordCount; ++r) {
         std::size_t got = 0;
-        linkStatus = link ? link->readRaw(reinterpret_cast<char*>(raw.data()), recordBytes, got) : LinkLost;
         std::uint16_t* out = incoming.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(wordCount);
-        const std::size_t dataBytes = got < recordBytes ? got & ~std::size_t{1} : recordBytes - 1;
-        const unsigned sum = copyWords(raw.data(), dataBytes, out);
-        if (linkStatus != LinkOk || got < recordBytes || sum != raw[recordBytes - 1])
+        auto* bytes = reinterpret_cast<unsigned char*>(out);
+        linkStatus = link ? link->readRaw(reinterpret_cast<char*>(bytes), recordBytes, got) : LinkLost;
+        const bool complete = linkStatus == LinkOk && got == recordBytes;
+        if (!complete || byteSum(bytes, recordBytes - 1) != bytes[recordBytes - 1])
             ++badRecords;
+        if constexpr (std::endian::native != std::endian::little) {
+            // The words come low byte first.
+            for (int i = 0; i < wordCount; ++i)
+                out[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        }
         // A stream that stalled or died has nothing more to give; waiting out every
         // remaining record would hold the window for hours.
         if (linkStatus != LinkOk)

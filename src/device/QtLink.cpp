@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "device/Link.h"
 
@@ -46,37 +47,40 @@ public:
         out.clear();
         QDeadlineTimer deadline(timeout_);
         for (;;) {
-            if (device_.canReadLine() || static_cast<std::size_t>(device_.bytesAvailable()) >= maxBytes) {
-                // QIODevice::readLine stops after the line feed or at maxBytes.
-                const QByteArray line = device_.readLine(static_cast<qint64>(maxBytes));
-                out.assign(line.constData(), static_cast<std::size_t>(line.size()));
+            pull();
+            const std::size_t avail = std::min(staged(), maxBytes - out.size());
+            const char* from = stage_.data() + begin_;
+            const void* lf = std::memchr(from, '\n', avail);
+            const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1 : avail;
+            out.append(from, n);
+            begin_ += n;
+            if (lf || out.size() >= maxBytes)
                 return LinkOk;
-            }
-            if (!waitForData(deadline)) {
-                const QByteArray partial = device_.readAll();
-                out.assign(partial.constData(), static_cast<std::size_t>(partial.size()));
+            if (!waitForData(deadline))
                 return lost() ? LinkLost : LinkError;
-            }
         }
     }
 
     int readRaw(char* buffer, std::size_t n, std::size_t& got) override
     {
         got = 0;
-        // Most records of a download are already buffered: no clock for them.
-        if (static_cast<std::size_t>(device_.bytesAvailable()) >= n) {
-            got = static_cast<std::size_t>(device_.read(buffer, static_cast<qint64>(n)));
-            return got == n ? LinkOk : LinkError;
+        if (staged() < n)
+            pull();
+        // Most records of a download are already here: no clock for them.
+        if (staged() < n) {
+            QDeadlineTimer deadline(timeout_);
+            do {
+                if (!waitForData(deadline)) {
+                    got = staged();
+                    take(buffer, got);
+                    return lost() ? LinkLost : LinkError;
+                }
+                pull();
+            } while (staged() < n);
         }
-        QDeadlineTimer deadline(timeout_);
-        while (static_cast<std::size_t>(device_.bytesAvailable()) < n) {
-            if (!waitForData(deadline)) {
-                got = static_cast<std::size_t>(device_.read(buffer, static_cast<qint64>(n)));
-                return lost() ? LinkLost : LinkError;
-            }
-        }
-        got = static_cast<std::size_t>(device_.read(buffer, static_cast<qint64>(n)));
-        return got == n ? LinkOk : LinkError;
+        take(buffer, n);
+        got = n;
+        return LinkOk;
     }
 
     void close() override { device_.close(); }
@@ -94,8 +98,37 @@ protected:
         return device_.waitForReadyRead(static_cast<int>(remaining));
     }
 
+    // Reading the device in large pieces and handing out records from here keeps
+    // the cost per record of a download to one small copy.
+    std::size_t staged() const { return end_ - begin_; }
+    void pull()
+    {
+        if (begin_ > 0) {
+            std::memmove(stage_.data(), stage_.data() + begin_, staged());
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        const qint64 room = static_cast<qint64>(stage_.size() - end_);
+        if (room > 0 && device_.bytesAvailable() > 0) {
+            const qint64 n = device_.read(stage_.data() + end_, room);
+            if (n > 0)
+                end_ += static_cast<std::size_t>(n);
+        }
+    }
+    void take(char* to, std::size_t n)
+    {
+        std::memcpy(to, stage_.data() + begin_, n);
+        begin_ += n;
+    }
+    void dropStaged() { begin_ = end_ = 0; }
+
     Device device_;
     int timeout_ = linkdefaults::TimeoutMs;
+
+private:
+    std::vector<char> stage_ = std::vector<char>(64 * 1024);
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
 };
 
 class TcpLink final : public QtLinkBase<QTcpSocket> {
@@ -115,6 +148,7 @@ public:
 
     void clear() override
     {
+        dropStaged();
         device_.readAll();
         while (device_.state() == QAbstractSocket::ConnectedState && device_.waitForReadyRead(0))
             device_.readAll();
@@ -161,6 +195,7 @@ public:
 
     void clear() override
     {
+        dropStaged();
         device_.readAll();
         device_.clear(QSerialPort::Input);
     }
