@@ -249,9 +249,11 @@ std::string ChannelDescription(const TestRecord& record, int column, int relativ
 
 int GetCAC(std::string_view code)
 {
+    // The dummy letters are those the LED table composes and the readers rebuild:
+    // H3 50th male, HF 5th female, WS WorldSID, WF WorldSID 5th.
     static constexpr std::pair<std::string_view, int> Classes[] = {
         {"H3DSX", 90}, {"H3DSY", 196}, {"HFDSX", 75}, {"HFDSY", 150}, {"WSDSY", 75},
-        {"WSDSX", 240}, {"WSDSZ", 80}, {"W5DSY", 65}, {"W5DSX", 200}, {"W5DSZ", 80},
+        {"WSDSX", 240}, {"WSDSZ", 80}, {"WFDSY", 65}, {"WFDSX", 200}, {"WFDSZ", 80},
     };
     for (const auto& [text, cac] : Classes)
         if (code.find(text) != std::string_view::npos)

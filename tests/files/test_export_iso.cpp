@@ -222,8 +222,8 @@ TEST(IsoExport, AmplitudeClasses)
     const std::pair<const char*, int> cases[] = {
         {"D0RIBS01LEH3DSX0", 90},  {"D0RIBS01LEH3DSY0", 196}, {"D0RIBS01LEHFDSX0", 75},
         {"D0RIBS01LEHFDSY0", 150}, {"D0RIBS01LEWSDSY0", 75},  {"D0RIBS01LEWSDSX0", 240},
-        {"D0RIBS01LEWSDSZ0", 80},  {"D0RIBS01LEW5DSY0", 65},  {"D0RIBS01LEW5DSX0", 200},
-        {"D0RIBS01LEW5DSZ0", 80},  {"D0SENSLE9999PO00", 327}, {"D0RIBS01LEWSDSL0", 327},
+        {"D0RIBS01LEWSDSZ0", 80},  {"D0RIBS01LEWFDSY0", 65},  {"D0RIBS01LEWFDSX0", 200},
+        {"D0RIBS01LEWFDSZ0", 80},  {"D0RIBS01LEW5DSX0", 327}, {"D0SENSLE9999PO00", 327}, {"D0RIBS01LEWSDSL0", 327},
     };
     for (const auto& [code, cac] : cases)
         EXPECT_EQ(GetCAC(code), cac) << code;
