@@ -142,13 +142,14 @@ std::vector<OutlinePoint> rangeOutline(DeviceType type, int value, std::string_v
 std::string legendNumber(float value)
 {
     char buf[64];
-    std::to_chars_result res;
-    if (std::fabs(value) < 999.0f) {
-        res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 1);
-    } else {
-        // Truncated toward zero, as an integer conversion does.
-        res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+    if (std::fabs(value) >= 999.0f) {
+        // "%d": truncated toward zero, as an integer conversion does.
+        const std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+        return std::string(buf, res.ptr);
     }
+    // "%4.1f".
+    const std::to_chars_result res =
+        std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 1);
     std::string s(buf, res.ptr);
     if (s.size() < 4)
         s.insert(0, 4 - s.size(), ' ');

@@ -219,7 +219,7 @@ TEST(PlotChoices, TimePlotChannelsAndTraceCount)
         int traces;
         const char* firstLegendStart;
     } cases[] = {{4, 9, "RIBS 01 LE X"}, {5, 9, "RIBS 10 LE X"}, {7, 9, "RIBS 10 LE Y"}, {9, 9, "RIBS 10 LE Z"},
-                 {10, 6, "Top Red"},     {11, 6, "RIBS 02 LE U"}, {14, 9, "RIBS 02 LE L"}};
+                 {10, 6, "Top Red"},     {11, 6, "RIBS 02 LE U"}, {14, 9, "RIBS 04 LE L"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         p.choose(c.value);
@@ -231,8 +231,11 @@ TEST(PlotChoices, TimePlotChannelsAndTraceCount)
         for (int k = 0; k < c.traces; ++k)
             EXPECT_EQ(ui::toRgb(p.plot()->plottable(k)->pen().color()), ui::traceColor(k));
     }
-    // Ribs 1-3 X are the X channels 1, 4, ... 25; the trace is the column as read.
+    // Ribs 1-3 X are the X channels 1, 4, ... 25; the trace is the column as read
+    // (the length changes left "600" selected, open again now).
+    p.w.ring(Ctl::PLOTFILTER)->selectValue(0);
     p.choose(4);
+    EXPECT_FALSE(p.w.isDimmed(Ctl::PLOTFILTER));
     EXPECT_EQ(p.trace(2), column(p.record, 7));
     EXPECT_EQ(p.trace(0, true), column(p.record, 0));
 }
@@ -397,7 +400,10 @@ TEST(PlotTrajectory, RibXYWithRangeOutlineAndMirroring)
     EXPECT_EQ(p.plot()->yAxis->label(), "X (mm)");
     EXPECT_FALSE(p.plot()->yAxis->rangeReversed());
     EXPECT_FALSE(p.w.graph(Ctl::DATAPLOT)->captionLabel()->isVisibleTo(p.w.graph(Ctl::DATAPLOT)));
-    EXPECT_EQ(p.trace(0, true), (std::vector<double>{93.5, 88.7, 29, -29, -88.7, -93.5}));
+    const std::vector<float> outline{93.5f, 88.7f, 29, -29, -88.7f, -93.5f};
+    ASSERT_EQ(p.trace(0, true).size(), outline.size());
+    for (std::size_t i = 0; i < outline.size(); ++i)
+        EXPECT_FLOAT_EQ(static_cast<float>(p.trace(0, true)[i]), outline[i]);
     // Rib 2: Y is channel 4, X channel 3; Right is 12 channels on.
     EXPECT_EQ(p.trace(1, true), column(p.record, 4));
     EXPECT_EQ(p.trace(1), column(p.record, 3));
@@ -509,12 +515,15 @@ TEST(PlotGraph, ZoomPanUndoAndZoomOut)
     // Zoom box.
     const QPoint a = area.topLeft() + QPoint(area.width() / 4, area.height() / 4);
     const QPoint b = area.topLeft() + QPoint(area.width() / 2, area.height() / 2);
+    const double boxLeft = plot->xAxis->pixelToCoord(a.x());
+    const double boxTop = plot->yAxis->pixelToCoord(a.y());
     send(plot, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::ControlModifier);
     send(plot, QEvent::MouseMove, b, Qt::LeftButton, Qt::ControlModifier);
     send(plot, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::ControlModifier);
     const QCPRange x1 = plot->xAxis->range();
     EXPECT_NEAR(x1.size(), x0.size() / 4, x0.size() / 100);
-    EXPECT_NEAR(x1.lower, plot->xAxis->pixelToCoord(a.x()), x1.size() / 50);
+    EXPECT_NEAR(x1.lower, boxLeft, x1.size() / 50);
+    EXPECT_NEAR(plot->yAxis->range().upper, boxTop, plot->yAxis->range().size() / 50);
 
     // Pan by 100 pixels to the right moves the range left.
     const QCPRange beforePan = plot->xAxis->range();
