@@ -15,6 +15,7 @@
 #include "ui/ExportPage.h"
 #include "ui/PlotPage.h"
 #include "ui/QtOperator.h"
+#include "ui/Screens.h"
 #include "ui/Style.h"
 
 int main(int argc, char** argv)
@@ -37,6 +38,10 @@ int main(int argc, char** argv)
         window.setStatus(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), color);
     });
 
+    ui::GuiContext gui{window, state, config, record, info, op, {}};
+    // The page shows the disconnected state from the first moment on.
+    ui::CtrlScreens(gui);
+
     // 6. The configuration; its popup has explained a failure.
     if (ReadINIfile(config, op) != 0)
         return 0;
@@ -47,7 +52,6 @@ int main(int argc, char** argv)
     app::restoreTestObjects(window, folder);
     app::applyConfigDefaults(window, config);
 
-    ui::GuiContext gui{window, state, config, record, info, op, {}};
     app::wireServiceHooks(gui);
     app::TnMain tnMain(gui, folder);
     ui::TorvanFinder finder(&window, op, config, folder);

@@ -118,7 +118,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // No instrument at start: the pages that need one are not reachable.
     setPageShown(tabs::Live, false);
     setPageShown(tabs::Diagnostics, false);
-    resize(1320, 720);
+    resize(1360, 720);
 }
 
 void MainWindow::add(Ctl c, QObject* control)
