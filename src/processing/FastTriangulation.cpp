@@ -75,7 +75,7 @@ inline double fastTheta(const FastBlock& bl, LedChain& ch, int sensor, double f,
         while (h > 0 && B[h - 1] >= other)
             --h;
         k0 = h;
-    } else if (other == other) {
+    } else if (!std::isnan(other)) {
         while (h < C - 2 && B[h] < other)
             ++h;
         if (B[h] >= other)
@@ -222,7 +222,7 @@ void fastConvert(const FastCalibration& cal, LedChain& ch, double& x, double& y,
             while (h > 0 && L[h - 1] >= y)
                 --h;
             j = h;
-        } else if (y == y) {
+        } else if (!std::isnan(y)) {
             while (h < rows - 1 && L[h] < y)
                 ++h;
             if (L[h] >= y)
