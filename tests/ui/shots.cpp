@@ -18,6 +18,8 @@
 #include "config/ReadINIfile.h"
 #include "sim/Simulator.h"
 #include "ui/CablePanel.h"
+#include "ui/ExportPage.h"
+#include "ui/PlotPage.h"
 #include "ui/MainWindow.h"
 #include "ui/Screens.h"
 #include "ui/Style.h"
@@ -117,6 +119,10 @@ int main(int argc, char** argv)
     tn.stayWaitMs = 0;
     tn.erasePollMs = 100;
     tn.wire();
+    ui::PlotPage plotPage(gui);
+    plotPage.wire();
+    ui::ExportPage exportPage(gui);
+    exportPage.wire();
     window.timer()->setInterval(200);
     auto save = [&](const QString& name, QWidget* w = nullptr) {
         pump(150);
@@ -147,6 +153,8 @@ int main(int argc, char** argv)
     save("5-recorded");
     tn.DOWNLOAD_BUT();
     save("6-downloaded");
+    window.setActivePage(ui::tabs::Plot);
+    save("7-plot");
     window.setPageShown(ui::tabs::Diagnostics, true);
     for (int p = 1; p <= 4; ++p) {
         window.setActivePage(p);
