@@ -104,6 +104,68 @@ TEST(DownloadDriver, CodeCellsAreCompacted)
     EXPECT_EQ(compactCodeCell(""), std::string(14, ' ') + "X0");
 }
 
+TEST(DownloadDriver, AmbientCodesOfEveryLayout)
+{
+    struct Case {
+        DeviceType type;
+        std::vector<std::pair<int, const char*>> slots;
+    };
+    const Case cases[] = {
+        {Polar, {{11, "D0RIBS04LEOUDSY0"}, {12, "D0SENSLE9999PO00"}, {13, "D0SENSRI9999PO00"}}},
+        {Hybrid5th, {{24, "D0SENSLE9999PO00"}, {25, "D0SENSRI9999PO00"}}},
+        {SidIIs, {{17, "D0RIBS04LEOUDSZ0"}, {18, "D0SENSTO9999PO00"}, {19, "D0SENSBO9999PO00"}, {20, "D0SENSMI9999PO00"}}},
+        {Ballistic, {{9, "D0SENSTO9999PO00"}, {10, "D0SENSBO9999PO00"}, {11, "D0SENSMI9999PO00"}}},
+        {Hybrid50th3D, {{18, "D0SENSLE9999PO00"}, {19, "D0SENSRI9999PO00"}, {20, "D0SENSMI9999PO00"}}},
+        {WorldSid5th, {{53, "D0RIBS04LEOUDSZ0"}, {54, "D0SENSTORE99PO00"}, {58, "D0SENSBOBL99PO00"}}},
+    };
+    for (const Case& c : cases) {
+        TestRecord r;
+        r.applyTypeGeometry(c.type);
+        const TypeGeometry g = typeGeometry(c.type);
+        const std::vector<std::string> cells(static_cast<std::size_t>(g.ledCount), FirstCell);
+        setDownloadCodes(r, isWorldSid(c.type) ? 60 : g.convertedColumns - 1, cells);
+        for (const auto& [slot, code] : c.slots)
+            EXPECT_EQ(r.isoCodes[slot], code) << "type " << c.type << " slot " << slot;
+    }
+}
+
+TEST(DownloadDriver, AWorldSidRecordOfAnotherWidthIsRefused)
+{
+    // An instrument of the WorldSID type that sends 30 words per sample.
+    AppState app;
+    testing::FakeOperator op;
+    auto link = std::make_unique<testing::ScriptedLink>();
+    std::string stream;
+    for (int r = 0; r < 2; ++r) {
+        stream.append(60, '\x01');
+        stream += static_cast<char>(60);
+    }
+    link->answer = [&](const std::string& command) {
+        return command.rfind("DUMPBINA#", 0) == 0 ? testing::replyLine("DUMPBINA", {"30", "2"}) + stream
+                                                 : std::string();
+    };
+    app.instrumentSession = std::move(link);
+    app.connectionType = 1;
+    TestRecord record;
+    record.applyTypeGeometry(WorldSid);
+    record.serialNumber = "previous";
+    ConversionState state;
+    DownloadInputs in;
+    in.directionValue = "LE";
+    in.startTimeMs = -10;
+    in.stopTimeMs = 0;
+    in.dataStartText = "-50";
+    in.dataStopText = "2000";
+    in.connectSerialValue = 57;
+    op.expectMessage("Download Error");
+    EXPECT_EQ(GetTorvanData(app, op, record, state, in), -1);
+    EXPECT_EQ(record.serialNumber, "previous");
+    EXPECT_EQ(record.columnCount, 0);
+    EXPECT_TRUE(record.rawWords.empty());
+    ASSERT_EQ(op.messages().size(), 1u);
+    EXPECT_EQ(op.messages()[0].text, "The instrument sent 30 words per sample; a WorldSID record has 60");
+}
+
 TEST(DownloadDriver, WorldSidSerial100DownloadsConvertedData)
 {
     DriverRig rig(160, "WorldSID", "100");
