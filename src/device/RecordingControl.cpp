@@ -41,7 +41,13 @@ int simpleCommand(AppState& app, Operator& op, std::string_view command, std::st
 int Erase(AppState& app, Operator& op)
 {
     Link* link = app.instrumentSession.get();
-    if (!link || link->write(commands::Erase) != LinkOk) {
+    const int status = link ? link->write(commands::Erase) : LinkError;
+    if (status == LinkLost) {
+        // A dead link is closed and reported like any lost link.
+        reportLostLink(app, op);
+        return -1;
+    }
+    if (status != LinkOk) {
         op.message("Comm Error", "in Erase, memory not erased");
         return -1;
     }

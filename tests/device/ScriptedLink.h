@@ -25,10 +25,13 @@ public:
     int clears = 0;
     bool closed = false;
     bool lostOnEmpty = false;   // an empty line reads as a lost connection
+    int writeResult = LinkOk;   // what every write returns
 
     int write(std::string_view bytes) override
     {
         written.emplace_back(bytes);
+        if (writeResult != LinkOk)
+            return writeResult;
         if (answer)
             incoming += answer(std::string(bytes));
         return LinkOk;

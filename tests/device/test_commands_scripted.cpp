@@ -105,6 +105,27 @@ TEST(EraseStatus, ProgressIsDoneOverTotalAndDoneEqualTotalDoesNotMoveTheBar)
     }
 }
 
+TEST(Erase, AWriteThatFailsIsReportedAndNothingIsPolled)
+{
+    struct Case {
+        int writeResult;
+        std::string title;
+        bool linkKept;
+    };
+    const Case cases[] = {{LinkError, "Comm Error", true}, {LinkLost, "Communication Error", false}};
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.link->writeResult = c.writeResult;
+        rig.op.expectMessage(c.title);
+        EXPECT_EQ(Erase(rig.app, rig.op), -1);
+        if (c.linkKept) {
+            EXPECT_EQ(rig.op.messages().at(0).text, "in Erase, memory not erased");
+        }
+        EXPECT_EQ(rig.app.instrumentSession != nullptr, c.linkKept);
+        EXPECT_EQ(rig.op.lastStatus(), "");
+    }
+}
+
 TEST(CheckStatus, OnlyZeroToThreeIsAStatus)
 {
     struct Case {
