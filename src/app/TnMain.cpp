@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "app/LivePositions.h"
 #include "app/Startup.h"
+#include "app/StartupLists.h"
 #include "device/Device.h"
 #include "files/DumpFileSave.h"
 #include "ui/CablePanel.h"
@@ -63,6 +65,9 @@ void TnMain::wire()
     connect(w.button(Ctl::RAWDOWNLOAD), &QPushButton::clicked, this, [this] { RAWDOWNLOAD(); });
     connect(w.timer(), &QTimer::timeout, this, [this] { TIMER_TICK(); });
     connect(w.button(Ctl::COPYWRITEBUT), &QPushButton::clicked, this, [this] { COPYWRITEBUT(); });
+    connect(w.ring(Ctl::TESTOBJECT), &ui::Ring::committed, this, [this] { TESTOBJECT(); });
+    connect(w.ring(Ctl::TESTOBJECT), &ui::Ring::rightClicked, this, [this] { TESTOBJECT_RIGHT_CLICK(); });
+    connect(w.ring(Ctl::POSITION), &ui::Ring::committed, this, [this] { POSITION(); });
 
     CONNECT_TYPE();
     ui::CtrlScreens(gui_);
@@ -101,6 +106,36 @@ int TnMain::COPYWRITEBUT()
     ui::MainWindow& w = gui_.window;
     if (w.label(Ctl::CONNECT).contains("DISCONNECT"))
         w.setPageShown(ui::tabs::Diagnostics, true);
+    return 0;
+}
+
+int TnMain::TESTOBJECT()
+{
+    ui::TestObjectChange(gui_);
+    return 0;
+}
+
+int TnMain::POSITION()
+{
+    ui::IsoPosnChange(gui_);
+    return 0;
+}
+
+int TnMain::TESTOBJECT_RIGHT_CLICK()
+{
+    const Busy busy(busy_);
+    const std::optional<std::string> text =
+        gui_.op.prompt("ADD ISO TEST OBJECT", "Enter a new test object in the form:\n 1 - Vehicle 1", 40);
+    if (!text || text->size() < TestObjectMinLength)
+        return 0;
+    ui::Ring* objects = gui_.window.ring(Ctl::TESTOBJECT);
+    objects->append(QString::fromStdString(*text), static_cast<int>(static_cast<unsigned char>((*text)[0])));
+    objects->setIndex(objects->count() - 1);
+    std::ofstream file(folder_ / TestObjectFile, std::ios::binary | std::ios::app);
+    if (file)
+        file << '\n' << *text;
+    file.close();
+    ui::TestObjectChange(gui_);
     return 0;
 }
 

@@ -60,6 +60,11 @@ public:
     int STAY_CONN_BUTT();
     // The transparent button over the notice line: the one way to the Diagnostics page.
     int COPYWRITEBUT();
+    // The ISO rings: a new choice rewrites the LED codes; a right click on the
+    // test object ring adds an object to the list and to "isotestobject.txt".
+    int TESTOBJECT();
+    int TESTOBJECT_RIGHT_CLICK();
+    int POSITION();
 
     // The cable panel while it is shown (cablePanel of the window's handles).
     ui::CablePanel* cablePanel() const { return cablePanel_; }

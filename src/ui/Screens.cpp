@@ -4,7 +4,10 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTimer>
+#include <span>
+#include <vector>
 
+#include "files/IsoCodes.h"
 #include "ui/Graph.h"
 #include "ui/LedIsoCode.h"
 #include "ui/LedTable.h"
@@ -238,6 +241,36 @@ QString ledRowCode(GuiContext& gui, int led)
     f.positionText = pos;
     f.rightSide = !gui.record.directionLabel.empty() && gui.record.directionLabel[0] == 'R';
     return q(composeLedIsoCode(f, gui.config));
+}
+
+namespace {
+
+// Applies a rewrite of the code cells of rows 1 .. ledCount.
+template <class Change>
+void rewriteCodes(GuiContext& gui, Change change)
+{
+    LedTable* t = gui.window.ledTable();
+    const int n = std::min(gui.record.ledCount, t->rows());
+    std::vector<std::string> cells;
+    for (int r = 1; r <= n; ++r)
+        cells.push_back(t->cellText(r, ledcol::IsoCodes).toStdString());
+    change(std::span<std::string>(cells));
+    for (int r = 1; r <= n; ++r)
+        t->setCellText(r, ledcol::IsoCodes, q(cells[static_cast<std::size_t>(r - 1)]));
+}
+
+}  // namespace
+
+void TestObjectChange(GuiContext& gui)
+{
+    const int value = gui.window.ring(Ctl::TESTOBJECT)->value().toInt();
+    rewriteCodes(gui, [value](std::span<std::string> cells) { torvan::TestObjectChange(cells, value); });
+}
+
+void IsoPosnChange(GuiContext& gui)
+{
+    const int value = gui.window.ring(Ctl::POSITION)->value().toInt();
+    rewriteCodes(gui, [value](std::span<std::string> cells) { torvan::IsoPosnChange(cells, value); });
 }
 
 int SetupScreens(GuiContext& gui, int fromInstrument)

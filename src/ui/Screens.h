@@ -23,6 +23,10 @@ void showIdentity(GuiContext& gui);
 // Writes the recorded span into DATA_STRT, DATA_STOP and the DL_* ranges.
 void showDataSpan(GuiContext& gui);
 
+// The test object and position characters of every LED code, from TESTOBJECT and POSITION.
+void TestObjectChange(GuiContext& gui);
+void IsoPosnChange(GuiContext& gui);
+
 // The ISO code of LED row n composed from the current selections and the row's cells.
 QString ledRowCode(GuiContext& gui, int led);
 

@@ -3,6 +3,7 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -60,6 +61,16 @@ Ring::Ring(const QString& caption, CaptionAt at, QWidget* parent) : Captioned(ca
     combo_->setMinimumContentsLength(8);
     addField(combo_);
     connect(combo_, &QComboBox::activated, this, [this](int) { emit committed(); });
+    combo_->installEventFilter(this);
+}
+
+bool Ring::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == combo_ && event->type() == QEvent::ContextMenu) {
+        emit rightClicked();
+        return true;
+    }
+    return Captioned::eventFilter(watched, event);
 }
 
 void Ring::clear() { combo_->clear(); }

@@ -68,6 +68,11 @@ public:
 signals:
     // The operator chose an entry (not emitted for changes made by the program).
     void committed();
+    // A right click on the ring.
+    void rightClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QComboBox* combo_;

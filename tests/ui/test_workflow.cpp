@@ -435,6 +435,41 @@ TEST(Workflow, WorldSidAbove100ReportsItsOwnSide)
     EXPECT_EQ(r.w.ledTable()->cellText(1, ui::ledcol::IsoCodes).mid(4, 10), "SHRI 00 RI");
 }
 
+TEST(Workflow, IsoChoicesRewriteTheLedCodes)
+{
+    Rig r(219, [](sim::SimulatorOptions& o) { o.typeText = "SIDIIs"; });
+    ASSERT_TRUE(r.connect());
+    ui::LedTable* t = r.w.ledTable();
+    EXPECT_EQ(t->cellText(3, ui::ledcol::IsoCodes), "D 1 THRI 02 MI S2 DS XYZ ");
+    r.w.ring(Ctl::TESTOBJECT)->setIndex(2);
+    r.tn.TESTOBJECT();
+    r.w.ring(Ctl::POSITION)->setIndex(3);
+    r.tn.POSITION();
+    for (int row = 1; row <= 6; ++row) {
+        EXPECT_EQ(t->cellText(row, ui::ledcol::IsoCodes)[0], 'V');
+        EXPECT_EQ(t->cellText(row, ui::ledcol::IsoCodes)[2], '3');
+    }
+    EXPECT_EQ(t->cellText(3, ui::ledcol::IsoCodes), "V 3 THRI 02 MI S2 DS XYZ ");
+}
+
+TEST(Workflow, RightClickOnTheTestObjectAddsOne)
+{
+    Rig r(220, [](sim::SimulatorOptions& o) { o.typeText = "SIDIIs"; });
+    ASSERT_TRUE(r.connect());
+    const std::string before = r.dir.read("isotestobject.txt");
+    r.op.expectPrompt(std::string("AB"), "ADD ISO TEST OBJECT");
+    r.tn.TESTOBJECT_RIGHT_CLICK();
+    EXPECT_EQ(r.w.ring(Ctl::TESTOBJECT)->count(), 3) << "two characters add nothing";
+    r.op.expectPrompt(std::string("1 - Vehicle 1"), "ADD ISO TEST OBJECT");
+    r.tn.TESTOBJECT_RIGHT_CLICK();
+    const ui::Ring* objects = r.w.ring(Ctl::TESTOBJECT);
+    ASSERT_EQ(objects->count(), 4);
+    EXPECT_EQ(objects->label(), "1 - Vehicle 1");
+    EXPECT_EQ(objects->value().toInt(), '1');
+    EXPECT_EQ(r.dir.read("isotestobject.txt"), before + "\n1 - Vehicle 1");
+    EXPECT_EQ(r.w.ledTable()->cellText(1, ui::ledcol::IsoCodes)[0], '1');
+}
+
 TEST(Workflow, CommandsWhileRecordingAreIgnoredSilently)
 {
     Rig r(210);
