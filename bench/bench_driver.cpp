@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "device/Device.h"
 #include "processing/CalcChannelOffsets.h"
+#include "processing/GetTorvanData.h"
 #include "processing/ConvertWorldsidData.h"
 #include "processing/IRTraccCalcs.h"
 #include "processing/LengthCalcs.h"
 #include "processing/ThreadPool.h"
 #include "sim/cal/CalibrationGenerator.h"
+#include "sim/Simulator.h"
 #include "sim/cal/ForwardModel.h"
 
 namespace {
@@ -170,6 +173,66 @@ void BM_TimeColumnAndDerivedChannels(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * Samples, benchmark::Counter::kIsRate);
 }
 
+// The whole driver as the operator's download runs it, against the simulated
+// instrument on loopback: download of the 60 MB raw stream, triangulation,
+// time column, derived channels and offsets. For scale only; the share above is
+// the figure the derived channels are held to.
+constexpr char SimAddress[] = "127.0.0.190";
+
+void BM_WholeDriverOverLoopback(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("no calibration fixture");
+        return;
+    }
+    sim::SimulatorOptions o;
+    o.address = SimAddress;
+    o.log = false;
+    o.typeText = "WorldSID";
+    o.serialNumber = Serial;
+    o.calDate = CalDate;
+    o.status = 3;
+    o.erased = false;
+    o.recordStartMs = -50;
+    o.recordStopMs = 24950;
+    sim::Simulator simulator(o);
+    QuietOperator op;
+    AppState app;
+    DeviceInfo info;
+    TestRecord record;
+    if (!simulator.start() || ConnectEthernet(app, SimAddress) != 0 || EthernetSync(app, op) != 3 ||
+        GetTNinfo(app, op, info, record) != 0) {
+        state.SkipWithError("cannot reach the simulator");
+        return;
+    }
+    record.applyTypeGeometry(WorldSid);
+    ThreadPool pool(conversionThreads);
+    ConversionState conversion;
+    DownloadInputs in;
+    in.directionValue = "LE";
+    in.directionLabel = Label;
+    in.serialNumber = info.serialNumber;
+    in.startTimeMs = -50;
+    in.stopTimeMs = 24950;
+    in.dataStartText = info.dataStartMs;
+    in.dataStopText = info.dataStopMs;
+    in.ledCodeCells.assign(18, "D 0 RIBS 04 LE OU DS XYZ ");
+    in.connectSerialValue = info.serialValue;
+    in.calibrationFolder = f.calDir.string();
+    in.pool = &pool;
+    for (auto _ : state) {
+        if (GetTorvanData(app, op, record, conversion, in) != 0 || record.columnCount != 91) {
+            state.SkipWithError("driver failed");
+            break;
+        }
+        benchmark::DoNotOptimize(record.samples.data());
+    }
+    state.counters["samples"] = record.sampleCount;
+    state.counters["threads"] = pool.size();
+    Disconnect(app);
+}
+
 // Keeps the mean real time of each run to print the share at the end.
 class ShareReporter : public benchmark::ConsoleReporter {
 public:
@@ -187,6 +250,7 @@ public:
 
 BENCHMARK(BM_ConversionBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TimeColumnAndDerivedChannels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WholeDriverOverLoopback)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)
 {
