@@ -137,7 +137,7 @@ std::string Instrument::reply(const std::string& command, std::string name, std:
 {
     const auto f = takeFault(command, {FaultKind::WrongChecksum, FaultKind::WrongName, FaultKind::ExtraFields,
                                        FaultKind::OverlongField, FaultKind::OverlongName,
-                                       FaultKind::OverlongChecksum});
+                                       FaultKind::OverlongChecksum, FaultKind::ReplaceFields});
     int sumBias = 0;
     std::string sumPrefix;
     if (f) {
@@ -163,6 +163,17 @@ std::string Instrument::reply(const std::string& command, std::string name, std:
         case FaultKind::OverlongChecksum:
             sumPrefix.assign(static_cast<std::size_t>(f->value > 0 ? f->value : 12), '0');
             break;
+        case FaultKind::ReplaceFields: {
+            fields.clear();
+            std::size_t at = 0;
+            while (at <= f->text.size() && !f->text.empty()) {
+                const std::size_t hash = f->text.find('#', at);
+                fields.push_back(f->text.substr(at, hash == std::string::npos ? std::string::npos : hash - at));
+                if (hash == std::string::npos) break;
+                at = hash + 1;
+            }
+            break;
+        }
         default: break;
         }
     }
@@ -379,7 +390,8 @@ Response Instrument::handle(const Command& c)
         if (!v) {
             one({"BAD"});
         } else {
-            if (n == "SETOUTPUTS") outputs_ |= static_cast<int>(*v) & 0xFFFF;
+            // The newer generation is sent its whole output word each time; the older one bits to set.
+            if (n == "SETOUTPUTS") outputs_ = (newerIo() ? 0 : outputs_) | (static_cast<int>(*v) & 0xFFFF);
             else if (n == "CLEAROUTPUTS") outputs_ &= ~static_cast<int>(*v);
             else manualArm_ = *v != 0;
             one({});

@@ -93,6 +93,7 @@ enum class FaultKind {
     CloseAfterBytes,     // download: connection closed after `value` bytes of the stream (0: right after the reply)
     AnnounceWords,       // download: reply announces `value` words per record; no stream follows
     AnnounceRecords,     // download: reply announces `value` records; no stream follows
+    ReplaceFields,       // reply carries the '#'-separated fields of `text` instead of its own (e.g. a wrong echo "3#5")
 };
 
 struct Fault {
