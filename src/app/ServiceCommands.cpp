@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/Device.h"
+#include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
 
@@ -80,6 +81,108 @@ void GetLedInfo(ui::GuiContext& gui)
         return;
     }
     gui.ledPosn = values;
+}
+
+namespace {
+
+int setLedValue(AppState& app, Operator& op, std::string_view name, int led, int value)
+{
+    std::string buffer = formatCommand(name, {led, value});
+    if (sendRcv(app, op, buffer) != 0)
+        return -1;
+    std::string first, second;
+    if (Parser(name, buffer, first, second) != 0)
+        return -1;
+    const std::optional<int> echoedLed = decimalValue(first);
+    const std::optional<int> echoedValue = decimalValue(second);
+    return echoedLed == led && echoedValue == value ? 0 : -1;
+}
+
+constexpr const char* CommTitle = "Communication Error";
+
+}  // namespace
+
+int SetLedRib(AppState& app, Operator& op, int led, int rib) { return setLedValue(app, op, "LED_RIB", led, rib); }
+int SetLedPosn(AppState& app, Operator& op, int led, int posn) { return setLedValue(app, op, "LED_POSN", led, posn); }
+
+int SaveLeds(AppState& app, Operator& op)
+{
+    std::string buffer(commands::Save);
+    if (sendRcv(app, op, buffer) != 0)
+        return -1;
+    std::string first, second;
+    if (Parser("SAVE", buffer, first, second) != 0) {
+        op.message("COMM ERROR", "Error saving led information to Torvan");
+        return -1;
+    }
+    return 0;
+}
+
+void SetLedInfo(ui::GuiContext& gui)
+{
+    ui::MainWindow& w = gui.window;
+    ui::LedTable* t = w.ledTable();
+    auto tries = [](auto command) {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (command() == 0)
+                return true;
+        return false;
+    };
+    for (int r = 1; r <= 12; ++r) {
+        const int rib = t->cellText(r, ui::ledcol::Rib).toInt();
+        if (!tries([&] { return SetLedRib(gui.app, gui.op, r, rib); })) {
+            gui.op.message(CommTitle,
+                           "Could not set LED RIB information in Torvan.  Dsconnect and check communication cables");
+            return;
+        }
+        gui.ledRib[static_cast<std::size_t>(r - 1)] = rib;
+        const int posn = t->cellIndex(r, ui::ledcol::Position);
+        if (!tries([&] { return SetLedPosn(gui.app, gui.op, r, posn); })) {
+            gui.op.message(
+                CommTitle, "Could not set LED POSITION information in Torvan.  Dsconnect and check communication cables");
+            return;
+        }
+        gui.ledPosn[static_cast<std::size_t>(r - 1)] = posn;
+    }
+    if (!tries([&] { return SaveLeds(gui.app, gui.op); })) {
+        gui.op.message(CommTitle, "Could not save LED information in Torvan.  Dsconnect and check communication cables");
+        return;
+    }
+    w.setShown(ui::Ctl::SAVE_LED_INFO, false);
+    w.setShown(ui::Ctl::CANCEL_LED_CHANGES, false);
+    w.setDimmed(ui::Ctl::DOWNLOAD_BUT, false);
+}
+
+void Table_Event(ui::GuiContext& gui, int row, int column)
+{
+    ui::MainWindow& w = gui.window;
+    ui::LedTable* t = w.ledTable();
+    if (row < 1 || row > t->rows())
+        return;
+    QString code = t->cellText(row, ui::ledcol::IsoCodes).leftJustified(25, ' ');
+    bool changed = false;
+    const std::size_t led = static_cast<std::size_t>(row - 1);
+    if (column == ui::ledcol::Rib) {
+        QString rib = t->cellText(row, ui::ledcol::Rib);
+        if (rib.isEmpty())
+            rib = "9";
+        code[10] = rib[0];
+        changed = led < gui.ledRib.size() && rib.toInt() != gui.ledRib[led];
+    } else {
+        const QString text = t->cellText(row, column).leftJustified(2, ' ');
+        int index = t->cellIndex(row, column);
+        if (index < 0)
+            index = 100;
+        code.replace(12, 2, text.left(2));
+        code.replace(4, 4, text.contains("RIB") ? "RIBS" : "STRN");
+        changed = column == ui::ledcol::Position && led < gui.ledPosn.size() && index != gui.ledPosn[led];
+    }
+    t->setCellText(row, ui::ledcol::IsoCodes, code);
+    if (changed) {
+        w.setShown(ui::Ctl::SAVE_LED_INFO, true);
+        w.setShown(ui::Ctl::CANCEL_LED_CHANGES, true);
+        w.setDimmed(ui::Ctl::DOWNLOAD_BUT, true);
+    }
 }
 
 int Direction(ui::GuiContext& gui)

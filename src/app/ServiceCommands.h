@@ -20,6 +20,18 @@ int ShowLedPosn(AppState& app, Operator& op, int n, std::array<int, 12>& values)
 // instrument that does not answer gives rib 1 and position 0 for every LED.
 void GetLedInfo(ui::GuiContext& gui);
 
+// "LED_RIB" / "LED_POSN": 0 when the instrument echoes the LED and the value, else -1 (no popup).
+int SetLedRib(AppState& app, Operator& op, int led, int rib);
+int SetLedPosn(AppState& app, Operator& op, int led, int posn);
+// "SAVE": the instrument stores the assignment permanently. 0 or -1 ("COMM ERROR" on a bad reply).
+int SaveLeds(AppState& app, Operator& op);
+// Writes the table's assignment (rows 1..12) into the instrument and saves it;
+// on success the save and cancel buttons go and the download is offered again.
+void SetLedInfo(ui::GuiContext& gui);
+// An edited cell of the LED table: its code follows the new rib or position, and
+// a change of the assignment shows the save and cancel buttons and dims the download.
+void Table_Event(ui::GuiContext& gui, int row, int column);
+
 // "DIRECTION": sets TN_DIRECTION ("LE"/"RI") and directionLabel. 0, or -1 after
 // "COMM ERROR" (ring and label unchanged).
 int Direction(ui::GuiContext& gui);

@@ -9,10 +9,12 @@
 #include <thread>
 
 #include "app/LivePositions.h"
+#include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/StartupLists.h"
 #include "device/Device.h"
 #include "files/DumpFileSave.h"
+#include "processing/ConvertWorldsidData.h"
 #include "ui/CablePanel.h"
 #include "ui/DownloadData.h"
 #include "ui/LedTable.h"
@@ -68,6 +70,10 @@ void TnMain::wire()
     connect(w.ring(Ctl::TESTOBJECT), &ui::Ring::committed, this, [this] { TESTOBJECT(); });
     connect(w.ring(Ctl::TESTOBJECT), &ui::Ring::rightClicked, this, [this] { TESTOBJECT_RIGHT_CLICK(); });
     connect(w.ring(Ctl::POSITION), &ui::Ring::committed, this, [this] { POSITION(); });
+    connect(w.ledTable(), &ui::LedTable::cellCommitted, this, [this](int row, int column) { LED_TABLE(row, column); });
+    connect(w.button(Ctl::SAVE_LED_INFO), &QPushButton::clicked, this, [this] { SAVE_LED_INFO(); });
+    connect(w.button(Ctl::CANCEL_LED_CHANGES), &QPushButton::clicked, this, [this] { CANCEL_LED_CHANGES(); });
+    connect(w.button(Ctl::GET_CUR_POS), &QPushButton::clicked, this, [this] { GET_CUR_POS(); });
 
     CONNECT_TYPE();
     ui::CtrlScreens(gui_);
@@ -136,6 +142,78 @@ int TnMain::TESTOBJECT_RIGHT_CLICK()
         file << '\n' << *text;
     file.close();
     ui::TestObjectChange(gui_);
+    return 0;
+}
+
+// ---------------------------------------------------------------- LED table
+
+int TnMain::LED_TABLE(int row, int column)
+{
+    Table_Event(gui_, row, column);
+    return 0;
+}
+
+int TnMain::SAVE_LED_INFO()
+{
+    const Busy busy(busy_);
+    const int status = CheckStatus(gui_.app, gui_.op);
+    if (status == -2)
+        ui::CtrlScreens(gui_);
+    if (status == 0 || status == 3)
+        SetLedInfo(gui_);
+    return 0;
+}
+
+int TnMain::CANCEL_LED_CHANGES()
+{
+    const Busy busy(busy_);
+    ui::MainWindow& w = gui_.window;
+    const int status = CheckStatus(gui_.app, gui_.op);
+    if (status == -2)
+        ui::CtrlScreens(gui_);
+    if (status != 0 && status != 3)
+        return 0;
+    GetLedInfo(gui_);
+    ui::LedTable* t = w.ledTable();
+    for (int n = 1; n <= 12 && n <= t->rows(); ++n) {
+        t->setCellText(n, ui::ledcol::Rib, QString::number(gui_.ledRib[static_cast<std::size_t>(n - 1)]));
+        Table_Event(gui_, n, ui::ledcol::Rib);
+        t->setCellIndex(n, ui::ledcol::Position, gui_.ledPosn[static_cast<std::size_t>(n - 1)]);
+        Table_Event(gui_, n, ui::ledcol::Position);
+    }
+    w.setShown(Ctl::SAVE_LED_INFO, false);
+    w.setShown(Ctl::CANCEL_LED_CHANGES, false);
+    w.setDimmed(Ctl::DOWNLOAD_BUT, false);
+    return 0;
+}
+
+int TnMain::GET_CUR_POS()
+{
+    const Busy busy(busy_);
+    ui::MainWindow& w = gui_.window;
+    const int status = CheckStatus(gui_.app, gui_.op);
+    if (status == -2)
+        ui::CtrlScreens(gui_);
+    if (status != 0 && status != 3)
+        return 0;
+    std::array<double, MaxLivePositions> values{};
+    int count = 0;
+    if (hooks.getPoints)
+        hooks.getPoints(gui_, count, values);
+    else
+        getPoints(gui_.app, gui_.op, count, values);
+    const DeviceType type = gui_.record.deviceType;
+    CoordConvert(count, values.data(), type,
+                 sideFromDirection(w.ring(Ctl::TN_DIRECTION)->value().toString().toStdString()));
+    if (type == Ballistic)
+        for (int led = 0; led < 3; ++led)
+            std::swap(values[static_cast<std::size_t>(led * 3)], values[static_cast<std::size_t>(led * 3 + 1)]);
+    ui::LedTable* t = w.ledTable();
+    const int per = gui_.record.coordsPerLed;
+    std::size_t next = 0;
+    for (int row = 1; row <= gui_.record.ledCount && row <= t->rows(); ++row)
+        for (int c = 0; c < per && c < 3; ++c)
+            t->setCellText(row, ui::ledcol::X + c, QString::number(values[next++], 'f', 2));
     return 0;
 }
 

@@ -65,6 +65,11 @@ public:
     int TESTOBJECT();
     int TESTOBJECT_RIGHT_CLICK();
     int POSITION();
+    // The LED table and its buttons.
+    int LED_TABLE(int row, int column);
+    int SAVE_LED_INFO();
+    int CANCEL_LED_CHANGES();
+    int GET_CUR_POS();
 
     // The cable panel while it is shown (cablePanel of the window's handles).
     ui::CablePanel* cablePanel() const { return cablePanel_; }

@@ -21,7 +21,7 @@ constexpr int EditableRole = Qt::UserRole + 2;
 // Drop-down cells edit through a combo box and draw a small arrow when editable.
 class DropDownDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit DropDownDelegate(LedTable* table) : QStyledItemDelegate(table), table_(table) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -52,7 +52,12 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            if (combo->currentIndex() >= 0)
+            if (combo->currentIndex() < 0)
+                return;
+            // Choosing the entry already shown is a commit too, though the model does not change.
+            if (index.data(Qt::DisplayRole).toString() == combo->currentText())
+                emit table_->cellCommitted(index.row() + 1, index.column() + 1);
+            else
                 model->setData(index, combo->currentText(), Qt::EditRole);
             return;
         }
@@ -70,6 +75,9 @@ public:
         arrow.rect = QRect(option.rect.right() - s - 6, option.rect.center().y() - s / 2, s, s);
         QApplication::style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, option.widget);
     }
+
+private:
+    LedTable* table_;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <thread>
 
 #include "TempFolder.h"
+#include "app/LivePositions.h"
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
@@ -468,6 +471,84 @@ TEST(Workflow, RightClickOnTheTestObjectAddsOne)
     EXPECT_EQ(objects->value().toInt(), '1');
     EXPECT_EQ(r.dir.read("isotestobject.txt"), before + "\n1 - Vehicle 1");
     EXPECT_EQ(r.w.ledTable()->cellText(1, ui::ledcol::IsoCodes)[0], '1');
+}
+
+// Chooses an entry of a drop-down cell as the operator does: through its editor.
+void chooseInCell(ui::LedTable* t, int row, int column, const QString& entry)
+{
+    QTableWidgetItem* item = t->item(row - 1, column - 1);
+    ASSERT_NE(item, nullptr);
+    t->setCurrentItem(item);
+    t->editItem(item);
+    auto* combo = t->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr) << "no drop-down editor in row " << row;
+    const int i = combo->findText(entry);
+    ASSERT_GE(i, 0) << entry.toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+    // The closed editor goes away now, so the next edit finds its own.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+TEST(Workflow, LedTableEditsAreSavedOrCancelled)
+{
+    Rig r(221, [](sim::SimulatorOptions& o) {
+        o.typeText = "50th ADJ";
+        o.status = 3;
+    });
+    ASSERT_TRUE(r.connect());
+    ui::LedTable* t = r.w.ledTable();
+    const auto ribs = r.sim.ledRibs();
+    const int newRib = ribs[2] == 4 ? 5 : 4;
+    // Choosing the same rib again rewrites the code digit but is no change.
+    t->item(2, ui::ledcol::IsoCodes - 1)->setText("D 1 RIBS 09 LE H3 DS X/Y ");
+    chooseInCell(t, 3, ui::ledcol::Rib, QString::number(ribs[2]));
+    EXPECT_FALSE(r.w.isShown(Ctl::SAVE_LED_INFO));
+    EXPECT_EQ(t->cellText(3, ui::ledcol::IsoCodes)[10], QChar('0' + ribs[2]));
+    // Another rib: the code follows and the assignment waits to be saved.
+    chooseInCell(t, 3, ui::ledcol::Rib, QString::number(newRib));
+    EXPECT_EQ(t->cellText(3, ui::ledcol::IsoCodes)[10], QChar('0' + newRib));
+    EXPECT_TRUE(r.w.isShown(Ctl::SAVE_LED_INFO));
+    EXPECT_TRUE(r.w.isShown(Ctl::CANCEL_LED_CHANGES));
+    EXPECT_TRUE(r.w.isDimmed(Ctl::DOWNLOAD_BUT));
+    // A sternum position turns the main location into STRN and fine location 2 into LE.
+    chooseInCell(t, 3, ui::ledcol::Position, "LEFT STERNUM");
+    const QString code = t->cellText(3, ui::ledcol::IsoCodes);
+    EXPECT_EQ(code.mid(4, 4), "STRN");
+    EXPECT_EQ(code.mid(12, 2), "LE");
+
+    r.tn.CANCEL_LED_CHANGES();
+    EXPECT_FALSE(r.w.isShown(Ctl::SAVE_LED_INFO));
+    EXPECT_FALSE(r.w.isDimmed(Ctl::DOWNLOAD_BUT));
+    EXPECT_EQ(t->cellText(3, ui::ledcol::Rib), QString::number(ribs[2]));
+
+    chooseInCell(t, 3, ui::ledcol::Rib, QString::number(newRib));
+    ASSERT_TRUE(r.w.isShown(Ctl::SAVE_LED_INFO));
+    r.tn.SAVE_LED_INFO();
+    EXPECT_EQ(r.sim.savedLedRibs()[2], newRib);
+    EXPECT_EQ(r.sim.commandCount("SAVE"), 1);
+    EXPECT_FALSE(r.w.isShown(Ctl::SAVE_LED_INFO));
+    EXPECT_FALSE(r.w.isDimmed(Ctl::DOWNLOAD_BUT));
+    EXPECT_EQ(r.gui.ledRib[2], newRib);
+}
+
+TEST(Workflow, CurrentPositionsFillTheTable)
+{
+    Rig r(222, [](sim::SimulatorOptions& o) { o.typeText = "Ballistic"; });
+    ASSERT_TRUE(r.connect());
+    std::array<double, app::MaxLivePositions> direct{};
+    int count = 0;
+    ASSERT_EQ(app::getPoints(r.app, r.op, count, direct), 0);
+    ASSERT_EQ(count, 9);
+    r.tn.GET_CUR_POS();
+    ui::LedTable* t = r.w.ledTable();
+    for (int led = 0; led < 3; ++led) {
+        // The Ballistic fixture shows its first coordinate as Y and its second as X.
+        EXPECT_NEAR(t->cellText(led + 1, ui::ledcol::Y).toDouble(), direct[static_cast<std::size_t>(led * 3)], 1.0);
+        EXPECT_NEAR(t->cellText(led + 1, ui::ledcol::X).toDouble(), direct[static_cast<std::size_t>(led * 3 + 1)], 1.0);
+        EXPECT_NEAR(t->cellText(led + 1, ui::ledcol::Z).toDouble(), direct[static_cast<std::size_t>(led * 3 + 2)], 1.0);
+    }
 }
 
 TEST(Workflow, CommandsWhileRecordingAreIgnoredSilently)
