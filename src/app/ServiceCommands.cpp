@@ -3,7 +3,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "device/Device.h"
 #include "ui/LedTable.h"
@@ -183,6 +185,100 @@ void Table_Event(ui::GuiContext& gui, int row, int column)
         w.setShown(ui::Ctl::CANCEL_LED_CHANGES, true);
         w.setDimmed(ui::Ctl::DOWNLOAD_BUT, true);
     }
+}
+
+namespace {
+
+// A slow answer gets its own timeout; every way out restores the ordinary one.
+struct SlowReply {
+    AppState& app;
+    SlowReply(AppState& a, int ms) : app(a)
+    {
+        if (app.instrumentSession)
+            app.instrumentSession->setTimeoutMs(ms);
+    }
+    ~SlowReply()
+    {
+        if (app.instrumentSession)
+            app.instrumentSession->setTimeoutMs(linkdefaults::TimeoutMs);
+    }
+};
+
+// One self-test exchange; the fields of a valid reply, or nullopt.
+std::optional<std::pair<std::string, std::string>> selfTest(AppState& app, Operator& op, std::string_view command,
+                                                            std::string_view name, int timeoutMs,
+                                                            std::string_view badReply, bool& failed)
+{
+    const SlowReply slow(app, timeoutMs);
+    failed = false;
+    std::string buffer(command);
+    if (sendRcv(app, op, buffer) != 0) {
+        failed = true;
+        return std::nullopt;
+    }
+    std::string first, second;
+    if (Parser(name, buffer, first, second) != 0) {
+        op.message("COMM ERROR", badReply);
+        failed = true;
+        return std::nullopt;
+    }
+    return std::make_pair(first, second);
+}
+
+}  // namespace
+
+int RamTest(AppState& app, Operator& op)
+{
+    bool failed = false;
+    const auto r = selfTest(app, op, commands::RamTest, "RAMTEST", 30000,
+                            "Error getting ram test result from the Torvan", failed);
+    return failed ? -1 : leadingValue(r->first);
+}
+
+int FlashTest(AppState& app, Operator& op)
+{
+    bool failed = false;
+    const auto r = selfTest(app, op, commands::FlashTest, "FLASHTEST", 240000,
+                            "Error getting flash test result from the Torvan", failed);
+    if (failed)
+        return -1;
+    return leadingValue(r->first) == 0 ? 0 : leadingValue(r->second);
+}
+
+int SDCardTest(AppState& app, Operator& op)
+{
+    bool failed = false;
+    const auto r = selfTest(app, op, commands::SdCardTest, "SDCARDTEST", 30000,
+                            "Error getting SD Card test result from the Torvan", failed);
+    return failed ? -1 : leadingValue(r->first);
+}
+
+int TriggerSet(AppState& app, Operator& op, int mode)
+{
+    std::string buffer = formatCommand("TRIGGERSET", {mode});
+    if (sendRcv(app, op, buffer) != 0)
+        return -1;
+    std::string first, second;
+    if (Parser("TRIGGERSET", buffer, first, second) != 0 || first.find("BAD") != std::string::npos) {
+        op.message("COMM ERROR", "Error setting Torvan Trigger");
+        return -1;
+    }
+    return 0;
+}
+
+void SetTestComment(AppState& app, Operator& op, const std::string& comment)
+{
+    const SlowReply slow(app, 5000);
+    std::string buffer(commands::SetTestComment);
+    if (sendRcv(app, op, buffer) == 0 && buffer.find("COMMENT") != std::string::npos) {
+        std::string text = comment + '\r';
+        for (char& c : text)
+            if (c == '#')
+                c = '\x03';
+        sendRcv(app, op, text);
+        return;
+    }
+    op.message("COMM ERROR", "ATD not set in Torvan");
 }
 
 int Direction(ui::GuiContext& gui)

@@ -36,6 +36,16 @@ void Table_Event(ui::GuiContext& gui, int row, int column);
 // "COMM ERROR" (ring and label unchanged).
 int Direction(ui::GuiContext& gui);
 
+// Memory self-tests: 0 good, else the failing address (SD card: the result
+// number); -1 when the exchange failed or after "COMM ERROR" for a bad reply.
+int RamTest(AppState& app, Operator& op);
+int FlashTest(AppState& app, Operator& op);
+int SDCardTest(AppState& app, Operator& op);
+// "TRIGGERSET#mode#": 0, or -1 (a refusal shows "COMM ERROR" / "Error setting Torvan Trigger").
+int TriggerSet(AppState& app, Operator& op, int mode);
+// Stores the test comment in the instrument ('#' travels as byte 3).
+void SetTestComment(AppState& app, Operator& op, const std::string& comment);
+
 // Connects screen set-up's hooks to the functions above.
 void wireServiceHooks(ui::GuiContext& gui);
 

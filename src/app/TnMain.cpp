@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -74,6 +76,13 @@ void TnMain::wire()
     connect(w.button(Ctl::SAVE_LED_INFO), &QPushButton::clicked, this, [this] { SAVE_LED_INFO(); });
     connect(w.button(Ctl::CANCEL_LED_CHANGES), &QPushButton::clicked, this, [this] { CANCEL_LED_CHANGES(); });
     connect(w.button(Ctl::GET_CUR_POS), &QPushButton::clicked, this, [this] { GET_CUR_POS(); });
+    connect(w.string(Ctl::TESTINFO), &ui::StringField::committed, this, [this] { TESTINFO(); });
+    connect(w.ring(Ctl::TRIGGER_SET), &ui::Ring::committed, this, [this] { TRIGGER_SET(); });
+    connect(w.button(Ctl::RAMTEST), &QPushButton::clicked, this, [this] { RAMTEST(); });
+    connect(w.button(Ctl::FLASHTEST), &QPushButton::clicked, this, [this] { FLASHTEST(); });
+    connect(w.button(Ctl::SDCARDTEST), &QPushButton::clicked, this, [this] { SDCARDTEST(); });
+    connect(w.button(Ctl::DISABLE_SD), &QPushButton::clicked, this, [this] { DISABLE_SD(); });
+    connect(w.button(Ctl::REPROCESS_BUTTON), &QPushButton::clicked, this, [this] { REPROCESS_BUTTON(); });
 
     CONNECT_TYPE();
     ui::CtrlScreens(gui_);
@@ -214,6 +223,104 @@ int TnMain::GET_CUR_POS()
     for (int row = 1; row <= gui_.record.ledCount && row <= t->rows(); ++row)
         for (int c = 0; c < per && c < 3; ++c)
             t->setCellText(row, ui::ledcol::X + c, QString::number(values[next++], 'f', 2));
+    return 0;
+}
+
+// ---------------------------------------------------------------- comment, trigger, self-tests
+
+int TnMain::TESTINFO()
+{
+    const Busy busy(busy_);
+    ui::StringField* field = gui_.window.string(Ctl::TESTINFO);
+    QString text = field->text();
+    if (text.size() > 80)
+        text = text.left(79);
+    // The comment is later written into comma-separated files.
+    text.replace(',', '_');
+    field->setText(text);
+    SetTestComment(gui_.app, gui_.op, text.toStdString());
+    gui_.op.message("note", "ATD information changed in Torvan");
+    return 0;
+}
+
+int TnMain::TRIGGER_SET()
+{
+    const Busy busy(busy_);
+    if (TriggerSet(gui_.app, gui_.op, gui_.window.ring(Ctl::TRIGGER_SET)->value().toInt()) == 0)
+        gui_.op.message("note", "Trigger Setting changed in Torvan");
+    // The ring shows what the instrument now holds.
+    ui::GetTNinfo(gui_);
+    return 0;
+}
+
+void TnMain::stopIoCheck()
+{
+    if (gui_.app.ioCheckRunning) {
+        gui_.app.ioCheckRunning = 0;
+        gui_.window.setLabel(Ctl::CHECKIOBUT, "Check I/O");
+    }
+}
+
+namespace {
+std::string hexAddress(const char* prefix, int address)
+{
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned>(address), 16);
+    std::string hex(digits, end);
+    for (char& c : hex)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return prefix + hex;
+}
+}  // namespace
+
+int TnMain::RAMTEST()
+{
+    const Busy busy(busy_);
+    stopIoCheck();
+    const int a = RamTest(gui_.app, gui_.op);
+    gui_.op.message("Ram Check", a == 0 ? std::string("Ram is OK") : hexAddress("Ram Failed at address ", a));
+    return 0;
+}
+
+int TnMain::FLASHTEST()
+{
+    const Busy busy(busy_);
+    stopIoCheck();
+    const int a = FlashTest(gui_.app, gui_.op);
+    gui_.op.message("Flash Check", a == 0 ? std::string("Flash is OK") : hexAddress("Flash Failed at address ", a));
+    return 0;
+}
+
+int TnMain::SDCARDTEST()
+{
+    const Busy busy(busy_);
+    stopIoCheck();
+    const char* text = nullptr;
+    switch (SDCardTest(gui_.app, gui_.op)) {
+    case 0: text = "SD Card is OK"; break;
+    case 1: text = "Failed Status Check "; break;
+    case 2: text = "Block Erase Failed"; break;
+    case 3: text = "Block Write Failed"; break;
+    case 4: text = "Block Read Failed"; break;
+    case -1: text = "Bad check response from Torvan"; break;
+    default: break;
+    }
+    if (text)
+        gui_.op.message("SD Card Check", text);
+    return 0;
+}
+
+int TnMain::DISABLE_SD()
+{
+    const Busy busy(busy_);
+    NORFLASH(gui_.app, gui_.op, gui_.info);
+    ui::showDataSpan(gui_);
+    return 0;
+}
+
+int TnMain::REPROCESS_BUTTON()
+{
+    gui_.app.reprocessContinue = 1;
     return 0;
 }
 

@@ -70,6 +70,14 @@ public:
     int SAVE_LED_INFO();
     int CANCEL_LED_CHANGES();
     int GET_CUR_POS();
+    // Test comment, trigger setting and the Diagnostics page's buttons.
+    int TESTINFO();
+    int TRIGGER_SET();
+    int RAMTEST();
+    int FLASHTEST();
+    int SDCARDTEST();
+    int DISABLE_SD();
+    int REPROCESS_BUTTON();
 
     // The cable panel while it is shown (cablePanel of the window's handles).
     ui::CablePanel* cablePanel() const { return cablePanel_; }
@@ -84,6 +92,7 @@ public:
 
 private:
     void discardCablePanel();
+    void stopIoCheck();
     int ledErrorCount();
 
     // Marks a callback as running: the status timer must not run inside one (a

@@ -551,6 +551,94 @@ TEST(Workflow, CurrentPositionsFillTheTable)
     }
 }
 
+TEST(Workflow, TestCommentIsCleanedAndStored)
+{
+    Rig r(223);
+    ASSERT_TRUE(r.connect());
+    r.w.string(Ctl::TESTINFO)->setText("Test #12, left seat");
+    r.op.expectMessage("note");
+    r.tn.TESTINFO();
+    EXPECT_EQ(r.op.popups().back().text, "ATD information changed in Torvan");
+    EXPECT_EQ(r.w.string(Ctl::TESTINFO)->text(), "Test #12_ left seat");
+    EXPECT_EQ(r.sim.testComment(), "Test \x03" "12_ left seat");
+    const std::pair<int, int> lengths[] = {{85, 79}, {80, 80}};
+    for (const auto& [typed, kept] : lengths) {
+        r.w.string(Ctl::TESTINFO)->setText(QString(typed, 'a'));
+        r.op.expectMessage("note");
+        r.tn.TESTINFO();
+        EXPECT_EQ(r.w.string(Ctl::TESTINFO)->text().size(), kept);
+    }
+}
+
+TEST(Workflow, TriggerSettingIsSentAndReadBack)
+{
+    Rig r(224);
+    ASSERT_TRUE(r.connect());
+    ui::Ring* trigger = r.w.ring(Ctl::TRIGGER_SET);
+    ASSERT_EQ(trigger->count(), 4) << "serial 57 offers four modes";
+    trigger->setIndex(1);
+    r.op.expectMessage("note");
+    r.tn.TRIGGER_SET();
+    EXPECT_EQ(r.op.popups().back().text, "Trigger Setting changed in Torvan");
+    EXPECT_EQ(r.sim.triggerMode(), 1);
+    EXPECT_EQ(trigger->value().toInt(), 1);
+    EXPECT_EQ(r.sim.commandCount("WHO_ARE_YOU"), 2);
+}
+
+struct SelfTestCase {
+    const char* name;
+    std::function<void(sim::SimulatorOptions&)> configure;
+    int button;  // 0 ram, 1 flash, 2 SD card
+    const char* title;
+    const char* text;  // nullptr: no popup
+    int address;       // 127.0.0.N of its own: the cases may run at the same time
+};
+
+class SelfTests : public ::testing::TestWithParam<SelfTestCase> {};
+
+TEST_P(SelfTests, ShowTheirResult)
+{
+    const SelfTestCase& c = GetParam();
+    Rig r(c.address, c.configure);
+    ASSERT_TRUE(r.connect());
+    r.app.ioCheckRunning = 1;
+    if (c.text)
+        r.op.expectMessage(c.title);
+    switch (c.button) {
+    case 0: r.tn.RAMTEST(); break;
+    case 1: r.tn.FLASHTEST(); break;
+    default: r.tn.SDCARDTEST(); break;
+    }
+    EXPECT_EQ(r.app.ioCheckRunning, 0);
+    if (c.text) {
+        ASSERT_FALSE(r.op.popups().empty());
+        EXPECT_EQ(r.op.popups().back().text, c.text);
+    } else {
+        EXPECT_TRUE(r.op.popups().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, SelfTests,
+    ::testing::Values(
+        SelfTestCase{"RamGood", {}, 0, "Ram Check", "Ram is OK", 230},
+        SelfTestCase{"RamBad", [](sim::SimulatorOptions& o) { o.ramTestResult = 0x1F00; }, 0, "Ram Check",
+                     "Ram Failed at address 1F00", 231},
+        SelfTestCase{"FlashBad",
+                     [](sim::SimulatorOptions& o) {
+                         o.flashTestResult = 1;
+                         o.flashTestAddress = 4096;
+                     },
+                     1, "Flash Check", "Flash Failed at address 1000", 232},
+        SelfTestCase{"FlashGoodIgnoresAddress", [](sim::SimulatorOptions& o) { o.flashTestAddress = 4096; }, 1,
+                     "Flash Check", "Flash is OK", 233},
+        SelfTestCase{"SdStatus", [](sim::SimulatorOptions& o) { o.sdCardTestResult = 1; }, 2, "SD Card Check",
+                     "Failed Status Check ", 234},
+        SelfTestCase{"SdRead", [](sim::SimulatorOptions& o) { o.sdCardTestResult = 4; }, 2, "SD Card Check",
+                     "Block Read Failed", 235},
+        SelfTestCase{"SdUnknownShowsNothing", [](sim::SimulatorOptions& o) { o.sdCardTestResult = 5; }, 2, "", nullptr, 236}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Workflow, CommandsWhileRecordingAreIgnoredSilently)
 {
     Rig r(210);
