@@ -1,0 +1,440 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FuzzTargets.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "config/ReadINIfile.h"
+#include "device/Connection.h"
+#include "device/Download.h"
+#include "device/Frame.h"
+#include "files/GetFileData.h"
+#include "processing/Calibration.h"
+#include "processing/ConvertWorldsidData.h"
+#include "sim/cal/CalibrationGenerator.h"
+#include "sim/cal/ForwardModel.h"
+
+namespace torvan::fuzz {
+
+namespace {
+
+std::string_view asText(const std::uint8_t* data, std::size_t size)
+{
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+std::uint32_t le32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// ---------------------------------------------------------------- the link
+
+// An instrument that has already said everything it will say: the reply line and
+// the stream come from the input; when they run out a read times out, or the
+// connection is lost.
+class ReplayLink : public Link {
+public:
+    ReplayLink(std::string_view bytes, bool lostAtEnd) : bytes_(bytes), lostAtEnd_(lostAtEnd) {}
+
+    int write(std::string_view) override { return closed_ ? LinkLost : LinkOk; }
+    int readLine(std::string& out, std::size_t maxBytes) override
+    {
+        out.clear();
+        while (out.size() < maxBytes && pos_ < bytes_.size()) {
+            const char c = bytes_[pos_++];
+            out += c;
+            if (c == '\n')
+                return LinkOk;
+        }
+        if (out.size() == maxBytes)
+            return LinkOk;
+        return ranOut();
+    }
+    int readRaw(char* buffer, std::size_t n, std::size_t& got) override
+    {
+        got = std::min(n, bytes_.size() - pos_);
+        std::memcpy(buffer, bytes_.data() + pos_, got);
+        pos_ += got;
+        return got == n ? LinkOk : ranOut();
+    }
+    void setTimeoutMs(int ms) override { timeout_ = ms; }
+    int timeoutMs() const override { return timeout_; }
+    void clear() override {}
+    void close() override { closed_ = true; }
+
+private:
+    int ranOut() const { return lostAtEnd_ ? LinkLost : LinkError; }
+
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    bool lostAtEnd_;
+    bool closed_ = false;
+    int timeout_ = linkdefaults::TimeoutMs;
+};
+
+// ---------------------------------------------------------------- calibration
+
+struct CalibrationBase {
+    std::vector<float> values[2];
+    std::array<std::uint16_t, 2 * 120> frames{};
+    CalibrationBase()
+    {
+        values[0] = sim::generateCalibration(WorldSid);
+        values[1] = sim::generateCalibration(WorldSid5th);
+        const sim::ForwardModel model(WorldSid);
+        const sim::AmbientCounts ambient{300, 310, 320, 400, 410, 420};
+        model.frame(sim::ForwardModel::crashPulse(WorldSid, -5.0), ambient, frames.data());
+        model.frame(sim::ForwardModel::crashPulse(WorldSid, 30.0), ambient, frames.data() + 120);
+    }
+};
+
+const CalibrationBase& calibrationBase()
+{
+    static const CalibrationBase base;
+    return base;
+}
+
+// Every curve the grids point at lies inside the loaded values.
+void checkGrids(const Calibration& cal)
+{
+    const std::vector<float>& v = cal.values();
+    const float* begin = v.data();
+    const float* end = v.data() + v.size();
+    for (int b = 0; b < CalBlockCount; ++b) {
+        const CurveGrid& g = cal.grid(b);
+        check(g.rows >= 0 && g.rows <= CalMaxRows, "grid rows within the capacity");
+        check(g.columnsPlusOne >= 0 && g.columnsPlusOne <= CalMaxBreakpoints + 1, "grid columns within the capacity");
+        for (int r = 0; r < g.rows; ++r)
+            for (int c = 0; c < g.columnsPlusOne; ++c) {
+                const float* curve = g.curve[r][c];
+                if (!curve)
+                    continue;
+                check(curve >= begin && curve + 2 * (g.pointCount[r] + 1) <= end, "curve inside the calibration values");
+            }
+    }
+}
+
+// ---------------------------------------------------------------- the files
+
+const Config& readerConfig()
+{
+    static const Config config = [] {
+        Config c;
+        static const char* ribs[6] = {"SHRI", "TRRI", "TRRI", "TRRI", "ABRI", "ABRI"};
+        static const char* fine[6] = {"00", "01", "02", "03", "01", "02"};
+        for (int n = 0; n < 18; ++n) {
+            const std::string base = std::string(ribs[n / 3]) + " " + fine[n / 3] + " ";
+            c.wsidLeftCodes[n] = base + (n % 3 == 0 ? "LE" : n % 3 == 1 ? "LM" : "LF");
+            c.wsidRightCodes[n] = base + (n % 3 == 0 ? "RE" : n % 3 == 1 ? "RM" : "RF");
+            c.altWsNames[n] = std::string("WS_") + ribs[n / 3] + "_" + fine[n / 3] + std::to_string(n % 3);
+        }
+        for (int r = 0; r < 12; ++r) {
+            c.h3Codes[r] = "RIBS 0" + std::to_string(r % 6 + 1) + (r < 6 ? " LE" : " RI");
+            c.altH3Names[r] = "H3_Rib" + std::to_string(r % 6 + 1) + (r < 6 ? "L" : "R");
+        }
+        for (int p = 0; p < 10; ++p)
+            c.altIsoPosn[p] = "P" + std::to_string(p);
+        return c;
+    }();
+    return config;
+}
+
+// A fresh folder for one input's files.
+std::filesystem::path freshFolder(const char* name)
+{
+    const std::filesystem::path dir = scratchFolder() / name;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Reads `path` into a data set that holds something already: a refused file leaves
+// it exactly as it was; an accepted one holds what its shape says.
+int readBack(const std::string& path, const FileReadHooks& hooks)
+{
+    TestRecord record;
+    fillBeforeRecord(record);
+    const std::uint64_t before = fingerprint(record);
+    QuietOperator op;
+    const int rc = ReadDataFile(record, path, readerConfig(), op, hooks);
+    if (rc != 0) {
+        check(fingerprint(record) == before, "a refused file left the data set as it was");
+        return 0;
+    }
+    check(record.columnCount > 0 && record.columnCount <= static_cast<int>(limits::IsoCodeSlots) + 1,
+          "columns within the capacity");
+    check(record.sampleCount >= 0, "sample count not negative");
+    check(static_cast<std::size_t>(record.sampleCount) * static_cast<std::size_t>(record.columnCount) <=
+              record.samples.size(),
+          "samples hold what the record announces");
+    check(record.samples.size() <= limits::SampleValues, "samples within the capacity");
+    check(record.filePath.size() <= limits::FilePathLength, "file path within its buffer");
+    for (const std::string& code : record.isoCodes)
+        check(code.size() <= 64, "channel codes of bounded length");
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Parser
+
+int fuzzParser(const std::uint8_t* data, std::size_t size)
+{
+    static constexpr std::string_view names[] = {"S",        "WHO_ARE_YOU", "DUMPINFO", "ARM",     "DUMPBINA",
+                                                 "RAWDUMP",  "E",           "ERASE",    "T",       "D",
+                                                 "GETTRIGGER", "CALLOAD",   "LOADER",   "SERIAL_NUMBER"};
+    if (size < 1)
+        return 0;
+    const std::string_view reply = asText(data + 1, size - 1);
+    std::string_view expected = names[data[0] % std::size(names)];
+    if (data[0] >= 0xF0)  // the name the reply itself carries, so the checksum path is reached
+        expected = reply.substr(0, std::min(reply.find('#'), reply.size()));
+    std::string first = "stale", second = "stale";
+    const int rc = Parser(expected, reply, first, second);
+    check(rc == 0 || rc == -1, "Parser returns 0 or -1");
+    check(first.size() <= frame::MaxField && second.size() <= frame::MaxField, "fields within their buffers");
+    if (rc == 0) {
+        check(reply.substr(0, expected.size()) == expected && reply.size() > expected.size() &&
+                  reply[expected.size()] == '#',
+              "an accepted reply echoes the name");
+        check(std::count(reply.begin(), reply.end(), '#') <= 4, "an accepted reply has at most two fields");
+    }
+    // Whatever the fields hold, reading them as numbers is safe.
+    (void)decimalValue(first);
+    (void)leadingValue(second);
+
+    // A frame the program builds is one the reply check accepts, fields intact.
+    if (size >= 9) {
+        const auto a = static_cast<std::int32_t>(le32(data + 1));
+        const auto b = static_cast<std::int32_t>(le32(data + 5));
+        const std::string command = formatCommand("ARM", {a, b});
+        std::string f1, f2;
+        check(Parser("ARM", command, f1, f2) == 0, "a formatted command passes the reply check");
+        check(decimalValue(f1) == a && decimalValue(f2) == b, "its fields read back as the arguments");
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- Download
+
+int fuzzDownload(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::uint8_t flags = data[0];
+    const std::string_view bytes = asText(data + 1, size - 1);
+
+    // Kept from one input to the next as the program keeps it between downloads.
+    static AppState app;
+    app.instrumentSession = std::make_unique<ReplayLink>(bytes, (flags & 0x10) != 0);
+    app.resourceManager = true;
+    app.connectionType = flags & 1;
+    app.linkStatus = 3;
+
+    QuietOperator op;
+    op.twoButtonAnswer = (flags & 0x08) ? 2 : 1;
+    TestRecord record;
+    fillBeforeRecord(record);
+    const std::uint64_t before = fingerprint(record);
+
+    DownloadRequest request;
+    request.mode = std::min((flags >> 1) & 3, 2);
+    request.startMs = -10;
+    request.stopMs = 400;
+    request.dataStartText = "-50";
+    request.dataStopText = "2000";
+    RawDump dump;
+    const int rc = Download(app, op, record, request, &dump);
+    check(op.progressDepth == 0, "the progress popup is closed on every way out");
+    if (rc != 0 || request.mode == DiagnosticRawDownload) {
+        check(rc == 0 || rc == -1, "Download returns 0 or -1");
+        check(rc == 0 || op.popups > 0, "a failed download says why");
+        check(fingerprint(record) == before, "the data set is as it was");
+        if (rc == 0)
+            check(dump.data.size() == static_cast<std::size_t>(dump.records) * dump.wordsPerRecord,
+                  "the dump holds what was announced");
+    } else {
+        check(record.sampleCount >= 0 && record.columnCount >= 0, "counts not negative");
+        const std::size_t words = request.mode == RawDownload ? 0 : static_cast<std::size_t>(record.columnCount);
+        check(record.rawWords.size() >= static_cast<std::size_t>(record.sampleCount) * words,
+              "rawWords hold what the record announces");
+        check(record.rawWords.size() <= limits::RawWords + 1, "rawWords within the capacity");
+    }
+    if (!app.instrumentSession)
+        check(app.linkStatus == -1, "a closed link is shown as no link");
+    app.instrumentSession.reset();
+    return 0;
+}
+
+// ---------------------------------------------------------------- calibration
+
+int fuzzCalibration(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 5)
+        return 0;
+    const CalibrationBase& base = calibrationBase();
+    const int family = data[0] & 1;
+    std::vector<float> values = base.values[family];
+    const std::uint32_t keep = le32(data + 1);
+    if (keep != 0 && keep < values.size())
+        values.resize(keep);
+
+    std::string_view rest = asText(data + 5, size - 5);
+    std::string_view words;
+    if (const std::size_t at = rest.find(PartSeparator); at != std::string_view::npos) {
+        words = rest.substr(at + PartSeparator.size());
+        rest = rest.substr(0, at);
+    }
+    for (std::size_t i = 0; i + 8 <= rest.size() && !values.empty(); i += 8) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(rest.data() + i);
+        float v;
+        std::uint32_t bits = le32(p + 4);
+        std::memcpy(&v, &bits, sizeof v);
+        values[le32(p) % values.size()] = v;
+    }
+
+    // Through a file, as the program meets it.
+    const std::filesystem::path file = scratchFolder() / "cal.bin";
+    std::string raw(values.size() * 4, '\0');
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &values[i], 4);
+        for (int k = 0; k < 4; ++k)
+            raw[4 * i + k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+    }
+    writeFile(file, raw);
+    std::vector<float> loaded;
+    if (!loadCalibrationValues(file.string(), loaded)) {
+        check(values.empty(), "a file of values loads");
+        return 0;
+    }
+    check(loaded.size() == values.size(), "every whole value is loaded");
+
+    const DeviceType type = family ? WorldSid5th : WorldSid;
+    Calibration cal;
+    std::string error;
+    if (!cal.build(type, std::move(loaded), &error)) {
+        check(!cal.loaded() && !error.empty(), "a refused calibration is empty and says why");
+        return 0;
+    }
+    checkGrids(cal);
+
+    // Two frames converted with it, from the input's words where it gives them.
+    TestRecord record;
+    record.applyTypeGeometry(type);
+    record.rawWords.assign(base.frames.begin(), base.frames.end());
+    if (!words.empty())
+        std::memcpy(record.rawWords.data(), words.data(), std::min(words.size(), record.rawWords.size() * 2));
+    record.sampleCount = 2;
+    record.columnCount = 60;
+    record.startTimeMs = -10.0f;
+    QuietOperator op;
+    ConversionState state;
+    ConversionOptions options;
+    options.path = ConversionPath::Plain;
+    const int rc = convertRawRecording(cal, record, op, Side::Left, state, options);
+    check(rc == 0 || rc == 1, "the conversion returns 0 or 1");
+    if (rc == 0)
+        check(record.samples.size() >= static_cast<std::size_t>(record.sampleCount) * record.columnCount,
+              "the converted rows fit the samples");
+    return 0;
+}
+
+// ---------------------------------------------------------------- configuration
+
+int fuzzIni(const std::uint8_t* data, std::size_t size)
+{
+    const std::vector<std::string_view> parts = splitParts(asText(data, size), 2);
+    const std::filesystem::path dir = freshFolder("ini");
+    writeFile(dir / "Torvan_6_0.ini", parts[0]);
+    if (parts.size() > 1)
+        writeFile(dir / "MultipleNICs.ini", parts[1]);
+    Config config;
+    QuietOperator op;
+    const int rc = ReadINIfile(config, op, dir);
+    check(rc == 0 || rc == -1, "ReadINIfile returns 0 or -1");
+    for (const auto* list : {&config.wsidLeftCodes, &config.wsidRightCodes, &config.altWsNames})
+        for (const std::string& s : *list)
+            check(s.size() < Config::NameBuffer, "names within their buffers");
+    for (const auto* list : {&config.h3Codes, &config.altH3Names})
+        for (const std::string& s : *list)
+            check(s.size() < Config::NameBuffer, "names within their buffers");
+    check(config.defaultStorageLocation.size() < Config::FolderBuffer &&
+              config.defaultReadLocation.size() < Config::FolderBuffer,
+          "folders within their buffers");
+    check(config.nicToUse.size() < Config::FolderBuffer, "adapter within its buffer");
+    return 0;
+}
+
+// ---------------------------------------------------------------- readers
+
+int fuzzCsv(const std::uint8_t* data, std::size_t size)
+{
+    const std::filesystem::path dir = freshFolder("csv");
+    writeFile(dir / "T.CSV", asText(data, size));
+    return readBack((dir / "T.CSV").string(), {});
+}
+
+int fuzzDiadem(const std::uint8_t* data, std::size_t size)
+{
+    const std::vector<std::string_view> parts = splitParts(asText(data, size), 2);
+    const std::filesystem::path dir = freshFolder("diadem");
+    writeFile(dir / "T.DAT", parts[0]);
+    if (parts.size() > 1)
+        writeFile(dir / "T.R32", parts[1]);
+    return readBack((dir / "T.DAT").string(), {});
+}
+
+int fuzzIso(const std::uint8_t* data, std::size_t size)
+{
+    const std::vector<std::string_view> parts = splitParts(asText(data, size), 102);
+    const std::filesystem::path dir = freshFolder("iso");
+    std::filesystem::create_directories(dir / "T" / "CHANNEL");
+    writeFile(dir / "T" / "T.MME", parts[0]);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        char ext[8];
+        std::snprintf(ext, sizeof ext, "%03zu", i - 1);
+        writeFile(dir / "T" / "CHANNEL" / (i == 1 ? std::string("T.CHN") : "T." + std::string(ext)), parts[i]);
+    }
+    return readBack((dir / "T" / "T.MME").string(), {});
+}
+
+int fuzzRawFile(const std::uint8_t* data, std::size_t size)
+{
+    // The calibration file the seeds' instrument (serial 123, 01-02-2025, left) needs.
+    static const std::string calFolder = [] {
+        const std::filesystem::path dir = scratchFolder() / "rawcal";
+        std::filesystem::create_directories(dir);
+        sim::writeCalibrationFile(dir.string(), WorldSid, "123", "01-02-2025", "Left Side");
+        return dir.string();
+    }();
+    const std::filesystem::path dir = freshFolder("raw");
+    writeFile(dir / "T.RDF", asText(data, size));
+    FileReadHooks hooks;
+    hooks.raw.ledCodeCell = [](int led) {
+        return composeWorldSidCodeCell(readerConfig(), WorldSid, "Left Side", 'D', '0', led);
+    };
+    hooks.raw.directionLabel = [] { return std::string("Left Side"); };
+    hooks.raw.calibrationFolder = calFolder;
+    return readBack((dir / "T.RDF").string(), hooks);
+}
+
+const std::vector<Target>& targets()
+{
+    static const std::vector<Target> all = {
+        {"parser", fuzzParser}, {"download", fuzzDownload}, {"calibration", fuzzCalibration},
+        {"ini", fuzzIni},       {"csv", fuzzCsv},           {"diadem", fuzzDiadem},
+        {"iso", fuzzIso},       {"rawfile", fuzzRawFile},
+    };
+    return all;
+}
+
+}  // namespace torvan::fuzz

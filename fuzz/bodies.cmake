@@ -1,0 +1,10 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The fuzz targets' bodies, plain C++: the fuzz programs call them, and the
+# reliability tests replay stored inputs through them.
+include_guard(GLOBAL)
+add_library(torvan_fuzz_bodies STATIC
+    ${CMAKE_SOURCE_DIR}/fuzz/FuzzSupport.cpp
+    ${CMAKE_SOURCE_DIR}/fuzz/FuzzTargets.cpp
+)
+target_include_directories(torvan_fuzz_bodies PUBLIC ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+target_link_libraries(torvan_fuzz_bodies PUBLIC torvan_files torvan_config torvan_device torvan_processing torvan_simcal)
