@@ -15,6 +15,7 @@
 #include "ui/ExportPage.h"
 #include "ui/PlotPage.h"
 #include "ui/QtOperator.h"
+#include "ui/ServicePanel.h"
 #include "ui/Screens.h"
 #include "ui/Style.h"
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
     plotPage.wire();
     ui::ExportPage exportPage(gui);
     exportPage.wire();
+    ui::ServicePanel servicePanel(gui);
+    servicePanel.wire();
 
     // 10, 11.
     application.exec();
