@@ -3,7 +3,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <vector>
+#include <atomic>
+#include <cstdint>
 
 #include "processing/DerivedColumns.h"
 
@@ -71,6 +72,9 @@ void buildErrorCodeTables(const TestRecord& record, const int* xColumns, int cou
     for (int k = 0; k < count; ++k)
         tables[k].fill(ErrorRun{});
     const int n = record.sampleCount;
+    // An empty recording has no runs, and no storage to point into.
+    if (n <= 0)
+        return;
     const std::size_t stride = static_cast<std::size_t>(record.columnCount);
     const float* const samples = record.samples.data();
 
@@ -85,22 +89,28 @@ void buildErrorCodeTables(const TestRecord& record, const int* xColumns, int cou
         return;
     }
 
-    // Classify every row on the workers (one byte per LED and row), then scan each
-    // LED's bytes.
-    std::vector<std::uint8_t> codes(static_cast<std::size_t>(n) * count);
+    // Nearly always no LED has a bad sample: the workers only find which LEDs have
+    // any, and just those are scanned run by run.
+    std::atomic<std::uint64_t> anyBad{0};
     forRanges(pool, n, [&](int from, int to) {
-        for (int i = from; i < to; ++i) {
+        std::uint64_t found = 0;
+        const std::uint64_t all = count >= 64 ? ~0ull : (1ull << count) - 1;
+        for (int i = from; i < to && found != all; ++i) {
             const float* row = samples + static_cast<std::size_t>(i) * stride;
-            std::uint8_t* out = codes.data() + static_cast<std::size_t>(i) * count;
-            for (int k = 0; k < count; ++k)
-                out[k] = static_cast<std::uint8_t>(errorCodeAt(row + xColumns[k], Coords));
+            for (int k = 0; k < count && k < 64; ++k)
+                if (errorCodeAt(row + xColumns[k], Coords) > 0)
+                    found |= 1ull << k;
         }
+        anyBad.fetch_or(found);
     });
+    const std::uint64_t bad = anyBad.load();
     forTasks(pool, count, [&](int k) {
+        if (k < 64 && !(bad & (1ull << k)))
+            return;
         RunScan scan{&tables[k]};
-        const std::uint8_t* p = codes.data() + k;
-        for (int i = 0; i < n && !scan.done(); ++i, p += count)
-            scan.row(i, *p);
+        const float* p = samples + xColumns[k];
+        for (int i = 0; i < n && !scan.done(); ++i, p += stride)
+            scan.row(i, errorCodeAt(p, Coords));
         mergeErrorRuns(tables[k]);
     });
 }

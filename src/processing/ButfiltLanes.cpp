@@ -8,15 +8,14 @@
 
 namespace torvan {
 
-bool ButfiltLanes(float* lanes, int cfc, int n, float periodMs)
-{
-    if (n < 1 || static_cast<std::size_t>(n) > limits::FilterValues)
-        return false;
-    const FilterCoefficients c = designFilter(cfc, periodMs);
-    constexpr int W = FilterLanes;
-    const std::size_t rows = laneRows(n);
-    float* const w = lanes;
+namespace {
 
+// The passes of Butfilt with every step done for W lanes side by side; the lane
+// count is fixed at compile time so that the lane loop is vectorised.
+template <int W>
+void filterLanes(float* w, const FilterCoefficients& c, int n)
+{
+    const std::size_t rows = laneRows(n);
     const float* first = w + static_cast<std::size_t>(FilterPadding) * W;
     const float* lastValue = w + (static_cast<std::size_t>(FilterPadding) + n - 1) * W;
     for (int i = 0; i < FilterPadding; ++i) {
@@ -56,7 +55,32 @@ bool ButfiltLanes(float* lanes, int cfc, int n, float periodMs)
             x1[k] = x;
         }
     }
-    return true;
+}
+
+}  // namespace
+
+int filterLaneWidth(int channels, int threads)
+{
+    // The narrowest width that needs no more blocks than there are threads; with
+    // fewer than 8 channels a block per thread would be mostly padding anyway.
+    for (int width : FilterLaneWidths)
+        if ((channels + width - 1) / width <= std::max(threads, 1))
+            return width;
+    return FilterLaneWidths[0];
+}
+
+bool ButfiltLanes(float* lanes, int width, int cfc, int n, float periodMs)
+{
+    if (n < 1 || static_cast<std::size_t>(n) > limits::FilterValues)
+        return false;
+    const FilterCoefficients c = designFilter(cfc, periodMs);
+    switch (width) {
+    case 8: filterLanes<8>(lanes, c, n); return true;
+    case 12: filterLanes<12>(lanes, c, n); return true;
+    case 20: filterLanes<20>(lanes, c, n); return true;
+    case 36: filterLanes<36>(lanes, c, n); return true;
+    default: return false;
+    }
 }
 
 }  // namespace torvan

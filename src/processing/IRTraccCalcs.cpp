@@ -80,8 +80,12 @@ inline void deflectionRow(float* row, const RibGeometry& g)
     const double dist = std::sqrt(dz * dz + dx * dx + e * e);
     row[g.uColumn] = static_cast<float>(g.absD - std::fabs(dist));
     if (g.corrected) {
-        const double theta = std::atan(dx / e);
-        row[g.cColumn] = static_cast<float>(g.absD - std::fabs(dist) * std::cos(theta));
+        // cos(arctan(t)) = 1 / sqrt(1 + t^2): the same angle, from operations that
+        // are exactly rounded on every machine (libm's cos and atan are not), and
+        // with e = 0 still IEEE: t infinite, the cosine 0.
+        const double t = dx / e;
+        const double cosTheta = 1.0 / std::sqrt(1.0 + t * t);
+        row[g.cColumn] = static_cast<float>(g.absD - std::fabs(dist) * cosTheta);
     }
 }
 

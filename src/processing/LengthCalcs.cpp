@@ -11,6 +11,7 @@
 #include "processing/DerivedColumns.h"
 #include "processing/IRTraccCalcs.h"
 #include "processing/SegmentWalk.h"
+#include "processing/ThreadPool.h"
 
 namespace torvan {
 
@@ -47,46 +48,47 @@ struct LedGeometry {
 };
 
 // LEDs without a bad sample: both traces of every such LED are filtered together,
-// interleaved 8 to a block in the record's scratch rows, and the length change
+// interleaved in blocks (as wide as the threads allow) in the record's scratch rows, and the length change
 // written back in one pass. The numbers are those of the one-LED path.
 void lengthChangeOfCleanLeds(TestRecord& record, const LedGeometry* leds, int count, ThreadPool* pool)
 {
     const int n = record.sampleCount;
     const std::size_t stride = static_cast<std::size_t>(record.columnCount);
     const int channels = 2 * count;
-    const int blocks = (channels + FilterLanes - 1) / FilterLanes;
-    const std::size_t blockValues = laneRows(n) * FilterLanes;
+    const int width = filterLaneWidth(channels, pool ? static_cast<int>(pool->size()) : 1);
+    const int blocks = (channels + width - 1) / width;
+    const std::size_t blockValues = laneRows(n) * width;
     record.sizeWorkSamples(blockValues * static_cast<std::size_t>(blocks));
     float* const lanes = record.workSamples.data();
-    // Channel 2b is LED b's shifted X, 2b + 1 its Y: lane c % 8 of block c / 8.
+    // Channel 2b is LED b's shifted X, 2b + 1 its Y: lane c % width of block c / width.
     auto laneOffset = [&](int channel) {
-        return blockValues * static_cast<std::size_t>(channel / FilterLanes) + channel % FilterLanes;
+        return blockValues * static_cast<std::size_t>(channel / width) + channel % width;
     };
     std::size_t xLane[Leds], yLane[Leds];
     for (int b = 0; b < count; ++b) {
         xLane[b] = laneOffset(2 * b);
         yLane[b] = laneOffset(2 * b + 1);
     }
-    const std::size_t rowOffset = static_cast<std::size_t>(FilterPadding) * FilterLanes;
+    const std::size_t rowOffset = static_cast<std::size_t>(FilterPadding) * width;
     forRanges(pool, n, [&](int from, int to) {
         for (int i = from; i < to; ++i) {
             const float* row = record.samples.data() + static_cast<std::size_t>(i) * stride;
-            float* at = lanes + rowOffset + static_cast<std::size_t>(i) * FilterLanes;
+            float* at = lanes + rowOffset + static_cast<std::size_t>(i) * width;
             for (int b = 0; b < count; ++b) {
                 at[xLane[b]] = static_cast<float>(row[leds[b].xColumn] - leds[b].shift);
                 at[yLane[b]] = row[leds[b].xColumn + 1];
             }
-            for (int c = channels; c < blocks * FilterLanes; ++c)
+            for (int c = channels; c < blocks * width; ++c)
                 at[laneOffset(c)] = 0.0f;
         }
     });
     forTasks(pool, blocks, [&](int block) {
-        ButfiltLanes(lanes + blockValues * static_cast<std::size_t>(block), LengthCfc, n, LengthPeriodMs);
+        ButfiltLanes(lanes + blockValues * static_cast<std::size_t>(block), width, LengthCfc, n, LengthPeriodMs);
     });
     forRanges(pool, n, [&](int from, int to) {
         for (int i = from; i < to; ++i) {
             float* out = record.samples.data() + static_cast<std::size_t>(i) * stride;
-            const float* at = lanes + rowOffset + static_cast<std::size_t>(i) * FilterLanes;
+            const float* at = lanes + rowOffset + static_cast<std::size_t>(i) * width;
             for (int b = 0; b < count; ++b) {
                 const double x = at[xLane[b]];
                 const double y = at[yLane[b]];

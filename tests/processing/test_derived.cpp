@@ -368,28 +368,134 @@ TEST(LengthChange, RowsPastTheTenthRunStayZero)
 
 TEST(ButfiltLanes, EveryLaneMatchesButfiltExactly)
 {
-    for (int n : {1, 2, 3, 7, 1000, 4321}) {
-        for (int cfc : {60, 180, 600, 1000}) {
-            std::vector<float> lanes(laneRows(n) * FilterLanes);
-            std::vector<std::vector<float>> plain(FilterLanes, std::vector<float>(n));
+    for (int width : FilterLaneWidths)
+        for (int n : {1, 2, 3, 7, 1000, 4321}) {
+            const int cfc = (n % 4 == 0) ? 60 : (n % 4 == 1) ? 180 : (n % 4 == 2) ? 600 : 1000;
+            std::vector<float> lanes(laneRows(n) * width);
+            std::vector<std::vector<float>> plain(width, std::vector<float>(n));
             unsigned seed = 12345u + n;
             for (int i = 0; i < n; ++i)
-                for (int c = 0; c < FilterLanes; ++c) {
+                for (int c = 0; c < width; ++c) {
                     seed = seed * 1103515245u + 12345u;
                     const float v = static_cast<float>((seed >> 8) % 20000) / 100.0f - 100.0f + 5.0f * c;
                     plain[c][i] = v;
-                    lanes[(FilterPadding + i) * FilterLanes + c] = v;
+                    lanes[(FilterPadding + i) * width + c] = v;
                 }
-            ASSERT_TRUE(ButfiltLanes(lanes.data(), cfc, n, 0.1f));
-            for (int c = 0; c < FilterLanes; ++c) {
+            ASSERT_TRUE(ButfiltLanes(lanes.data(), width, cfc, n, 0.1f));
+            for (int c = 0; c < width; ++c) {
                 Butfilt(plain[c].data(), cfc, n, 0.1f);
                 for (int i = 0; i < n; ++i)
-                    ASSERT_EQ(lanes[(FilterPadding + i) * FilterLanes + c], plain[c][i])
-                        << "n " << n << " cfc " << cfc << " lane " << c << " value " << i;
+                    ASSERT_EQ(lanes[(FilterPadding + i) * width + c], plain[c][i])
+                        << "width " << width << " n " << n << " lane " << c << " value " << i;
             }
         }
-    }
+    EXPECT_EQ(filterLaneWidth(36, 1), 36);
+    EXPECT_EQ(filterLaneWidth(36, 2), 20);
+    EXPECT_EQ(filterLaneWidth(36, 3), 12);
+    EXPECT_EQ(filterLaneWidth(36, 15), 8);
+    EXPECT_EQ(filterLaneWidth(4, 15), 8);
 }
+
+namespace {
+
+// The derived channels written out step by step, straight from their
+// definition, on a 61-column record: the values every fast path must give.
+struct Reference {
+    std::vector<float> irt;     // rows x 12
+    std::vector<float> length;  // rows x 18
+};
+
+Reference referenceDerived(const TestRecord& in)
+{
+    const int n = in.sampleCount;
+    auto offset = [&](int column) {
+        double sum = 0;
+        for (int i = 0; i < std::min(n, 100); ++i)
+            sum += in.at(i, column);
+        return static_cast<float>(sum / std::min(n, 100));
+    };
+    auto walk = [&](int xColumn, auto&& compute, auto&& fill) {
+        ErrorRunTable t;
+        BuildErrorCodeTable(in, t, xColumn);
+        if (t[0].first == 0 && t[0].last == -1)
+            return;
+        for (int k = 0; k < 10; ++k) {
+            const int from = k == 0 ? 0 : t[k - 1].last + 1;
+            if (t[k].first == -1) {
+                if (from < n) compute(from, n);
+                return;
+            }
+            if (from < t[k].first) compute(from, t[k].first);
+            const int end = t[k].last == -1 ? n : t[k].last + 1;
+            fill(t[k].first, end, t[k].code);
+            if (t[k].last == -1) return;
+        }
+    };
+    const bool fifty = in.deviceType == WorldSid;
+    const double A[6] = {fifty ? -2.4 : -59.2, 9.1, 9.1, 9.1, 9.1, 9.1};
+    const double B[6] = {fifty ? 10.0 : 0.0, fifty ? 5.3 : 1.0, fifty ? 10.0 : 1.0, fifty ? 10.0 : 1.0,
+                         fifty ? 5.3 : 1.0, fifty ? 10.0 : 1.0};
+    const double K50[6] = {-19.86, 0.0, 4.72, -20.0, 0.0, 20.0};
+    const double K5[6] = {-7.0883, 0.0, 14.2073, -20.0082, 0.0, 20.1067};
+    Reference out{std::vector<float>(static_cast<std::size_t>(n) * 12), std::vector<float>(static_cast<std::size_t>(n) * 18)};
+    for (int p = 0; p < 6; ++p) {
+        const int xc = 9 * p + 4;
+        const double x0 = offset(xc), y0 = offset(xc + 1), z0 = offset(xc + 2);
+        const double d = B[p] - y0 - A[p];
+        walk(xc,
+             [&](int from, int to) {
+                 for (int i = from; i < to; ++i) {
+                     const double dx = in.at(i, xc) - x0, dy = in.at(i, xc + 1) - y0, dz = in.at(i, xc + 2) - z0;
+                     const double e = d - dy;
+                     const double dist = std::sqrt(dz * dz + dx * dx + e * e);
+                     out.irt[i * 12 + p] = static_cast<float>(std::fabs(d) - std::fabs(dist));
+                     if (fifty || p != 0) {
+                         const double t = dx / e;
+                         const double cosTheta = 1.0 / std::sqrt(1.0 + t * t);  // cos(arctan t)
+                         out.irt[i * 12 + 6 + p] = static_cast<float>(std::fabs(d) - std::fabs(dist) * cosTheta);
+                     }
+                 }
+             },
+             [&](int from, int to, int code) {
+                 for (int i = from; i < to; ++i)
+                     out.irt[i * 12 + p] = out.irt[i * 12 + 6 + p] = static_cast<float>(code);
+             });
+    }
+    const double s = in.directionLabel.find("Left") != std::string::npos ? 1.0 : -1.0;
+    std::vector<float> a(n), b(n);
+    for (int r = 0; r < 18; ++r) {
+        const int xc = 3 * r + 1;
+        const double k = (fifty ? K50 : K5)[r / 3];
+        const double x0 = offset(xc) - k * s, y0 = offset(xc + 1);
+        const double l0 = std::sqrt(x0 * x0 + y0 * y0);
+        for (int i = 0; i < n; ++i) {
+            a[i] = static_cast<float>(in.at(i, xc) - k * s);
+            b[i] = in.at(i, xc + 1);
+        }
+        bool touched = false;
+        int reached = 0;
+        walk(xc,
+             [&](int from, int to) {
+                 touched = true;
+                 Butfilt(a.data() + from, 600, to - from, 0.1f);
+                 Butfilt(b.data() + from, 600, to - from, 0.1f);
+                 for (int i = from; i < to; ++i)
+                     a[i] = static_cast<float>(l0 - std::sqrt(double(a[i]) * a[i] + double(b[i]) * b[i]));
+                 reached = std::max(reached, to);
+             },
+             [&](int from, int to, int code) {
+                 touched = true;
+                 for (int i = from; i < to; ++i)
+                     a[i] = b[i] = static_cast<float>(code);
+                 reached = std::max(reached, to);
+             });
+        for (int i = 0; i < n; ++i)
+            out.length[i * 18 + r] = touched && i < reached ? a[i] : 0.0f;
+    }
+    return out;
+}
+
+}  // namespace
 
 TEST(Derived, WorkersAndTheOneLedPathGiveTheSameNumbers)
 {
@@ -410,13 +516,19 @@ TEST(Derived, WorkersAndTheOneLedPathGiveTheSameNumbers)
     markBad(base, 12, 0, rows, 9);
     markBad(base, 15, 29000, rows, 1);
 
+    const Reference want = referenceDerived(base);
     TestRecord plain = base;
     ASSERT_TRUE(IRTraccCalcs(plain, false));
-    // The plain length change: every LED on its own through the segment walk.
     TestRecord reference = plain;
     ASSERT_TRUE(LengthCalcs(reference));
+    for (int i = 0; i < rows; ++i) {
+        for (int c = 0; c < 12; ++c)
+            ASSERT_EQ(reference.at(i, 61 + c), want.irt[i * 12 + c]) << "row " << i << " column " << 61 + c;
+        for (int c = 0; c < 18; ++c)
+            ASSERT_EQ(reference.at(i, 73 + c), want.length[i * 18 + c]) << "row " << i << " column " << 73 + c;
+    }
 
-    ThreadPool pool(4);
+    ThreadPool pool(2);
     TestRecord pooled = base;
     ASSERT_TRUE(IRTraccCalcs(pooled, false, &pool));
     std::vector<double> work;
