@@ -293,8 +293,8 @@ QWidget* MainWindow::buildConnectPage()
         add(f.c, field);
         idLayout->addWidget(field);
     }
-    auto* triggerSet = new Ring("Trigger Setting", CaptionAt::Left, idGroup);
-    triggerSet->setCaptionWidth(120);
+    // Above its field: the longest trigger texts need the group's whole width.
+    auto* triggerSet = new Ring("Trigger Setting", CaptionAt::Above, idGroup);
     triggerSet->append("Rising  Edge", 0);
     triggerSet->append("Falling Edge", 1);
     triggerSet->append("Differential  - Rising Edge", 2);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // torvan-shots: drives the real window through a test against the simulator and
 // saves a picture of each state and page (for the documentation).
-//   torvan-shots <output folder> [type text] [serial number]
+//   torvan-shots <output folder> [type text] [serial number] [trigger mode]
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QThread>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/ServiceCommands.h"
@@ -104,6 +105,8 @@ int main(int argc, char** argv)
     o.timeScale = 2.0;
     o.typeText = type;
     o.serialNumber = serial;
+    if (argc > 4)
+        o.triggerMode = std::atoi(argv[4]);
     o.eraseSectors = 4;
     o.eraseSectorMs = 50;
     sim::Simulator simulator(o);
