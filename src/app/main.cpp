@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/RemainingCallbacks.h"
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
@@ -64,6 +65,9 @@ int main(int argc, char** argv)
     exportPage.wire();
     ui::ServicePanel servicePanel(gui);
     servicePanel.wire();
+    app::RemainingCallbacks remaining(gui);
+    remaining.hooks.checkio = [](ui::GuiContext& g) { ui::Checkio(g); };
+    remaining.wire();
 
     // 10, 11.
     application.exec();
