@@ -21,7 +21,10 @@ void restoreAddressList(ui::MainWindow& window, const std::filesystem::path& fol
         if (select->indexOfValue(address) < 0)
             select->insert(inserted++, address, address);
     }
-    window.string(Ctl::IPADDRESS)->setText(QString::fromStdString(tokens->back()));
+    const QString last = QString::fromStdString(tokens->back());
+    window.string(Ctl::IPADDRESS)->setText(last);
+    // The ring shows the address the field holds.
+    select->selectValue(last);
 }
 
 void restoreTestObjects(ui::MainWindow& window, const std::filesystem::path& folder)

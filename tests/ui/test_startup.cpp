@@ -46,6 +46,7 @@ TEST_P(AddressList, RestoresEntriesAndAddress)
     app::restoreAddressList(w, dir.path);
     EXPECT_EQ(ringLabels(w.ring(Ctl::IPSELECT)), c.entries);
     EXPECT_EQ(w.string(Ctl::IPADDRESS)->text(), c.address);
+    EXPECT_EQ(w.ring(Ctl::IPSELECT)->label(), c.address);
     for (int i = 0; i < w.ring(Ctl::IPSELECT)->count(); ++i)
         EXPECT_EQ(w.ring(Ctl::IPSELECT)->valueAt(i).toString(), w.ring(Ctl::IPSELECT)->labelAt(i));
 }
