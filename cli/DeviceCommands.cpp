@@ -2,14 +2,18 @@
 // info, status, erase, arm, disarm, trigger: the Connect page's commands without the window.
 #include <QtCore/QCoreApplication>
 
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "CliOperator.h"
 #include "Commands.h"
 #include "config/ReadINIfile.h"
 #include "device/Device.h"
+#include "device/Service.h"
 
 namespace torvan::cli {
 
@@ -21,6 +25,8 @@ struct LinkOptions {
     bool json = false;
     int linearMs = -1;  // -1: circular buffer
     int postMs = -1;    // -1: the configuration's "Data After Trigger"
+    double timeoutS = 0;  // wait: 0 waits as long as it takes
+    bool ignoreLedErrors = false;
 };
 
 // Everything one command run needs, as main owns it in the window.
@@ -223,12 +229,39 @@ int runArm(Run& run, const LinkOptions& o)
             notIdle("arm", status);
         return 1;
     }
+    // The arm button's LED check: an LED its sensors do not see reports all its
+    // coordinates equal. Nobody is there to answer the question, so the answer is
+    // the flag's.
+    const DeviceType type = deviceTypeFromTypeText(run.info.typeText);
+    run.record.applyTypeGeometry(type);
+    std::array<double, MaxLivePositions> values{};
+    int count = 0;
+    getPoints(run.app, run.op, count, values);
+    const int per = run.record.coordsPerLed;
+    int errors = 0;
+    for (int led = 0; led < run.record.ledCount && led < 18; ++led) {
+        const double* c = &values[static_cast<std::size_t>(led * per)];
+        errors += (per == 3 ? (c[0] == c[1] && c[1] == c[2]) : (c[0] == c[1])) ? 1 : 0;
+    }
+    if (errors != 0) {
+        CliOperator asker(o.ignoreLedErrors);
+        const std::string question = " " + std::to_string(errors) +
+                                     " LEDs are reporting error codes \r\n"
+                                     "Click YES to continue to ARM\r\n"
+                                     "Click NO to STOP and use Show Current XYZ's to see which LEDs are reporting errors";
+        if (!asker.confirm("LED errors detected!", question)) {
+            Disconnect(run.app);
+            return 1;
+        }
+    }
     ArmSettings settings;
     settings.linear = o.linearMs >= 0;
     settings.stopMs = settings.linear ? o.linearMs : 0;
     settings.postMs = o.postMs >= 0 ? o.postMs : run.config.dataAfterTrigger;
-    if (Arm(run.app, run.op, settings, deviceTypeFromTypeText(run.info.typeText)) != 0)
+    if (Arm(run.app, run.op, settings, type) != 0) {
+        Disconnect(run.app);
         return 1;
+    }
     printStatus(CheckStatus(run.app, run.op));
     Disconnect(run.app);
     return 0;
@@ -242,6 +275,37 @@ int runSimple(Run& run, const LinkOptions& o, int (*command)(AppState&, Operator
     if (result != 0)
         return 1;
     printStatus(CheckStatus(run.app, run.op));
+    Disconnect(run.app);
+    return 0;
+}
+
+// The status timer's watch over a recording, until the instrument holds it (3).
+int runWait(Run& run, const LinkOptions& o)
+{
+    int status = connect(run, o);
+    if (status < 0)
+        return 1;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(o.timeoutS);
+    while (status == 1 || status == 2) {
+        if (o.timeoutS > 0 && Clock::now() >= deadline) {
+            std::fprintf(stderr, "wait: no recording stored within %g s (status %d: %s)\n", o.timeoutS, status,
+                         std::string(statusBoxText(status)).c_str());
+            Disconnect(run.app);
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = CheckStatus(run.app, run.op);
+    }
+    if (status < 0)
+        return 1;
+    if (status != 3) {
+        std::fprintf(stderr, "wait: the Torvan is not recording (status %d: %s)\n", status,
+                     std::string(statusBoxText(status)).c_str());
+        Disconnect(run.app);
+        return 1;
+    }
+    printStatus(status);
     Disconnect(run.app);
     return 0;
 }
@@ -289,6 +353,18 @@ void registerDeviceCommands(CLI::App& app, Context& context)
     armCmd->add_option("--post", arm->postMs,
                        "ms to record after the trigger (default: \"Data After Trigger\" of the configuration)")
         ->check(CLI::NonNegativeNumber);
+    armCmd->add_flag("--ignore-led-errors", arm->ignoreLedErrors,
+                     "arm even when LEDs report error codes (the window's \"LED errors detected!\" question, "
+                     "answered yes)");
+
+    auto wait = std::make_shared<LinkOptions>();
+    CLI::App* waitCmd =
+        addCommand(app, context, "wait",
+                   "wait while the instrument is armed or recording, until it holds its recording (status 3); "
+                   "exit 1 when it is not recording or the time runs out",
+                   "torvan-cli wait --address 192.168.1.90 --timeout 600", wait, runWait);
+    waitCmd->add_option("--timeout", wait->timeoutS, "seconds to wait at most (default: as long as it takes)")
+        ->check(CLI::PositiveNumber);
 
     addCommand(app, context, "disarm", "disarm the instrument", "torvan-cli disarm --address 192.168.1.90",
                std::make_shared<LinkOptions>(),

@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CliOperator.h"
 #include "Commands.h"
+#include "Options.h"
 #include "config/ReadINIfile.h"
 #include "device/Device.h"
+#include "device/Service.h"
 #include "files/FileSave.h"
 #include "files/ReadRawFile.h"
 #include "processing/GetTorvanData.h"
@@ -30,10 +33,11 @@ struct DownloadOptions {
     std::string out;
     int filter = 0;
     bool relative = false;
-    std::string direction;  // "left", "right"; empty: left where the type has sides
-    std::string testObject = "D";
-    std::string position = "0";
+    std::string direction;   // "left", "right"; empty: as the window sets the side up
+    std::string testObject;  // empty: the window's first choice for the type
+    std::string position;    // empty: the window's first choice for the type
     std::string calDir;
+    std::optional<LocalTime> timestamp;
 };
 
 struct Run {
@@ -97,18 +101,38 @@ Designation designation(DeviceType type, int led)
     return {};
 }
 
+// The ISO test object the window selects after its screen set-up: the first
+// entry of "isotestobject.txt" in the working directory (the third for a
+// Polar), as start-up fills the ring from it; 'D' without the file.
+char defaultTestObject(DeviceType type)
+{
+    std::vector<char> objects;
+    if (std::FILE* f = std::fopen("isotestobject.txt", "rb")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (line[0] != '\r' && line[0] != '\n' && line[0] != '\0')
+                objects.push_back(line[0]);
+        std::fclose(f);
+    }
+    const std::size_t index = type == Polar ? 2 : 0;
+    return index < objects.size() ? objects[index] : 'D';
+}
+
 // The LED table's code cells for the type, side, test object and position.
 std::vector<std::string> codeCells(const Run& run, DeviceType type, bool right, const DownloadOptions& o)
 {
     std::vector<std::string> cells;
     const int leds = typeGeometry(type).ledCount;
+    // The window's ISO Position ring starts at "1 - Front Left", at "0 - Other" for a Polar.
+    const char testObject = o.testObject.empty() ? defaultTestObject(type) : o.testObject[0];
+    const char position = !o.position.empty() ? o.position[0] : type == Polar ? '0' : '1';
     for (int led = 1; led <= leds; ++led) {
         const Designation d = designation(type, led);
         ui::LedCodeFields f;
         f.type = type;
         f.led = led;
-        f.testObject = o.testObject.empty() ? 'D' : o.testObject[0];
-        f.position = o.position.empty() ? '0' : o.position[0];
+        f.testObject = testObject;
+        f.position = position;
         f.ribText = d.rib;
         f.positionText = d.position;
         f.rightSide = right;
@@ -144,7 +168,14 @@ int runDownload(Run& run, const DownloadOptions& o)
 
     DownloadInputs in;
     const bool sides = hasSides(type);
-    const bool right = sides && o.direction == "right";
+    bool right = sides && o.direction == "right";
+    // The window asks a raw WorldSID which side it is mounted on and sets its
+    // ring and codes from the answer; every other instrument starts on the left.
+    if (o.direction.empty() && isWorldSid(type) && run.info.serialValue > 100) {
+        bool left = true;
+        if (Direction(run.app, run.op, left) == 0)
+            right = !left;
+    }
     in.directionValue = !sides ? "CX" : right ? "RI" : "LE";
     in.directionLabel = !sides ? "CENTER in X Dir" : right ? "Right Side" : "Left Side";
     in.serialNumber = run.info.serialNumber;
@@ -157,6 +188,9 @@ int runDownload(Run& run, const DownloadOptions& o)
     in.connectSerialValue = run.info.serialValue;
     in.useMmeIrtChannelNames = run.config.useMmeIrtChannelNames != 0;
     in.calibrationFolder = o.calDir;
+    const LocalTime moment = stampMoment(o.timestamp);
+    if (o.timestamp)
+        in.testDate = testDateText(moment);
     const int got = GetTorvanData(run.app, run.op, run.record, run.conversion, in);
     Disconnect(run.app);
     if (got != 0)
@@ -170,7 +204,7 @@ int runDownload(Run& run, const DownloadOptions& o)
     std::error_code ec;
     const std::filesystem::path outPath = std::filesystem::absolute(o.out, ec);
     const std::string out = ec ? o.out : outPath.string();
-    if (FileSaveTo(run.op, run.config, run.record, choice, out, localTimeNow()) != 0) {
+    if (FileSaveTo(run.op, run.config, run.record, choice, out, moment) != 0) {
         run.op.message("ERROR", "Export Failed");
         return 1;
     }
@@ -195,17 +229,20 @@ void registerDownloadCommand(CLI::App& app, Context& context)
     sub->add_option("--start", o->startMs, "start of the window in ms relative to the trigger")->required();
     sub->add_option("--stop", o->stopMs, "end of the window in ms relative to the trigger")->required();
     sub->add_option("--out", o->out, "file to write; its extension (CSV, DAT, MME) picks the format")->required();
-    sub->add_option("--filter", o->filter, "filter class of the export: 0 (unfiltered), 60, 180, 600, 1000")
-        ->check(CLI::IsMember({0, 60, 180, 600, 1000}));
-    sub->add_flag("--relative", o->relative, "export relative to the pre-trigger average");
-    sub->add_option("--direction", o->direction, "mounting side of a Polar, SID-IIs or WorldSID (default left)")
+    addExportOptions(sub, o->filter, o->relative);
+    sub->add_option("--direction", o->direction,
+                    "mounting side of a Polar, SID-IIs or WorldSID (default: the side a WorldSID above serial 100 "
+                    "reports, else left)")
         ->check(CLI::IsMember({"left", "right"}));
-    sub->add_option("--test-object", o->testObject, "ISO test object character of the codes (default D)")
-        ->check([](const std::string& v) { return v.size() == 1 ? std::string() : std::string("one character"); });
-    sub->add_option("--position", o->position, "ISO position character of the codes (default 0)")
-        ->check([](const std::string& v) { return v.size() == 1 ? std::string() : std::string("one character"); });
+    sub->add_option("--test-object", o->testObject,
+                    "ISO test object character of the codes (default: the first entry of isotestobject.txt, "
+                    "the third for a Polar, as the window starts)")
+        ->check(oneCharacter());
+    sub->add_option("--position", o->position, "ISO position character of the codes (default 1, 0 for a Polar)")
+        ->check(oneCharacter());
     sub->add_option("--cal-dir", o->calDir,
                     "folder of the calibration files of a raw download (default: the working directory)");
+    addTimestampOption(sub, o->timestamp, "the test date and the export");
     sub->callback([&context, o] {
         Run run;
         if (ReadINIfileAt(run.config, run.op, context.configFile) != 0) {

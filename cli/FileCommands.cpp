@@ -2,10 +2,12 @@
 // convert and reprocess: reading any data file back and exporting it again, and
 // re-processing a raw data file, without the window.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CliOperator.h"
 #include "Commands.h"
+#include "Options.h"
 #include "config/ReadINIfile.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
@@ -24,6 +26,7 @@ struct FileOptions {
     std::string position = "0";
     std::string calDir;
     bool rawOnly = false;  // reprocess takes raw data files only
+    std::optional<LocalTime> timestamp;
 };
 
 // What one run needs, as main owns it in the window.
@@ -77,7 +80,7 @@ int readAndExport(Run& run, const FileOptions& o)
     ExportChoice choice;
     choice.filter = o.filter;
     choice.absRel = o.relative ? 1 : 0;
-    if (FileSaveTo(run.op, run.config, run.record, choice, o.out, localTimeNow()) != 0) {
+    if (FileSaveTo(run.op, run.config, run.record, choice, o.out, stampMoment(o.timestamp)) != 0) {
         run.op.message("ERROR", "Export Failed");
         return 1;
     }
@@ -89,9 +92,8 @@ CLI::App* addFileCommand(CLI::App& app, Context& context, const char* name, cons
 {
     CLI::App* sub = app.add_subcommand(name, help);
     sub->footer(std::string("Example: ") + example);
-    sub->add_option("--filter", o->filter, "filter class of the export: 0 (unfiltered), 60, 180, 600, 1000")
-        ->check(CLI::IsMember({0, 60, 180, 600, 1000}));
-    sub->add_flag("--relative", o->relative, "export relative to the pre-trigger average");
+    addExportOptions(sub, o->filter, o->relative);
+    addTimestampOption(sub, o->timestamp, "the export");
     sub->callback([&context, o] {
         Run run;
         if (ReadINIfileAt(run.config, run.op, context.configFile) != 0) {
@@ -108,9 +110,9 @@ void addRawOptions(CLI::App* sub, FileOptions& o)
     sub->add_option("--direction", o.direction, "mounting side for the conversion (default left)")
         ->check(CLI::IsMember({"left", "right"}));
     sub->add_option("--test-object", o.testObject, "ISO test object character of the codes (default D)")
-        ->check([](const std::string& v) { return v.size() == 1 ? std::string() : std::string("one character"); });
+        ->check(oneCharacter());
     sub->add_option("--position", o.position, "ISO position character of the codes (default 0)")
-        ->check([](const std::string& v) { return v.size() == 1 ? std::string() : std::string("one character"); });
+        ->check(oneCharacter());
     sub->add_option("--cal-dir", o.calDir, "folder of the calibration files (default: the working directory)");
 }
 

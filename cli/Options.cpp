@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Options.h"
+
+#include <charconv>
+
+namespace torvan::cli {
+
+namespace {
+
+bool number(const std::string& text, std::size_t at, std::size_t width, int& value)
+{
+    if (at + width > text.size())
+        return false;
+    const char* first = text.data() + at;
+    const char* last = first + width;
+    for (const char* p = first; p < last; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    return std::from_chars(first, last, value).ec == std::errc();
+}
+
+bool leapYear(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+std::string twoDigits(int v)
+{
+    return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+}
+
+}  // namespace
+
+std::optional<LocalTime> parseTimestamp(const std::string& text)
+{
+    LocalTime t;
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':')
+        return std::nullopt;
+    if (!number(text, 0, 4, t.year) || !number(text, 5, 2, t.month) || !number(text, 8, 2, t.day) ||
+        !number(text, 11, 2, t.hour) || !number(text, 14, 2, t.minute) || !number(text, 17, 2, t.second))
+        return std::nullopt;
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.month < 1 || t.month > 12 || t.hour > 23 || t.minute > 59 || t.second > 59 || t.day < 1)
+        return std::nullopt;
+    const int most = days[t.month - 1] + (t.month == 2 && leapYear(t.year) ? 1 : 0);
+    if (t.day > most)
+        return std::nullopt;
+    return t;
+}
+
+std::string testDateText(const LocalTime& t)
+{
+    std::string year = std::to_string(t.year);
+    while (year.size() < 4)
+        year.insert(year.begin(), '0');
+    return twoDigits(t.month) + "-" + twoDigits(t.day) + "-" + year;
+}
+
+void addTimestampOption(CLI::App* sub, std::optional<LocalTime>& moment, const char* what)
+{
+    sub->add_option_function<std::string>(
+           "--timestamp", [&moment](const std::string& text) { moment = parseTimestamp(text); },
+           std::string("stamp ") + what + " with this local date and time instead of the clock's (\"YYYY-MM-DD HH:MM:SS\"), "
+                                          "so that a run can be repeated byte for byte")
+        ->type_name("TIME")
+        ->check([](const std::string& text) {
+            return parseTimestamp(text) ? std::string() : std::string("expected \"YYYY-MM-DD HH:MM:SS\": ") + text;
+        });
+}
+
+LocalTime stampMoment(const std::optional<LocalTime>& moment)
+{
+    return moment ? *moment : localTimeNow();
+}
+
+void addExportOptions(CLI::App* sub, int& filter, bool& relative)
+{
+    sub->add_option("--filter", filter, "filter class of the export: 0 (unfiltered), 60, 180, 600, 1000")
+        ->check(CLI::IsMember({0, 60, 180, 600, 1000}));
+    sub->add_flag("--relative", relative, "export relative to the pre-trigger average (default: absolute)");
+}
+
+const CLI::Validator& oneCharacter()
+{
+    static const CLI::Validator v(
+        [](const std::string& text) { return text.size() == 1 ? std::string() : std::string("one character"); },
+        "CHAR");
+    return v;
+}
+
+}  // namespace torvan::cli

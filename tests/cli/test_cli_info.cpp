@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// torvan-cli info of every instrument type, as key: value lines and as JSON.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QStringList>
+
+#include <string>
+
+#include "CliTestSupport.h"
+#include "sim/Simulator.h"
+
+using namespace torvan;
+using namespace torvan::clitest;
+
+namespace {
+
+TEST(CliInfo, EveryTypeAsLinesAndAsJson)
+{
+    struct Case {
+        const char* type;
+        const char* serial;
+        int triggerMode;
+        const char* trigger;  // the label the program shows for it
+    };
+    const Case cases[] = {
+        {"WorldSID", "57", 0, "Rising Edge"},       {"WorldSID", "123", 1, "Falling Edge"},
+        {"WorldSID 5th", "58", 2, "Differential - Rising Edge"},   {"WorldSID Female", "121", 0, "Rising Edge"},
+        {"Hybrid III 50th", "12", 3, "Differential - Falling Edge"}, {"50th ADJ", "77", 0, "Rising Edge"},
+        {"50th 3D", "14", 1, "Falling Edge"},       {"5th Female", "13", 0, "Rising Edge"},
+        {"SIDIIs", "21", 1, "Falling Edge"},        {"Polar", "15", 0, "Rising Edge"},
+        {"Ballistic", "16", 0, "Rising Edge"},
+    };
+    WorkFolder dir;
+    int n = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.serial);
+        sim::SimulatorOptions o;
+        o.address = "127.0.5." + std::to_string(n++);
+        o.log = false;
+        o.typeText = c.type;
+        o.serialNumber = c.serial;
+        o.calDate = "02-03-2026";
+        o.firmware = "TN 6.1.0";
+        o.triggerMode = c.triggerMode;
+        o.testComment = "run 4, \"left\" door";
+        o.status = 3;
+        o.erased = false;
+        o.recordStartMs = -100 - n;
+        o.recordStopMs = 1500 + n;
+        sim::Simulator simulator(o);
+        ASSERT_TRUE(simulator.start()) << simulator.lastError();
+        const QStringList link{"--address", QString::fromStdString(o.address)};
+        const std::string start = std::to_string(o.recordStartMs);
+        const std::string stop = std::to_string(o.recordStopMs);
+
+        CliResult r = cli(dir.path(), QStringList{"info"} + link);
+        ASSERT_EQ(r.exitCode, 0) << r;
+        EXPECT_EQ(r.out, std::string("type: ") + c.type + "\nserial: " + c.serial +
+                             "\ncaldate: 02-03-2026\nfirmware: TN 6.1.0\ntrigger: " + c.trigger +
+                             "\ncomment: run 4_ \"left\" door\ndatastart: " + start + "\ndatastop: " + stop +
+                             "\nstatus: 3\n");
+        EXPECT_EQ(r.err, "");
+
+        r = cli(dir.path(), QStringList{"info"} + link + QStringList{"--json"});
+        ASSERT_EQ(r.exitCode, 0) << r;
+        EXPECT_EQ(r.out, std::string("{\"type\": \"") + c.type + "\", \"serial\": \"" + c.serial +
+                             "\", \"caldate\": \"02-03-2026\", \"firmware\": \"TN 6.1.0\", \"trigger\": \"" +
+                             c.trigger + "\", \"comment\": \"run 4_ \\\"left\\\" door\", \"datastart\": \"" + start +
+                             "\", \"datastop\": \"" + stop + "\", \"status\": 3}\n");
+    }
+}
+
+// An instrument that is recording is left alone: its status, and its identity
+// once it is idle again (as the window waits for idle to read it).
+TEST(CliInfo, ARecordingInstrumentGivesItsStatusOnly)
+{
+    WorkFolder dir;
+    sim::SimulatorOptions o;
+    o.address = "127.0.5.15";
+    o.log = false;
+    o.typeText = "Polar";
+    sim::Simulator simulator(o);
+    ASSERT_TRUE(simulator.start()) << simulator.lastError();
+    const QStringList link{"--address", "127.0.5.15"};
+    ASSERT_EQ(cli(dir.path(), QStringList{"arm"} + link).exitCode, 0);
+    const CliResult r = cli(dir.path(), QStringList{"info"} + link);
+    ASSERT_EQ(r.exitCode, 0) << r;
+    EXPECT_NE(r.out.find("status: 1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("type: Polar"), std::string::npos) << r.out;
+    EXPECT_EQ(simulator.commandCount("WHO_ARE_YOU"), 1) << "only the arm read the identity";
+}
+
+}  // namespace
