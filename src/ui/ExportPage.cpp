@@ -214,7 +214,7 @@ int CB_BtnExport(GuiContext& gui, const ExportProgressHook& hook)
 
 QPixmap isoFolderPicture(qreal dpr)
 {
-    const QSize size(380, 250);
+    const QSize size(430, 250);
     QPixmap pm(size * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::white);
@@ -272,7 +272,7 @@ QPixmap isoFolderPicture(qreal dpr)
         p.drawText(QPointF(x, y), name);
         p.setFont(noteFont);
         p.setPen(note);
-        p.drawText(QPointF(220, y), what);
+        p.drawText(QPointF(236, y), what);
     };
     auto branch = [&](qreal x, qreal yFrom, qreal yTo) {
         p.setPen(QPen(note, 1));
@@ -282,7 +282,7 @@ QPixmap isoFolderPicture(qreal dpr)
 
     // NAME/            the test folder, named after the file chosen
     drawFolder(14, 34);
-    label(44, 48, "NAME", "test folder (the name chosen)");
+    label(44, 48, "NAME", "test folder, named as chosen");
     // NAME/NAME.MME
     branch(24, 52, 78);
     drawFile(38, 69);
@@ -306,7 +306,7 @@ QPixmap isoFolderPicture(qreal dpr)
     p.drawText(QPointF(86, 238), "...");
     p.setFont(noteFont);
     p.setPen(note);
-    p.drawText(QPointF(220, 238), "one file per channel");
+    p.drawText(QPointF(236, 238), "one file per channel");
     return pm;
 }
 

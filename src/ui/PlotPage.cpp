@@ -49,21 +49,35 @@ void writeControls(MainWindow& w, const PlotControls& c)
 
 bool nothingLoaded(const MainWindow& w) { return w.string(Ctl::StrStatus)->text() == plottext::NothingLoaded; }
 
-// The legend sits in a column right of the plot, under the header line.
+// The legend sits at the top of a column right of the plot, under the header
+// line, which follows the legend's left edge.
 void placeLegend(QCustomPlot* plot)
 {
     QCPLegend* legend = plot->legend;
-    if (legend->layout() == plot->plotLayout())
-        return;
-    if (auto* inset = plot->axisRect()->insetLayout(); inset->elements(false).contains(legend))
-        inset->take(legend);
-    plot->plotLayout()->addElement(0, 1, legend);
+    if (legend->layout() != plot->axisRect()->insetLayout())
+        return;  // placed already
+    plot->axisRect()->insetLayout()->take(legend);
+    auto* column = new QCPLayoutGrid;
+    plot->plotLayout()->addElement(0, 1, column);
     plot->plotLayout()->setColumnStretchFactor(1, 0.001);
-    legend->setMargins(QMargins(6, 6, 6, 6));
+    column->addElement(0, 0, legend);
+    column->addElement(1, 0, new QCPLayoutElement(plot));
+    column->setRowStretchFactor(0, 0.001);
+    column->setRowStretchFactor(1, 1);
+    column->setMargins(QMargins(0, 0, 0, 0));
+    legend->setMargins(QMargins(6, 4, 6, 4));
     legend->setFont(legendFont());
     legend->setBorderPen(QPen(QColor(0xA0, 0xA0, 0xA0)));
     legend->setIconSize(24, 12);
-    plot->plotLayout()->simplify();
+    legend->setRowSpacing(0);
+}
+
+void alignHeader(Graph* graph)
+{
+    QCustomPlot* plot = graph->plot();
+    const int left = plot->geometry().left() + plot->legend->outerRect().left() + plot->legend->margins().left();
+    if (graph->captionLabel()->indent() != left)
+        graph->captionLabel()->setIndent(left);
 }
 
 }  // namespace
@@ -112,7 +126,7 @@ void PlotData(GuiContext& gui)
             curve->data()->set(data, true);
             p = curve;
         } else {
-            QCPGraph* g = plot->addGraph(plot->xAxis, plot->yAxis);
+            auto* g = new TimeTrace(plot->xAxis, plot->yAxis);
             QVector<QCPGraphData> data(t.count);
             bool sorted = true;
             for (int i = 0; i < t.count; ++i) {
@@ -135,6 +149,9 @@ void PlotData(GuiContext& gui)
                        capacityMessage("Samples to plot", static_cast<std::size_t>(record.sampleCount), limits::TraceValues));
 
     graph->captionLabel()->setVisible(frame.showLabel);
+    // Under its header line the legend is at least as wide as the header.
+    plot->legend->setMinimumSize(
+        frame.showLabel ? QFontMetrics(legendFont()).horizontalAdvance(graph->caption()) + 16 : 0, 0);
     plot->xAxis->setLabel(QString::fromStdString(frame.horizontalName));
     plot->yAxis->setLabel(QString::fromStdString(frame.verticalName));
     // Z of the dummy frame points down: the YZ views show it downwards so the
@@ -142,7 +159,11 @@ void PlotData(GuiContext& gui)
     plot->yAxis->setRangeReversed(frame.verticalReversed);
     plot->legend->setVisible(plot->plottableCount() > 0);
     plot->rescaleAxes();
+    // A little room around the traces, so that none runs along a frame edge.
+    plot->xAxis->scaleRange(1.04);
+    plot->yAxis->scaleRange(1.06);
     plot->replot();
+    alignHeader(graph);
 }
 
 void help(GuiContext& gui)
@@ -179,7 +200,12 @@ PlotPage::PlotPage(GuiContext& gui) : gui_(gui)
     QCustomPlot* plot = gui.window.graph(Ctl::DATAPLOT)->plot();
     view_ = new PlotPageView(plot);
     placeLegend(plot);
-    gui.window.graph(Ctl::DATAPLOT)->captionLabel()->setFont(legendFont());
+    Graph* graph = gui.window.graph(Ctl::DATAPLOT);
+    graph->captionLabel()->setFont(legendFont());
+    // The header follows the legend; its indent must not widen the page.
+    graph->captionLabel()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    graph->captionLabel()->setMinimumWidth(0);
+    connect(plot, &QCustomPlot::afterReplot, this, [graph] { alignHeader(graph); });
 }
 
 void PlotPage::wire()

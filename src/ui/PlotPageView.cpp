@@ -33,12 +33,45 @@ QVector<QPointF> dropSamePixelPoints(const QVector<QPointF>& points)
     return out;
 }
 
+bool drawThickPolylineFast(QCPPainter* painter, const std::function<void()>& drawPolyline)
+{
+    const QPen pen = painter->pen();
+    const int w = qRound(pen.widthF());
+    if (w <= 1 || w > 10 || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
+        painter->testRenderHint(QPainter::Antialiasing) || painter->modes().testFlag(QCPPainter::pmVectorized))
+        return false;
+    QPen thin = pen;
+    thin.setWidth(1);
+    thin.setCosmetic(true);
+    painter->setPen(thin);
+    const int first = -(w / 2);
+    for (int dx = first; dx < first + w; ++dx)
+        for (int dy = first; dy < first + w; ++dy) {
+            painter->translate(dx, dy);
+            drawPolyline();
+            painter->translate(-dx, -dy);
+        }
+    painter->setPen(pen);
+    return true;
+}
+
+void TimeTrace::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const
+{
+    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
+        return;
+    applyDefaultAntialiasingHint(painter);
+    if (!drawThickPolylineFast(painter, [&] { drawPolyline(painter, lines); }))
+        drawPolyline(painter, lines);
+}
+
 void TrajectoryCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const
 {
-    if (decimated_ && lines.size() > 2)
-        QCPCurve::drawCurveLine(painter, dropSamePixelPoints(lines));
-    else
-        QCPCurve::drawCurveLine(painter, lines);
+    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
+        return;
+    applyDefaultAntialiasingHint(painter);
+    const QVector<QPointF> kept = decimated_ && lines.size() > 2 ? dropSamePixelPoints(lines) : lines;
+    if (!drawThickPolylineFast(painter, [&] { drawPolyline(painter, kept); }))
+        drawPolyline(painter, kept);
 }
 
 PlotPageView::PlotPageView(QCustomPlot* plot) : QObject(plot), plot_(plot)

@@ -25,6 +25,23 @@ namespace torvan::ui {
 // thousands of points share a pixel.
 QVector<QPointF> dropSamePixelPoints(const QVector<QPointF>& points);
 
+// Draws a solid line of width w as w x w one-pixel lines side by side: on a
+// raster the same stroke as the wide pen, without the cost of stroking the
+// zigzag of an envelope. Antialiased, vector (PDF) and patterned lines take the
+// wide pen. false when the caller should draw as usual.
+bool drawThickPolylineFast(QCPPainter* painter, const std::function<void()>& drawPolyline);
+
+// A time history; QCustomPlot's adaptive sampling keeps the minimum and maximum
+// of each pixel column once there are more points than pixels.
+class TimeTrace : public QCPGraph {
+    Q_OBJECT
+public:
+    TimeTrace(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+};
+
 // A curve (points in sample order) drawn through dropSamePixelPoints.
 class TrajectoryCurve : public QCPCurve {
     Q_OBJECT
