@@ -10,11 +10,11 @@
 #include <fstream>
 #include <thread>
 
-#include "app/LivePositions.h"
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/StartupLists.h"
 #include "device/Device.h"
+#include "device/Service.h"
 #include "files/DumpFileSave.h"
 #include "processing/ConvertWorldsidData.h"
 #include "ui/CablePanel.h"
@@ -232,13 +232,9 @@ int TnMain::TESTINFO()
 {
     const Busy busy(busy_);
     ui::StringField* field = gui_.window.string(Ctl::TESTINFO);
-    QString text = field->text();
-    if (text.size() > 80)
-        text = text.left(79);
-    // The comment is later written into comma-separated files.
-    text.replace(',', '_');
-    field->setText(text);
-    SetTestComment(gui_.app, gui_.op, text.toStdString());
+    const std::string text = cleanTestComment(field->text().toStdString());
+    field->setText(QString::fromStdString(text));
+    SetTestComment(gui_.app, gui_.op, text);
     gui_.op.message("note", "ATD information changed in Torvan");
     return 0;
 }

@@ -14,11 +14,11 @@
 #include <thread>
 
 #include "TempFolder.h"
-#include "app/LivePositions.h"
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
 #include "device/Device.h"
+#include "device/Service.h"
 #include "sim/Simulator.h"
 #include "support/FakeOperator.h"
 #include "ui/CablePanel.h"
@@ -537,9 +537,9 @@ TEST(Workflow, CurrentPositionsFillTheTable)
 {
     Rig r(222, [](sim::SimulatorOptions& o) { o.typeText = "Ballistic"; });
     ASSERT_TRUE(r.connect());
-    std::array<double, app::MaxLivePositions> direct{};
+    std::array<double, MaxLivePositions> direct{};
     int count = 0;
-    ASSERT_EQ(app::getPoints(r.app, r.op, count, direct), 0);
+    ASSERT_EQ(getPoints(r.app, r.op, count, direct), 0);
     ASSERT_EQ(count, 9);
     r.tn.GET_CUR_POS();
     ui::LedTable* t = r.w.ledTable();
