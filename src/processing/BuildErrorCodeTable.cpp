@@ -14,13 +14,8 @@ namespace {
 constexpr int Coords = 3;  // the WorldSID LEDs the table serves have X, Y and Z
 }
 
-int errorCodeAt(const float* coords, int coordsPerLed)
+int errorCodeOfMarker(const float* coords, int coordsPerLed)
 {
-    // Nearly every row holds a position; a coordinate of 10 or more in size (or
-    // not a number) settles it without the full marker test.
-    for (int c = 0; c < coordsPerLed; ++c)
-        if (!(std::fabs(coords[c]) < 10.0f))
-            return 0;
     if (!isErrorMarker(coords, coordsPerLed))
         return 0;
     return static_cast<int>(std::labs(static_cast<long>(coords[0])));

@@ -27,7 +27,16 @@ inline constexpr int ErrorRunMergeGap = 50;
 
 // The error code of one LED in one row: |X| truncated when the LED's coordinates
 // form an error marker, else 0 (a position).
-int errorCodeAt(const float* coords, int coordsPerLed);
+int errorCodeOfMarker(const float* coords, int coordsPerLed);
+inline int errorCodeAt(const float* coords, int coordsPerLed)
+{
+    // Nearly every row holds a position; a coordinate of 10 or more in size (or
+    // not a number) settles it without the full marker test.
+    for (int c = 0; c < coordsPerLed; ++c)
+        if (!(coords[c] < 10.0f && coords[c] > -10.0f))
+            return 0;
+    return errorCodeOfMarker(coords, coordsPerLed);
+}
 
 // Fills `table` with the bad runs of the 3-coordinate LED whose X lies in
 // `column` (Y and Z follow), then merges runs separated by fewer than 50 samples

@@ -37,9 +37,14 @@ void forRanges(ThreadPool* pool, int n, const std::function<void(int from, int t
 
 bool widenRows(TestRecord& record, int extra, ThreadPool* pool)
 {
+    return widenRows(record, extra, pool, RowFill());
+}
+
+bool widenRows(TestRecord& record, int extra, ThreadPool* pool, const RowFill& fill)
+{
     if (extra < 0 || record.columnCount < 0 || record.sampleCount < 0)
         return false;
-    if (extra == 0)
+    if (extra == 0 && !fill)
         return true;
     const int oldColumns = record.columnCount;
     const int newColumns = oldColumns + extra;
@@ -53,7 +58,10 @@ bool widenRows(TestRecord& record, int extra, ThreadPool* pool)
     auto move = [&](std::size_t i) {
         float* to = s + i * newColumns;
         std::memmove(to, s + i * oldColumns, sizeof(float) * oldColumns);
-        std::fill(to + oldColumns, to + newColumns, 0.0f);
+        if (fill)
+            fill(to, i);
+        else
+            std::fill(to + oldColumns, to + newColumns, 0.0f);
     };
     // Each row moves to a later place (or stays). The rows [lo, hi) may move at
     // the same time once their new places lie wholly above their old ones

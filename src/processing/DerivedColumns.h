@@ -25,6 +25,13 @@ void forTasks(ThreadPool* pool, int count, const std::function<void(int)>& task)
 // record's capacity or the ISO code slots.
 bool widenRows(TestRecord& record, int extra, ThreadPool* pool = nullptr);
 
+// The same, with the new columns of each row written by fill(row, i) (row: the
+// widened row i, its old values already in place) instead of zeros, so that
+// values computed from a row need no second pass over the record. With a pool
+// fill runs on its workers, for different rows at once.
+using RowFill = std::function<void(float* row, std::size_t i)>;
+bool widenRows(TestRecord& record, int extra, ThreadPool* pool, const RowFill& fill);
+
 // The message for a widening refused for capacity.
 std::string widenCapacityMessage(const TestRecord& record, int extra);
 

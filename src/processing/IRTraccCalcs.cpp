@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processing/IRTraccCalcs.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "processing/BuildErrorCodeTable.h"
@@ -95,20 +97,25 @@ bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames, ThreadPool* po
 {
     if (!isWorldSid(record.deviceType) || record.columnCount != typeGeometry(record.deviceType).convertedColumns)
         return false;
+    const int oldColumns = record.columnCount;
+    const int newColumns = columns::WithIrTracc;
+    const std::size_t rows = static_cast<std::size_t>(record.sampleCount);
+    if (rows * newColumns > limits::SampleValues)
+        return false;
     // The length change follows on every path that computes these columns, so
     // the rows are given room for both at once rather than grown twice.
-    const std::size_t finalValues = static_cast<std::size_t>(record.sampleCount) * columns::WithLengthChange;
+    const std::size_t finalValues = rows * columns::WithLengthChange;
     if (finalValues <= limits::SampleValues && record.samples.capacity() < finalValues)
         record.samples.reserve(finalValues);
-    if (!widenRows(record, columns::WithIrTracc - record.columnCount, pool))
-        return false;
+
+    // The offsets of the widened record: the LED columns' means, 0 for the new
+    // (still empty) columns.
     CalcChannelOffsets(record);
+    for (int c = oldColumns; c < newColumns; ++c)
+        record.channelOffsets[c] = 0.0f;
 
     const RibConstants& k = ribConstants(record.deviceType);
-    const std::size_t stride = static_cast<std::size_t>(record.columnCount);
-    float* const samples = record.samples.data();
     RibGeometry ribs[Ribs];
-    int xColumns[Ribs];
     for (int p = 0; p < Ribs; ++p) {
         RibGeometry& g = ribs[p];
         g.xColumn = 9 * p + 4;  // the middle LED, 3p + 1
@@ -120,32 +127,38 @@ bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames, ThreadPool* po
         g.d = k.irTraccB[p] - g.y0 - k.irTraccA[p];
         g.absD = std::fabs(g.d);
         g.corrected = record.deviceType == WorldSid || p != 0;
-        xColumns[p] = g.xColumn;
-    }
-    ErrorRunTable tables[Ribs];
-    buildErrorCodeTables(record, xColumns, Ribs, tables, pool);
-
-    // Ribs without a bad sample are computed together in one pass over the rows.
-    RibGeometry clean[Ribs];
-    int cleanCount = 0;
-    for (int p = 0; p < Ribs; ++p)
-        if (noErrorRuns(tables[p]))
-            clean[cleanCount++] = ribs[p];
-    if (cleanCount > 0) {
-        forRanges(pool, record.sampleCount, [&](int from, int to) {
-            float* row = samples + static_cast<std::size_t>(from) * stride;
-            for (int i = from; i < to; ++i, row += stride)
-                for (int c = 0; c < cleanCount; ++c)
-                    deflectionRow(row, clean[c]);
-        });
     }
 
+    // One pass: each row is widened and its deflections computed as if every
+    // sample were good, noting the ribs whose middle LED shows an error marker.
+    std::atomic<unsigned> markedRibs{0};
+    const bool widened = widenRows(record, newColumns - oldColumns, pool, [&](float* row, std::size_t) {
+        std::fill(row + oldColumns, row + newColumns, 0.0f);
+        for (int p = 0; p < Ribs; ++p) {
+            if (errorCodeAt(row + ribs[p].xColumn, 3) > 0)
+                markedRibs.fetch_or(1u << p, std::memory_order_relaxed);
+            deflectionRow(row, ribs[p]);
+        }
+    });
+    if (!widened)
+        return false;
+
+    // A rib with bad samples is done again through its bad-run table.
+    const std::size_t stride = static_cast<std::size_t>(record.columnCount);
+    float* const samples = record.samples.data();
+    const unsigned marked = markedRibs.load();
     for (int p = 0; p < Ribs; ++p) {
-        if (noErrorRuns(tables[p]))
+        if (!(marked & (1u << p)))
             continue;
         const RibGeometry& g = ribs[p];
+        for (std::size_t i = 0; i < rows; ++i) {
+            samples[i * stride + g.uColumn] = 0.0f;
+            samples[i * stride + g.cColumn] = 0.0f;
+        }
+        ErrorRunTable table;
+        BuildErrorCodeTable(record, table, g.xColumn);
         walkSegments(
-            tables[p], record.sampleCount,
+            table, record.sampleCount,
             [&](int from, int to) {
                 for (int i = from; i < to; ++i)
                     deflectionRow(samples + static_cast<std::size_t>(i) * stride, g);

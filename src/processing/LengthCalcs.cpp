@@ -2,6 +2,8 @@
 #include "processing/LengthCalcs.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cmath>
 
 #include "processing/BuildErrorCodeTable.h"
@@ -47,57 +49,6 @@ struct LedGeometry {
     double l0;     // distance of the pre-trigger position from the reference point
 };
 
-// LEDs without a bad sample: both traces of every such LED are filtered together,
-// interleaved in blocks (as wide as the threads allow) in the record's scratch rows, and the length change
-// written back in one pass. The numbers are those of the one-LED path.
-void lengthChangeOfCleanLeds(TestRecord& record, const LedGeometry* leds, int count, ThreadPool* pool)
-{
-    const int n = record.sampleCount;
-    const std::size_t stride = static_cast<std::size_t>(record.columnCount);
-    const int channels = 2 * count;
-    const int width = filterLaneWidth(channels, pool ? static_cast<int>(pool->size()) : 1);
-    const int blocks = (channels + width - 1) / width;
-    const std::size_t blockValues = laneRows(n) * width;
-    record.sizeWorkSamples(blockValues * static_cast<std::size_t>(blocks));
-    float* const lanes = record.workSamples.data();
-    // Channel 2b is LED b's shifted X, 2b + 1 its Y: lane c % width of block c / width.
-    auto laneOffset = [&](int channel) {
-        return blockValues * static_cast<std::size_t>(channel / width) + channel % width;
-    };
-    std::size_t xLane[Leds], yLane[Leds];
-    for (int b = 0; b < count; ++b) {
-        xLane[b] = laneOffset(2 * b);
-        yLane[b] = laneOffset(2 * b + 1);
-    }
-    const std::size_t rowOffset = static_cast<std::size_t>(FilterPadding) * width;
-    forRanges(pool, n, [&](int from, int to) {
-        for (int i = from; i < to; ++i) {
-            const float* row = record.samples.data() + static_cast<std::size_t>(i) * stride;
-            float* at = lanes + rowOffset + static_cast<std::size_t>(i) * width;
-            for (int b = 0; b < count; ++b) {
-                at[xLane[b]] = static_cast<float>(row[leds[b].xColumn] - leds[b].shift);
-                at[yLane[b]] = row[leds[b].xColumn + 1];
-            }
-            for (int c = channels; c < blocks * width; ++c)
-                at[laneOffset(c)] = 0.0f;
-        }
-    });
-    forTasks(pool, blocks, [&](int block) {
-        ButfiltLanes(lanes + blockValues * static_cast<std::size_t>(block), width, LengthCfc, n, LengthPeriodMs);
-    });
-    forRanges(pool, n, [&](int from, int to) {
-        for (int i = from; i < to; ++i) {
-            float* out = record.samples.data() + static_cast<std::size_t>(i) * stride;
-            const float* at = lanes + rowOffset + static_cast<std::size_t>(i) * width;
-            for (int b = 0; b < count; ++b) {
-                const double x = at[xLane[b]];
-                const double y = at[yLane[b]];
-                out[leds[b].outColumn] = static_cast<float>(leds[b].l0 - std::sqrt(x * x + y * y));
-            }
-        }
-    });
-}
-
 // An LED with bad runs: each good segment filtered on its own in the trace buffers.
 void lengthChangeOfLed(TestRecord& record, const LedGeometry& g, const ErrorRunTable& table,
                        std::vector<double>& filterWork)
@@ -141,17 +92,17 @@ bool LengthCalcs(TestRecord& record, std::vector<double>& filterWork, ThreadPool
     if (!isWorldSid(record.deviceType) || record.columnCount != columns::WithIrTracc)
         return false;
     const int n = record.sampleCount;
-    if (n < 0 || static_cast<std::size_t>(n) > limits::FilterValues)
+    const int oldColumns = record.columnCount;
+    const int newColumns = columns::WithLengthChange;
+    if (n < 0 || static_cast<std::size_t>(n) > limits::FilterValues ||
+        static_cast<std::size_t>(n) * newColumns > limits::SampleValues)
         return false;
     if (!record.sizeTraces(static_cast<std::size_t>(n)))
-        return false;
-    if (!widenRows(record, columns::WithLengthChange - record.columnCount, pool))
         return false;
 
     const double s = lengthChangeSide(record.directionLabel);
     const RibConstants& constants = ribConstants(record.deviceType);
     LedGeometry leds[Leds];
-    int xColumns[Leds];
     for (int r = 0; r < Leds; ++r) {
         LedGeometry& g = leds[r];
         g.led = r;
@@ -161,21 +112,72 @@ bool LengthCalcs(TestRecord& record, std::vector<double>& filterWork, ThreadPool
         const double x0 = record.channelOffsets[g.xColumn] - g.shift;
         const double y0 = record.channelOffsets[g.xColumn + 1];
         g.l0 = std::sqrt(x0 * x0 + y0 * y0);
-        xColumns[r] = g.xColumn;
     }
-    ErrorRunTable tables[Leds];
-    buildErrorCodeTables(record, xColumns, Leds, tables, pool);
 
-    LedGeometry clean[Leds];
-    int cleanCount = 0;
+    // Both traces of every LED, interleaved in blocks (as wide as the threads
+    // allow) in the record's scratch rows: channel 2r is LED r's shifted X, 2r + 1
+    // its Y, lane c % width of block c / width. Gathered in one pass over the rows,
+    // which also notes the LEDs that show an error marker anywhere.
+    constexpr int Channels = 2 * Leds;
+    const int width = filterLaneWidth(Channels, pool ? static_cast<int>(pool->size()) : 1);
+    const int blocks = (Channels + width - 1) / width;
+    const std::size_t blockValues = laneRows(std::max(n, 1)) * width;
+    record.sizeWorkSamples(blockValues * static_cast<std::size_t>(blocks));
+    float* const lanes = record.workSamples.data();
+    std::size_t laneOf[Channels];
+    for (int c = 0; c < Channels; ++c)
+        laneOf[c] = blockValues * static_cast<std::size_t>(c / width) + c % width;
+    const std::size_t rowOffset = static_cast<std::size_t>(FilterPadding) * width;
+    const std::size_t stride = static_cast<std::size_t>(oldColumns);
+    std::atomic<std::uint32_t> markedLeds{0};
+    forRanges(pool, n, [&](int from, int to) {
+        std::uint32_t found = 0;
+        for (int i = from; i < to; ++i) {
+            const float* row = record.samples.data() + static_cast<std::size_t>(i) * stride;
+            float* at = lanes + rowOffset + static_cast<std::size_t>(i) * width;
+            for (int r = 0; r < Leds; ++r) {
+                if (errorCodeAt(row + leds[r].xColumn, 3) > 0)
+                    found |= 1u << r;
+                at[laneOf[2 * r]] = static_cast<float>(row[leds[r].xColumn] - leds[r].shift);
+                at[laneOf[2 * r + 1]] = row[leds[r].xColumn + 1];
+            }
+            for (int c = Channels; c < blocks * width; ++c)
+                at[blockValues * static_cast<std::size_t>(c / width) + c % width] = 0.0f;
+        }
+        markedLeds.fetch_or(found, std::memory_order_relaxed);
+    });
+    const std::uint32_t marked = markedLeds.load();
+    if (n > 0)
+        forTasks(pool, blocks, [&](int block) {
+            ButfiltLanes(lanes + blockValues * static_cast<std::size_t>(block), width, LengthCfc, n, LengthPeriodMs);
+        });
+
+    // The widening writes the length change of the LEDs without a bad sample;
+    // the others start at 0.
+    const bool widened = widenRows(record, newColumns - oldColumns, pool, [&](float* row, std::size_t i) {
+        const float* at = lanes + rowOffset + i * width;
+        for (int r = 0; r < Leds; ++r) {
+            float value = 0.0f;
+            if (!(marked & (1u << r))) {
+                const double x = at[laneOf[2 * r]];
+                const double y = at[laneOf[2 * r + 1]];
+                value = static_cast<float>(leds[r].l0 - std::sqrt(x * x + y * y));
+            }
+            row[leds[r].outColumn] = value;
+        }
+    });
+    if (!widened)
+        return false;
+
+    // An LED with bad samples: each good segment filtered on its own.
     for (int r = 0; r < Leds; ++r) {
-        if (noErrorRuns(tables[r]))
-            clean[cleanCount++] = leds[r];
-        else if (!badThroughout(tables[r]))
-            lengthChangeOfLed(record, leds[r], tables[r], filterWork);
+        if (!(marked & (1u << r)))
+            continue;
+        ErrorRunTable table;
+        BuildErrorCodeTable(record, table, leds[r].xColumn);
+        if (!badThroughout(table))
+            lengthChangeOfLed(record, leds[r], table, filterWork);
     }
-    if (cleanCount > 0 && n > 0)
-        lengthChangeOfCleanLeds(record, clean, cleanCount, pool);
 
     setLengthChangeCodes(record);
     record.appendTypeNameSuffix(" w/Length Change");
