@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The main window's panel callback and the acquisition workflow callbacks of the
-// Connect page: connect, erase, arm, trigger, buffer mode, download, the status
-// timer and the "Dummy Cable Disconnect" panel. Each acts on its control's commit
-// only (Qt's clicked/activated signals), the timer on every tick.
+// The main window's panel callback and the control callbacks of the Connect page:
+// the acquisition workflow (connect, erase, arm, trigger, buffer mode, download,
+// the status timer and the "Dummy Cable Disconnect" panel), the ISO rings, the LED
+// table and its buttons, the test comment and trigger setting, and the Diagnostics
+// page's self-test, flash-only and raw download buttons. Each acts on its
+// control's commit only (Qt's clicked/activated signals), the timer on every tick.
 
 #include <QObject>
 #include <QPointer>
