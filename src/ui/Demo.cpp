@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Demo.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <cmath>
@@ -17,6 +18,7 @@ namespace torvan::ui {
 namespace {
 
 constexpr double PolarRotationDeg = 41.0;
+constexpr qint64 RepaintIntervalMs = 15;
 
 bool twoCoordinates(DeviceType type) { return type == Polar || type == Hybrid5th || type == Hybrid50th; }
 
@@ -226,6 +228,7 @@ void Demo(GuiContext& gui, const DemoHooks& hooks)
     ovals.reserve(18);
     Switch* viewSwitch = w.switchCtl(Ctl::COORD_SYS_SW);
     Switch* sideSwitch = w.switchCtl(Ctl::DEMO_DIR_SW);
+    QElapsedTimer sinceRepaint;
     // A closed link (lost, or disconnected from a popup inside a pass) ends the display too.
     while (app.demoRunning && app.linkStatus >= 0) {
         int count = 0;
@@ -245,10 +248,15 @@ void Demo(GuiContext& gui, const DemoHooks& hooks)
         ovals.clear();
         for (const DemoMarker& m : markers)
             ovals.push_back(drawOval(plot, m));
-        // One queued repaint per pass: the picture changes whole, without flicker.
-        plot->replot(QCustomPlot::rpQueuedReplot);
+        // The picture changes whole, in one queued repaint, at most at the screen's
+        // rate: a fast link answers far more often than anyone can see.
+        if (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= RepaintIntervalMs) {
+            plot->replot(QCustomPlot::rpQueuedReplot);
+            sinceRepaint.start();
+        }
         gui.op.processEvents();
     }
+    plot->replot(QCustomPlot::rpQueuedReplot);
 
     // 7.
     if (timerWasOn && app.linkStatus >= 0)

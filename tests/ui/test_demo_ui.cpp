@@ -13,7 +13,7 @@
 #include <qcustomplot.h>
 
 #include "TempFolder.h"
-#include "app/LivePositions.h"
+#include "device/Service.h"
 #include "app/RemainingCallbacks.h"
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
@@ -259,7 +259,7 @@ TEST(LiveDisplay, WorldSidViewSwitchMovesMarkersToZAndRenamesTheAxis)
     // The simulated instrument keeps every Z still, so the markers sit on them exactly.
     int count = 0;
     std::array<double, 54> values{};
-    ASSERT_EQ(app::getPoints(r.app, r.op, count, values), 0);
+    ASSERT_EQ(torvan::getPoints(r.app, r.op, count, values), 0);
     ASSERT_EQ(count, 54);
     ASSERT_EQ(centres.size(), 18u);
     for (int n = 0; n < 18; ++n)
@@ -314,7 +314,7 @@ TEST(LiveDisplay, PolarMarkersAreDrawnRotatedOnTheWindow)
     r.w.setActivePage(ui::tabs::Live);
     ASSERT_EQ(drawn.size(), 6u);
     int count = 0;
-    ASSERT_EQ(app::getPoints(r.app, r.op, count, seen), 0);
+    ASSERT_EQ(torvan::getPoints(r.app, r.op, count, seen), 0);
     // The simulated positions wobble by less than half a millimetre between queries.
     for (int n = 0; n < 6; ++n) {
         double x = seen[static_cast<std::size_t>(2 * n)], y = seen[static_cast<std::size_t>(2 * n + 1)];
