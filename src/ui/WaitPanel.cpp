@@ -39,7 +39,6 @@ void WaitPanel::showNow()
         move(centre - rect().center());
     }
     show();
-    raise();
     // Drawn now: the upload blocks the event loop until the instrument answers.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     repaint();

@@ -1,0 +1,367 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The mounting-direction change with its calibration upload and the I/O check of
+// the Diagnostics page, on the real window against the simulated instrument over
+// TCP on loopback. The scripted operator answers the popups and stands in for the
+// event processing of the I/O check loop, where the test stops it.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTimer>
+#include <bit>
+#include <cstdint>
+
+#include "TempFolder.h"
+#include "app/ServiceCommands.h"
+#include "app/TnMain.h"
+#include "device/Device.h"
+#include "device/Service.h"
+#include "processing/Calibration.h"
+#include "sim/Simulator.h"
+#include "support/FakeOperator.h"
+#include "ui/LedTable.h"
+#include "ui/MainWindow.h"
+#include "ui/ServicePanel.h"
+#include "ui/Widgets.h"
+
+using namespace torvan;
+using ui::Ctl;
+namespace col = ui::ledcol;
+
+namespace {
+
+std::string code10(const char* side, int i)
+{
+    return std::string(side) + (i < 10 ? "0" : "") + std::to_string(i) + " SIDE  ";  // 10 characters
+}
+
+struct Rig {
+    sim::Simulator sim;
+    AppState app;
+    Config config;
+    TestRecord record;
+    DeviceInfo info;
+    torvan::testing::FakeOperator op;
+    ui::MainWindow w;
+    ui::GuiContext gui{w, app, config, record, info, op, {}};
+    torvan::testing::TempFolder dir;
+    app::TnMain tn{gui, dir.path};
+    ui::ServicePanel panel{gui, dir.path};
+
+    static sim::SimulatorOptions options(int n, const std::function<void(sim::SimulatorOptions&)>& configure)
+    {
+        sim::SimulatorOptions o;
+        o.address = "127.0.0." + std::to_string(n);
+        o.log = false;
+        o.timeScale = 100.0;
+        if (configure)
+            configure(o);
+        return o;
+    }
+
+    explicit Rig(int n, const std::function<void(sim::SimulatorOptions&)>& configure = {})
+        : sim(options(n, configure))
+    {
+        for (int i = 0; i < 18; ++i) {
+            config.wsidLeftCodes[static_cast<std::size_t>(i)] = code10("L", i);
+            config.wsidRightCodes[static_cast<std::size_t>(i)] = code10("R", i);
+        }
+        app::wireServiceHooks(gui);
+        tn.quitOnClose = false;
+        tn.wire();
+        panel.wire();
+        w.string(Ctl::IPADDRESS)->setText(QString::fromStdString(sim.initialOptions().address));
+    }
+    ~Rig()
+    {
+        Disconnect(app);
+        sim.stop();
+    }
+
+    ::testing::AssertionResult connect()
+    {
+        if (!sim.start())
+            return ::testing::AssertionFailure() << "simulator: " << sim.lastError();
+        tn.CONNECT_BUT();
+        if (app.linkStatus < 0)
+            return ::testing::AssertionFailure() << "not connected";
+        return ::testing::AssertionSuccess();
+    }
+
+    ui::LedTable* table() const { return w.ledTable(); }
+    std::string fields(int row) const { return table()->cellText(row, col::IsoCodes).toStdString().substr(4, 10); }
+    // The operator picks a TN_DIRECTION entry.
+    void chooseSide(const char* value)
+    {
+        w.ring(Ctl::TN_DIRECTION)->selectValue(QString(value));
+        emit w.ring(Ctl::TN_DIRECTION)->committed();
+    }
+    std::vector<std::string> commandsNamed(const std::string& name) const
+    {
+        std::vector<std::string> out;
+        for (const auto& c : sim.commandLog())
+            if (c.name == name)
+                out.push_back(c.line);
+        return out;
+    }
+    // A calibration file of the instrument for `side` in the program's folder.
+    std::string writeCalibration(const std::string& side, std::size_t values)
+    {
+        std::string bytes(values * 4, '\0');
+        for (std::size_t i = 0; i < values; ++i) {
+            const auto u = std::bit_cast<std::uint32_t>(static_cast<float>(i % 5000) * 0.25f);
+            for (int b = 0; b < 4; ++b)
+                bytes[i * 4 + static_cast<std::size_t>(b)] = static_cast<char>((u >> (8 * b)) & 0xFF);
+        }
+        dir.write(calibrationFileName(record.serialNumber, record.calDate, side), bytes);
+        return bytes;
+    }
+    // Stops the I/O check after `passes` turns of its event processing.
+    void stopAfter(int passes)
+    {
+        op.onProcessEvents = [this, passes, n = 0]() mutable {
+            EXPECT_FALSE(w.timer()->isActive()) << "the status timer is off while the check runs";
+            if (++n >= passes)
+                w.button(Ctl::CHECKIOBUT)->click();
+        };
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- direction
+
+TEST(DirChange, OnBoardWorldSidSwapsRearAndFrontAndReversesTheRightCodes)
+{
+    Rig r(141);
+    ASSERT_TRUE(r.connect());
+    ASSERT_EQ(r.fields(1), code10("L", 0));
+    r.chooseSide("RI");
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(r.table()->cellText(3 * k + 1, col::Position), "FRONT") << k;
+        EXPECT_EQ(r.table()->cellText(3 * k + 2, col::Position), "MIDDLE") << k;
+        EXPECT_EQ(r.table()->cellText(3 * k + 3, col::Position), "REAR") << k;
+        EXPECT_EQ(r.fields(3 * k + 1), code10("R", 3 * k + 2));
+        EXPECT_EQ(r.fields(3 * k + 2), code10("R", 3 * k + 1));
+        EXPECT_EQ(r.fields(3 * k + 3), code10("R", 3 * k));
+    }
+    r.chooseSide("LE");
+    for (int row = 1; row <= 18; ++row)
+        EXPECT_EQ(r.fields(row), code10("L", row - 1));
+    EXPECT_EQ(r.table()->cellText(1, col::Position), "REAR");
+    EXPECT_TRUE(r.op.popups().empty()) << "no popup for an instrument that converts on board";
+    EXPECT_EQ(r.sim.commandCount("CALLOADRIGHT") + r.sim.commandCount("CALLOADLEFT"), 0);
+}
+
+TEST(DirChange, RawWorldSidOffersTheUploadAndCancelRestoresTheRing)
+{
+    Rig r(142, [](sim::SimulatorOptions& o) { o.serialNumber = "150"; });
+    ASSERT_TRUE(r.connect());
+    ASSERT_EQ(r.record.directionLabel, "Left Side");
+    const QString before = r.table()->cellText(1, col::IsoCodes);
+    r.op.expectTwoButtons(1, "Torvan Direction Change");
+    r.chooseSide("RI");
+    EXPECT_EQ(r.op.popups().back().text,
+              "This will load a calibration file into the Torvan\n\r"
+              "If the Torvan is installed for RIGHT side impact, click on the Load File button\n\r"
+              "Otherwise click on the Cancel button");
+    EXPECT_EQ(r.w.ring(Ctl::TN_DIRECTION)->value().toString(), "LE");
+    EXPECT_EQ(r.table()->cellText(1, col::IsoCodes), before);
+    EXPECT_EQ(r.sim.commandCount("CALLOADRIGHT"), 0);
+
+    // The side already stored only rewrites the codes.
+    r.chooseSide("LE");
+    EXPECT_EQ(r.fields(2), code10("L", 1));
+    EXPECT_EQ(r.op.pendingExpectations(), 0u);
+}
+
+TEST(DirChange, TheSidesFileIsUploadedAndTheInstrumentsSideReadBack)
+{
+    Rig r(143, [](sim::SimulatorOptions& o) { o.serialNumber = "150"; });
+    ASSERT_TRUE(r.connect());
+    const std::string file = r.writeCalibration("Right Side", 611'870);
+    ASSERT_TRUE(r.w.timer()->isActive());
+    r.op.expectTwoButtons(2, "Torvan Direction Change");
+    r.op.expectMessage("Cal Load Response");
+    r.chooseSide("RI");
+
+    const sim::CalUpload up = r.sim.lastCalUpload();
+    EXPECT_TRUE(up.right);
+    EXPECT_EQ(up.receivedSize, 2'447'480);
+    EXPECT_EQ(up.announcedSum, calDataSum(file));
+    EXPECT_EQ(up.receivedSum, calDataSum(file));
+    EXPECT_TRUE(up.accepted);
+    EXPECT_EQ(r.op.progressValues(), (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
+    EXPECT_EQ(r.record.directionLabel, "Right Side") << "read back from the instrument";
+    EXPECT_EQ(r.w.ring(Ctl::TN_DIRECTION)->value().toString(), "RI");
+    EXPECT_EQ(r.w.ring(Ctl::TN_DIRECTION)->count(), 2);
+    for (int row = 1; row <= 18; ++row)
+        EXPECT_EQ(r.fields(row), code10("R", row - 1)) << "in row order, the positions stay";
+    EXPECT_EQ(r.table()->cellText(1, col::Position), "REAR");
+    EXPECT_TRUE(r.w.timer()->isActive()) << "the status timer runs again";
+    EXPECT_EQ(r.app.instrumentSession->timeoutMs(), linkdefaults::TimeoutMs);
+}
+
+TEST(DirChange, AFailedUploadLeavesTheSideUnknownUntilOneSucceeds)
+{
+    Rig r(144, [](sim::SimulatorOptions& o) {
+        o.serialNumber = "150";
+        o.calUploadAccepts = false;
+    });
+    ASSERT_TRUE(r.connect());
+    r.writeCalibration("Right Side", 611'870);
+    r.writeCalibration("Left Side", 611'870);
+    ui::Ring* ring = r.w.ring(Ctl::TN_DIRECTION);
+    r.op.expectTwoButtons(2);
+    r.op.expectMessage("Calibration File Load ERROR");
+    r.chooseSide("RI");
+    ASSERT_EQ(ring->count(), 3);
+    EXPECT_EQ(ring->label(), ui::UnknownSideLabel);
+    EXPECT_EQ(ring->value().toString(), ui::UnknownSideValue);
+
+    // Back to the old side: the instrument's calibration is unknown, so the upload is offered.
+    r.op.expectTwoButtons(1);
+    r.chooseSide("LE");
+    EXPECT_EQ(ring->value().toString(), ui::UnknownSideValue);
+
+    r.sim.update([](sim::SimulatorOptions& o) { o.calUploadAccepts = true; });
+    r.op.expectTwoButtons(2);
+    r.op.expectMessage("Cal Load Response");
+    r.chooseSide("LE");
+    EXPECT_EQ(ring->count(), 2) << "the unknown entry goes with a successful upload";
+    EXPECT_EQ(ring->value().toString(), "LE");
+    EXPECT_EQ(r.record.directionLabel, "Left Side");
+    EXPECT_EQ(r.op.pendingExpectations(), 0u);
+}
+
+TEST(DirChange, AMissingOrShortFileAbortsTheLoadAndAWaitingReprocessingSuppressesIt)
+{
+    Rig r(145, [](sim::SimulatorOptions& o) {
+        o.typeText = "WorldSID 5th";
+        o.serialNumber = "150";
+    });
+    ASSERT_TRUE(r.connect());
+    r.op.expectTwoButtons(2);
+    r.op.expectMessage("Calibration File Error");
+    r.chooseSide("RI");
+    EXPECT_EQ(r.op.popups().back().text, "Could not find calibration file, Load aborted");
+    EXPECT_EQ(r.w.ring(Ctl::TN_DIRECTION)->value().toString(), "LE");
+
+    // A file shorter than the family's curves is not sent either.
+    r.writeCalibration("Right Side", 427'767);
+    r.op.expectTwoButtons(2);
+    r.op.expectMessage("Calibration File Error");
+    r.chooseSide("RI");
+    EXPECT_EQ(r.sim.commandCount("CALLOADRIGHT"), 0);
+
+    r.w.setShown(Ctl::REPROCESS_BUTTON, true);
+    r.chooseSide("RI");
+    EXPECT_EQ(r.fields(4), code10("R", 3));
+    EXPECT_EQ(r.op.pendingExpectations(), 0u);
+    EXPECT_EQ(r.sim.commandCount("CALLOADRIGHT"), 0);
+}
+
+// ---------------------------------------------------------------- I/O check
+
+TEST(IoCheck, OlderGenerationMasksLabelsAndSignals)
+{
+    Rig r(146);  // WorldSID serial 57
+    ASSERT_TRUE(r.connect());
+    ui::MainWindow& w = r.w;
+    w.switchCtl(Ctl::MUX_SW)->setOn(false);
+    w.switchCtl(Ctl::S1KILL)->setValue(1);
+    for (Ctl c : {Ctl::S3KILL, Ctl::TRIGGEROUT_SW, Ctl::ARMOUT_SW, Ctl::OTHEROUT_SW})
+        w.switchCtl(c)->setValue(0);
+    w.switchCtl(Ctl::REDBLUE)->setOn(false);
+    w.slide(Ctl::LEDSEL)->setValue(3);
+    w.slide(Ctl::LEDDRIVE)->setValue(50);
+    ASSERT_TRUE(w.timer()->isActive());
+    r.stopAfter(1);
+    w.button(Ctl::CHECKIOBUT)->click();
+
+    EXPECT_EQ(r.app.ioCheckRunning, 0);
+    EXPECT_EQ(w.label(Ctl::CHECKIOBUT), "Check I/O");
+    EXPECT_EQ(r.commandsNamed("CLEAROUTPUTS"), std::vector<std::string>{"CLEAROUTPUTS#7216#" +
+                                                                        std::to_string(frameChecksum("CLEAROUTPUTS#7216#"))})
+        << "0x20 | 0x10 | 0x800 | 0x400 | 0x1000";
+    EXPECT_EQ(r.commandsNamed("SETOUTPUTS"),
+              std::vector<std::string>{"SETOUTPUTS#4#" + std::to_string(frameChecksum("SETOUTPUTS#4#"))});
+    const auto arm = r.commandsNamed("MANARMENABLE");
+    ASSERT_EQ(arm.size(), 2u);
+    EXPECT_EQ(arm[0].substr(0, 15), "MANARMENABLE#0#");
+    EXPECT_EQ(arm[1].substr(0, 15), "MANARMENABLE#1#") << "manual arm back while linked";
+    EXPECT_TRUE(r.sim.manualArmEnabled());
+    EXPECT_EQ(r.commandsNamed("LEDAD").at(0).substr(0, 12), "LEDAD#3#2000");
+    EXPECT_EQ(w.label(Ctl::S1KILL), "SENSOR 3");
+    EXPECT_EQ(w.label(Ctl::S3KILL), "SENSOR 4");
+    EXPECT_EQ(w.label(Ctl::S2B), "SENSOR 4 B");
+
+    // The WorldSID's blue set (values 4..7) with REDBLUE off.
+    std::array<int, MaxLedAdValues> values{};
+    ASSERT_EQ(LedAD(r.app, r.op, 3, 2000, 8, values), 0);
+    EXPECT_EQ(w.numeric(Ctl::S1A)->value(), values[4]);
+    EXPECT_EQ(w.numeric(Ctl::S2B)->value(), values[7]);
+    // Idle inputs: trigger low, arm and push-button high (inactive).
+    EXPECT_FALSE(w.lamp(Ctl::TRIGIN_LED)->isOn());
+    EXPECT_FALSE(w.lamp(Ctl::ARMIN_LED)->isOn());
+    EXPECT_TRUE(w.timer()->isActive()) << "the status timer is back";
+}
+
+TEST(IoCheck, NewerGenerationStartsFromTheInstrumentAndShowsItsInputs)
+{
+    Rig r(147, [](sim::SimulatorOptions& o) { o.serialNumber = "150"; });
+    ASSERT_TRUE(r.connect());
+    ui::MainWindow& w = r.w;
+    ASSERT_EQ(SetOutputs(r.app, r.op, 0x0004 | 0x1000), 0);  // sensor 2 off, battery on
+    r.sim.setInput(sim::IoInput::Trigger, true);
+    w.slide(Ctl::LEDSEL)->setValue(5);
+    r.stopAfter(2);
+    w.button(Ctl::CHECKIOBUT)->click();
+
+    EXPECT_EQ(w.switchCtl(Ctl::S2KILL)->value(), 1);
+    EXPECT_EQ(w.switchCtl(Ctl::BatteryOn_SW)->value(), 1);
+    EXPECT_EQ(w.switchCtl(Ctl::S1KILL)->value(), 0);
+    EXPECT_EQ(r.sim.outputs(), 0x1004) << "the switches send back what the instrument had";
+    EXPECT_EQ(r.sim.commandCount("GETIO"), 3) << "once to start from, once per pass";
+    EXPECT_EQ(r.sim.commandCount("CLEAROUTPUTS") + r.sim.commandCount("MANARMENABLE"), 0);
+    // Input word 0x0400 with 0x800, 0x2000 and 0x4000 set.
+    EXPECT_TRUE(w.lamp(Ctl::TRIGIN_LED)->isOn());
+    EXPECT_FALSE(w.lamp(Ctl::ARMIN_LED)->isOn());
+    EXPECT_FALSE(w.lamp(Ctl::OTHERIN_LED)->isOn());
+    EXPECT_FALSE(w.lamp(Ctl::CHARGEON_LED)->isOn());
+    for (Ctl c : {Ctl::S2KILL, Ctl::S4KILL, Ctl::S6KILL, Ctl::S6B, Ctl::CHARGEON_LED})
+        EXPECT_TRUE(w.isShown(c)) << ui::ctlName(c);
+    EXPECT_FALSE(w.isShown(Ctl::MUX_SW));
+    EXPECT_FALSE(w.isShown(Ctl::REDBLUE));
+    EXPECT_EQ(w.label(Ctl::OTHEROUT_SW), "Spare Out");
+    EXPECT_EQ(w.label(Ctl::OTHERIN_LED), "   Spare In");
+    EXPECT_NE(w.numeric(Ctl::S6B)->value(), 0) << "twelve signal values";
+
+    // The operator switches the arm output: the next pass sends the whole word.
+    r.op.onProcessEvents = [&, n = 0]() mutable {
+        if (n++ == 0)
+            w.switchCtl(Ctl::ARMOUT_SW)->setValue(1);
+        else
+            w.button(Ctl::CHECKIOBUT)->click();
+    };
+    w.button(Ctl::CHECKIOBUT)->click();
+    EXPECT_EQ(r.sim.outputs(), 0x1004 | 0x0100);
+}
+
+TEST(IoCheck, TheGenerationFollowsTypeAndSerialAndALostLinkEndsTheLoop)
+{
+    EXPECT_FALSE(ui::newerIoGeneration(WorldSid, 100));
+    EXPECT_TRUE(ui::newerIoGeneration(WorldSid, 101));
+    EXPECT_TRUE(ui::newerIoGeneration(WorldSid5th, 150));
+    EXPECT_FALSE(ui::newerIoGeneration(SidIIs, 150));
+
+    Rig r(148, [](sim::SimulatorOptions& o) { o.serialNumber = "100"; });
+    ASSERT_TRUE(r.connect());
+    r.sim.injectFault({sim::FaultKind::CloseConnection, "GETIO", 0, ""});
+    r.op.expectMessage("Communication Error");
+    r.op.onProcessEvents = [] {};  // never stops it: the closed link must
+    r.w.button(Ctl::CHECKIOBUT)->click();
+    EXPECT_EQ(r.sim.commandCount("CLEAROUTPUTS"), 1) << "serial 100 is the older generation";
+    EXPECT_FALSE(r.app.instrumentSession);
+    EXPECT_FALSE(r.w.timer()->isActive()) << "a closed link keeps its timer stopped";
+}
