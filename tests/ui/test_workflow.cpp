@@ -621,22 +621,22 @@ TEST_P(SelfTests, ShowTheirResult)
 INSTANTIATE_TEST_SUITE_P(
     Results, SelfTests,
     ::testing::Values(
-        SelfTestCase{"RamGood", {}, 0, "Ram Check", "Ram is OK", 230},
+        SelfTestCase{"RamGood", {}, 0, "Ram Check", "Ram is OK", 243},
         SelfTestCase{"RamBad", [](sim::SimulatorOptions& o) { o.ramTestResult = 0x1F00; }, 0, "Ram Check",
-                     "Ram Failed at address 1F00", 231},
+                     "Ram Failed at address 1F00", 244},
         SelfTestCase{"FlashBad",
                      [](sim::SimulatorOptions& o) {
                          o.flashTestResult = 1;
                          o.flashTestAddress = 4096;
                      },
-                     1, "Flash Check", "Flash Failed at address 1000", 232},
+                     1, "Flash Check", "Flash Failed at address 1000", 245},
         SelfTestCase{"FlashGoodIgnoresAddress", [](sim::SimulatorOptions& o) { o.flashTestAddress = 4096; }, 1,
-                     "Flash Check", "Flash is OK", 233},
+                     "Flash Check", "Flash is OK", 246},
         SelfTestCase{"SdStatus", [](sim::SimulatorOptions& o) { o.sdCardTestResult = 1; }, 2, "SD Card Check",
-                     "Failed Status Check ", 234},
+                     "Failed Status Check ", 247},
         SelfTestCase{"SdRead", [](sim::SimulatorOptions& o) { o.sdCardTestResult = 4; }, 2, "SD Card Check",
-                     "Block Read Failed", 235},
-        SelfTestCase{"SdUnknownShowsNothing", [](sim::SimulatorOptions& o) { o.sdCardTestResult = 5; }, 2, "", nullptr, 236}),
+                     "Block Read Failed", 248},
+        SelfTestCase{"SdUnknownShowsNothing", [](sim::SimulatorOptions& o) { o.sdCardTestResult = 5; }, 2, "", nullptr, 249}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Workflow, CommandsWhileRecordingAreIgnoredSilently)
