@@ -101,31 +101,13 @@ Designation designation(DeviceType type, int led)
     return {};
 }
 
-// The ISO test object the window selects after its screen set-up: the first
-// entry of "isotestobject.txt" in the working directory (the third for a
-// Polar), as start-up fills the ring from it; 'D' without the file.
-char defaultTestObject(DeviceType type)
-{
-    std::vector<char> objects;
-    if (std::FILE* f = std::fopen("isotestobject.txt", "rb")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (line[0] != '\r' && line[0] != '\n' && line[0] != '\0')
-                objects.push_back(line[0]);
-        std::fclose(f);
-    }
-    const std::size_t index = type == Polar ? 2 : 0;
-    return index < objects.size() ? objects[index] : 'D';
-}
-
 // The LED table's code cells for the type, side, test object and position.
 std::vector<std::string> codeCells(const Run& run, DeviceType type, bool right, const DownloadOptions& o)
 {
     std::vector<std::string> cells;
     const int leds = typeGeometry(type).ledCount;
-    // The window's ISO Position ring starts at "1 - Front Left", at "0 - Other" for a Polar.
-    const char testObject = o.testObject.empty() ? defaultTestObject(type) : o.testObject[0];
-    const char position = !o.position.empty() ? o.position[0] : type == Polar ? '0' : '1';
+    const char testObject = o.testObject.empty() ? windowTestObject(type) : o.testObject[0];
+    const char position = o.position.empty() ? windowPosition(type) : o.position[0];
     for (int led = 1; led <= leds; ++led) {
         const Designation d = designation(type, led);
         ui::LedCodeFields f;
@@ -228,7 +210,9 @@ void registerDownloadCommand(CLI::App& app, Context& context)
     group->require_option(1);
     sub->add_option("--start", o->startMs, "start of the window in ms relative to the trigger")->required();
     sub->add_option("--stop", o->stopMs, "end of the window in ms relative to the trigger")->required();
-    sub->add_option("--out", o->out, "file to write; its extension (CSV, DAT, MME) picks the format")->required();
+    sub->add_option("--out", o->out, "file to write; its extension (CSV, DAT, MME) picks the format")
+        ->required()
+        ->check(exportFile());
     addExportOptions(sub, o->filter, o->relative);
     sub->add_option("--direction", o->direction,
                     "mounting side of a Polar, SID-IIs or WorldSID (default: the side a WorldSID above serial 100 "

@@ -22,8 +22,8 @@ struct FileOptions {
     int filter = 0;
     bool relative = false;
     std::string direction = "left";
-    std::string testObject = "D";
-    std::string position = "0";
+    std::string testObject;  // empty: the window's first choice
+    std::string position;    // empty: the window's first choice
     std::string calDir;
     bool rawOnly = false;  // reprocess takes raw data files only
     std::optional<LocalTime> timestamp;
@@ -49,8 +49,9 @@ RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
     auto type = std::make_shared<DeviceType>(WorldSid);
     h.prepareConnectPage = [type](const TestRecord& r) { *type = r.deviceType; };
     const std::string label = directionLabel(o.direction);
-    const char testObject = o.testObject.empty() ? 'D' : o.testObject[0];
-    const char position = o.position.empty() ? '0' : o.position[0];
+    // A raw data file is always a WorldSID's, never a Polar's.
+    const char testObject = o.testObject.empty() ? windowTestObject(WorldSid) : o.testObject[0];
+    const char position = o.position.empty() ? windowPosition(WorldSid) : o.position[0];
     const Config* config = &run.config;
     h.ledCodeCell = [config, type, label, testObject, position](int led) {
         return composeWorldSidCodeCell(*config, *type, label, testObject, position, led);
@@ -109,9 +110,11 @@ void addRawOptions(CLI::App* sub, FileOptions& o)
 {
     sub->add_option("--direction", o.direction, "mounting side for the conversion (default left)")
         ->check(CLI::IsMember({"left", "right"}));
-    sub->add_option("--test-object", o.testObject, "ISO test object character of the codes (default D)")
+    sub->add_option("--test-object", o.testObject,
+                    "ISO test object character of the codes (default: the first entry of isotestobject.txt, "
+                    "as the window starts)")
         ->check(oneCharacter());
-    sub->add_option("--position", o.position, "ISO position character of the codes (default 0)")
+    sub->add_option("--position", o.position, "ISO position character of the codes (default 1)")
         ->check(oneCharacter());
     sub->add_option("--cal-dir", o.calDir, "folder of the calibration files (default: the working directory)");
 }
@@ -126,7 +129,8 @@ void registerFileCommands(CLI::App& app, Context& context)
         "torvan-cli convert T1.DAT T1.CSV --filter 60 --relative", convert);
     convertCmd->add_option("IN", convert->in, "file to read (.CSV, .DAT, .MME or .RDF)")->required();
     convertCmd->add_option("OUT", convert->out, "file to write; its extension (CSV, DAT, MME) picks the format")
-        ->required();
+        ->required()
+        ->check(exportFile());
     addRawOptions(convertCmd, *convert);
 
     auto reprocess = std::make_shared<FileOptions>();
@@ -138,7 +142,8 @@ void registerFileCommands(CLI::App& app, Context& context)
         reprocess);
     reprocessCmd->add_option("IN", reprocess->in, "raw data file (.RDF)")->required();
     reprocessCmd->add_option("--out", reprocess->out, "file to write; its extension (CSV, DAT, MME) picks the format")
-        ->required();
+        ->required()
+        ->check(exportFile());
     addRawOptions(reprocessCmd, *reprocess);
 }
 

@@ -2,6 +2,9 @@
 #include "Options.h"
 
 #include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
 
 namespace torvan::cli {
 
@@ -87,6 +90,47 @@ const CLI::Validator& oneCharacter()
         [](const std::string& text) { return text.size() == 1 ? std::string() : std::string("one character"); },
         "CHAR");
     return v;
+}
+
+const CLI::Validator& exportFile()
+{
+    static const CLI::Validator v(
+        [](const std::string& text) -> std::string {
+            const std::size_t dot = text.rfind('.');
+            std::string extension = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+            for (char& c : extension)
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 'a' + 'A');
+            if (extension.find("CSV") == std::string::npos && extension.find("DAT") == std::string::npos &&
+                extension.find("MME") == std::string::npos)
+                return "the extension picks the format: .CSV, .DAT or .MME: " + text;
+            std::error_code ec;
+            const std::filesystem::path folder = std::filesystem::path(text).parent_path();
+            if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+                return "no folder " + folder.string() + " for " + text;
+            return {};
+        },
+        "FILE");
+    return v;
+}
+
+char windowTestObject(DeviceType type)
+{
+    std::vector<char> objects;
+    if (std::FILE* f = std::fopen("isotestobject.txt", "rb")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (line[0] != '\r' && line[0] != '\n' && line[0] != '\0')
+                objects.push_back(line[0]);
+        std::fclose(f);
+    }
+    const std::size_t index = type == Polar ? 2 : 0;
+    return index < objects.size() ? objects[index] : 'D';
+}
+
+char windowPosition(DeviceType type)
+{
+    return type == Polar ? '0' : '1';
 }
 
 }  // namespace torvan::cli

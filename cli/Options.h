@@ -10,6 +10,7 @@
 #include <string>
 
 #include "files/ExportTime.h"
+#include "processing/TestRecord.h"
 
 namespace torvan::cli {
 
@@ -28,5 +29,17 @@ void addExportOptions(CLI::App* sub, int& filter, bool& relative);
 
 // An option value of exactly one character (ISO test object and position).
 const CLI::Validator& oneCharacter();
+
+// --out / OUT of an export: a name whose extension picks the format (CSV, DAT,
+// MME, as the export driver reads it) in a folder that exists. Checked before
+// anything is downloaded or read, so that a typing error costs nothing.
+const CLI::Validator& exportFile();
+
+// The ISO choices the window starts with after laying its screens out for a
+// type: the first test object of "isotestobject.txt" in the working directory
+// (the third for a Polar; 'D' without the file) and position '1' ('0' for a
+// Polar).
+char windowTestObject(DeviceType type);
+char windowPosition(DeviceType type);
 
 }  // namespace torvan::cli

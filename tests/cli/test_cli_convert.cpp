@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// torvan-cli convert and reprocess on files that torvan-cli download wrote from
+// the simulator: every conversion writes what reading the file and exporting it
+// in the program writes, a CSV survives a trip through the other formats, and
+// the raw data file of a download re-processes into the download's own CSV.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QStringList>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CliTestSupport.h"
+#include "config/ReadINIfile.h"
+#include "files/FileSave.h"
+#include "files/GetFileData.h"
+#include "sim/Simulator.h"
+#include "support/FakeOperator.h"
+
+using namespace torvan;
+using namespace torvan::clitest;
+
+namespace {
+
+const char* const Moment = "2026-03-04 05:06:07";
+const LocalTime MomentTime{2026, 3, 4, 5, 6, 7};
+
+// A WorldSID above serial 100 holding a recording, and its calibration files.
+sim::SimulatorOptions rawWorldSid(const std::string& address)
+{
+    sim::SimulatorOptions o;
+    o.address = address;
+    o.log = false;
+    o.typeText = "WorldSID";
+    o.serialNumber = "123";
+    o.calDate = "01-15-2026";
+    o.testComment = "sled 12 run 3";
+    o.status = 3;
+    o.erased = false;
+    o.recordStartMs = -30;
+    o.recordStopMs = 120;
+    return o;
+}
+
+void makeCalibrationFiles(const WorkFolder& dir)
+{
+    for (const char* side : {"Left Side", "Right Side"}) {
+        const CliResult r = runProgram(QString::fromLatin1(TORVAN_SIM),
+                                       {"make-cal", "--serial", "123", "--cal-date", "01-15-2026", "--side", side},
+                                       dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r;
+    }
+}
+
+CliResult download(const WorkFolder& dir, const std::string& address, const std::string& out,
+                   const QStringList& extra = {})
+{
+    dir.sub(std::filesystem::path(out).parent_path().string());
+    return cli(dir.path(), QStringList{"download", "--address", QString::fromStdString(address), "--start", "-20",
+                                       "--stop", "80", "--timestamp", Moment, "--out", QString::fromStdString(out)} +
+                               extra);
+}
+
+std::string mainFile(const std::string& folder, const std::string& extension)
+{
+    // An ISO MME export is a test folder named after the file.
+    return extension == "MME" ? folder + "/T1/T1.MME" : folder + "/T1." + extension;
+}
+
+std::vector<std::string> crLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        std::size_t cr = bytes.find('\r', from);
+        if (cr == std::string::npos)
+            cr = bytes.size();
+        lines.push_back(bytes.substr(from, cr - from));
+        from = cr + 1;
+    }
+    return lines;
+}
+
+// Reading `in` and exporting it to `out` in this process, as the Plot page's
+// file choice and the Export page do.
+int readAndExport(const WorkFolder& dir, const std::string& in, const std::string& out)
+{
+    Config config;
+    torvan::testing::FakeOperator op;
+    if (ReadINIfileAt(config, op, dir.file("Torvan_6_0.ini")) != 0)
+        return -1;
+    TestRecord record;
+    if (ReadDataFile(record, dir.file(in), config, op, FileReadHooks{}) != 0)
+        return -1;
+    std::filesystem::create_directories(std::filesystem::path(dir.file(out)).parent_path());
+    return FileSaveTo(op, config, record, ExportChoice{}, dir.file(out), MomentTime);
+}
+
+TEST(CliConvert, EveryConversionIsTheProgramsAndACsvSurvivesTheOtherFormats)
+{
+    WorkFolder dir;
+    const std::string address = "127.0.5.60";
+    sim::Simulator simulator(rawWorldSid(address));
+    ASSERT_TRUE(simulator.start()) << simulator.lastError();
+    makeCalibrationFiles(dir);
+    const char* const formats[] = {"CSV", "DAT", "MME"};
+    for (const char* f : formats) {
+        const CliResult r = download(dir, address, std::string("dl-") + f + "/T1." + f, {"--filter", "180"});
+        ASSERT_EQ(r.exitCode, 0) << r;
+    }
+    const std::vector<std::string> original = crLines(readBytes(dir.file("dl-CSV/T1.CSV")));
+    ASSERT_GT(original.size(), 1000u);
+
+    for (const char* from : formats) {
+        for (const char* to : formats) {
+            if (std::string(from) == to)
+                continue;
+            SCOPED_TRACE(std::string(from) + " to " + to);
+            const std::string pair = std::string(from) + "-" + to;
+            const std::string in = mainFile(std::string("dl-") + from, from);
+            dir.sub("cli-" + pair);
+            const CliResult r = cli(dir.path(), {"convert", QString::fromStdString(in),
+                                                 QString::fromStdString("cli-" + pair + "/T1." + to), "--timestamp",
+                                                 Moment});
+            ASSERT_EQ(r.exitCode, 0) << r;
+            EXPECT_EQ(r.out, "");
+            ASSERT_EQ(readAndExport(dir, in, "core-" + pair + "/T1." + to), 0);
+            EXPECT_TRUE(sameTrees(dir.path() / ("cli-" + pair), dir.path() / ("core-" + pair)));
+
+            if (std::string(from) != "CSV")
+                continue;
+            // And back to CSV: every sample row and the heading lines as they were. The
+            // comment line keeps the blank the reader takes after "ATD:" (and the date
+            // as the DIAdem header writes it).
+            dir.sub("back-" + pair);
+            const std::string back = "back-" + pair + "/T1.CSV";
+            ASSERT_EQ(cli(dir.path(), {"convert", QString::fromStdString(mainFile("cli-" + pair, to)),
+                                       QString::fromStdString(back)})
+                          .exitCode,
+                      0);
+            const std::vector<std::string> again = crLines(readBytes(dir.file(back)));
+            ASSERT_EQ(again.size(), original.size());
+            for (std::size_t i = 0; i < original.size(); ++i)
+                if (i != 2)
+                    ASSERT_EQ(again[i], original[i]) << "line " << i + 1;
+            EXPECT_EQ(again[2].rfind("ATD:  sled 12 run 3,,,,,,Test Date:03", 0), 0u) << again[2];
+        }
+    }
+}
+
+// The raw data file that a raw download leaves beside its export goes through
+// the conversion again into the very CSV the download wrote, with the default
+// codes and with chosen ones; only the comment keeps the two blanks the raw
+// data file writes before its trigger mode.
+TEST(CliConvert, ReprocessOfTheDownloadsRawFileGivesItsCsv)
+{
+    WorkFolder dir;
+    const std::string address = "127.0.5.61";
+    sim::Simulator simulator(rawWorldSid(address));
+    ASSERT_TRUE(simulator.start()) << simulator.lastError();
+    makeCalibrationFiles(dir);
+    const QStringList chosen{"--direction", "right", "--test-object", "P", "--position", "4"};
+    for (const QStringList& codes : {QStringList{}, chosen}) {
+        SCOPED_TRACE(codes.join(' ').toStdString());
+        std::filesystem::remove_all(dir.path() / "dl");
+        std::filesystem::remove_all(dir.path() / "re");
+        CliResult r = download(dir, address, "dl/T1.CSV", codes);
+        ASSERT_EQ(r.exitCode, 0) << r;
+        ASSERT_TRUE(std::filesystem::exists(dir.path() / "dl" / "T1.RDF"));
+        dir.sub("re");
+        r = cli(dir.path(), QStringList{"reprocess", "dl/T1.RDF", "--out", "re/T1.CSV"} + codes);
+        ASSERT_EQ(r.exitCode, 0) << r;
+        EXPECT_EQ(r.out, "");
+        std::string expected = readBytes(dir.path() / "dl" / "T1.CSV");
+        const std::string comment = "ATD: sled 12 run 3,";
+        const std::size_t at = expected.find(comment);
+        ASSERT_NE(at, std::string::npos);
+        expected.insert(at + comment.size() - 1, "  ");
+        EXPECT_TRUE(readBytes(dir.path() / "re" / "T1.CSV") == expected);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "re" / "T1.RDF")) << "a re-processing owes no raw data file";
+    }
+}
+
+}  // namespace
