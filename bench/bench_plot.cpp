@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the largest plots offscreen: 12 time histories of 600,000 samples and a
 // rib trajectory of 2 x 600,000 points, with the Plot page's settings (min/max
-// envelope per pixel column for time plots, same-pixel points dropped for
-// curves) against every point drawn, in the same run; then the two pictures are
-// compared pixel by pixel.
+// envelope per pixel column for time plots; same-pixel points dropped and the
+// line simplified to half a pixel for curves) against every point drawn, in the
+// same run; then the two pictures are compared pixel by pixel. Both use the
+// page's line drawing (a thick line as one-pixel passes).
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +57,9 @@ struct Scene {
     ui::GuiContext gui{window, app, config, record, info, op, {}};
     ui::PlotPage page{gui};
 
-    Scene()
+    // crashLike: the LEDs rest (noise of 0.05 mm) but for one 40 ms impact;
+    // otherwise every sample moves (the worst case for any decimation).
+    explicit Scene(bool crashLike = false)
     {
         record.applyTypeGeometry(Hybrid50th);
         record.setShape(Rows, 27);
@@ -68,9 +71,17 @@ struct Scene {
         record.isoCodes[25] = "D0SENSRI9999PO00";
         for (int i = 0; i < Rows; ++i) {
             record.at(i, 0) = static_cast<float>(-20.0 + i * 0.1);
-            for (int c = 1; c < 27; ++c)
-                record.at(i, c) = static_cast<float>(30.0 * std::sin(0.00002 * i * (c + 3) + c) +
-                                                     6.0 * std::sin(0.013 * i + c) + 0.1 * std::sin(2.1 * i * c));
+            for (int c = 1; c < 27; ++c) {
+                if (crashLike) {
+                    const double u = (i - 300000) / 400.0;
+                    const double pulse = u > 0 && u < 1 ? std::pow(std::sin(3.14159265 * u), 2) : 0.0;
+                    record.at(i, c) = static_cast<float>(-60.0 + 3 * c + 40.0 * pulse * (c % 2 ? 0.3 : 1.0) +
+                                                         0.05 * std::sin(2.1 * i * c));
+                } else {
+                    record.at(i, c) = static_cast<float>(30.0 * std::sin(0.00002 * i * (c + 3) + c) +
+                                                         6.0 * std::sin(0.013 * i + c) + 0.1 * std::sin(2.1 * i * c));
+                }
+            }
         }
         record.directionLabel = "CENTER in X Dir";
         window.string(ui::Ctl::StrStatus)->setText("Downloaded Torvan Data in Memory");
@@ -102,12 +113,19 @@ Scene& scene()
     return s;
 }
 
+Scene& crashScene()
+{
+    static Scene s(true);
+    return s;
+}
+
 std::map<std::string, double> secondsPerRun;
 std::map<std::string, QImage> pictures;
 
-void renderRun(benchmark::State& state, int choice, bool decimated, const char* key, bool zoomed)
+void renderRun(benchmark::State& state, int choice, bool decimated, const char* key, bool zoomed,
+               bool crashLike = false)
 {
-    Scene& s = scene();
+    Scene& s = crashLike ? crashScene() : scene();
     s.choose(choice);
     s.decimate(decimated);
     if (zoomed) {
@@ -134,6 +152,8 @@ void BM_TimePlotZoomed_Project(benchmark::State& st) { renderRun(st, 0, true, "z
 void BM_TimePlotZoomed_EveryPoint(benchmark::State& st) { renderRun(st, 0, false, "zoom_every", true); }
 void BM_RibTrajectory2x600k_Project(benchmark::State& st) { renderRun(st, 16, true, "traj_project", false); }
 void BM_RibTrajectory2x600k_EveryPoint(benchmark::State& st) { renderRun(st, 16, false, "traj_every", false); }
+void BM_CrashTrajectory2x600k_Project(benchmark::State& st) { renderRun(st, 16, true, "crash_project", false, true); }
+void BM_CrashTrajectory2x600k_EveryPoint(benchmark::State& st) { renderRun(st, 16, false, "crash_every", false, true); }
 
 // Building the plot (copying 12 x 600,000 samples into the graph) once per choice.
 void BM_PlotDataAllX(benchmark::State& state)
@@ -173,6 +193,8 @@ BENCHMARK(BM_TimePlotZoomed_Project)->Iterations(5)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_TimePlotZoomed_EveryPoint)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RibTrajectory2x600k_Project)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RibTrajectory2x600k_EveryPoint)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrashTrajectory2x600k_Project)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrashTrajectory2x600k_EveryPoint)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotDataAllX)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -188,7 +210,8 @@ int main(int argc, char** argv)
 
     const char* rows[][3] = {{"Time plot, 12 x 600,000 samples", "time_project", "time_every"},
                              {"Time plot zoomed to a tenth", "zoom_project", "zoom_every"},
-                             {"Rib 1 XY trajectory, 2 x 600,000 points", "traj_project", "traj_every"}};
+                             {"Rib 1 XY trajectory, 2 x 600,000 points, moving at every sample", "traj_project", "traj_every"},
+                             {"Rib 1 XY trajectory, 2 x 600,000 points, one impact in a resting record", "crash_project", "crash_every"}};
     for (const auto& r : rows) {
         if (!secondsPerRun.count(r[1]) || !secondsPerRun.count(r[2]))
             continue;

@@ -64,12 +64,62 @@ void TimeTrace::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines)
         drawPolyline(painter, lines);
 }
 
+QVector<QPointF> simplifyPolyline(const QVector<QPointF>& input, double tolerance)
+{
+    const QVector<QPointF> points = dropSamePixelPoints(input);
+    const qsizetype n = points.size();
+    if (n <= 2)
+        return points;
+    std::vector<char> keep(static_cast<std::size_t>(n), 0);
+    keep.front() = keep.back() = 1;
+    const double tol2 = tolerance * tolerance;
+    std::vector<std::pair<qsizetype, qsizetype>> stack{{0, n - 1}};
+    while (!stack.empty()) {
+        const auto [first, last] = stack.back();
+        stack.pop_back();
+        if (last - first < 2)
+            continue;
+        const QPointF a = points[first];
+        const QPointF d = points[last] - a;
+        const double len2 = d.x() * d.x() + d.y() * d.y();
+        double worst = -1;
+        qsizetype worstAt = first;
+        for (qsizetype i = first + 1; i < last; ++i) {
+            const QPointF v = points[i] - a;
+            double dist2;
+            if (len2 == 0) {
+                dist2 = v.x() * v.x() + v.y() * v.y();
+            } else {
+                // Distance to the segment, not the infinite line, so that a line
+                // that turns back on itself keeps its turning point.
+                const double t = std::clamp((v.x() * d.x() + v.y() * d.y()) / len2, 0.0, 1.0);
+                const double ex = v.x() - t * d.x(), ey = v.y() - t * d.y();
+                dist2 = ex * ex + ey * ey;
+            }
+            if (dist2 > worst) {
+                worst = dist2;
+                worstAt = i;
+            }
+        }
+        if (worst > tol2) {
+            keep[static_cast<std::size_t>(worstAt)] = 1;
+            stack.push_back({first, worstAt});
+            stack.push_back({worstAt, last});
+        }
+    }
+    QVector<QPointF> out;
+    for (qsizetype i = 0; i < n; ++i)
+        if (keep[static_cast<std::size_t>(i)])
+            out.append(points[i]);
+    return out;
+}
+
 void TrajectoryCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const
 {
     if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
         return;
     applyDefaultAntialiasingHint(painter);
-    const QVector<QPointF> kept = decimated_ && lines.size() > 2 ? dropSamePixelPoints(lines) : lines;
+    const QVector<QPointF> kept = decimated_ && lines.size() > 2 ? simplifyPolyline(lines) : lines;
     if (!drawThickPolylineFast(painter, [&] { drawPolyline(painter, kept); }))
         drawPolyline(painter, kept);
 }

@@ -24,6 +24,9 @@ namespace torvan::ui {
 // kept, and the last point: the same picture with far fewer segments when
 // thousands of points share a pixel.
 QVector<QPointF> dropSamePixelPoints(const QVector<QPointF>& points);
+// Then keeps only the points that bend the line by more than `tolerance` pixels
+// (Douglas-Peucker): what remains is drawn within half a pixel of every point.
+QVector<QPointF> simplifyPolyline(const QVector<QPointF>& points, double tolerance = 0.5);
 
 // Draws a solid line of width w as w x w one-pixel lines side by side: on a
 // raster the same stroke as the wide pen, without the cost of stroking the
@@ -42,7 +45,7 @@ protected:
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
 };
 
-// A curve (points in sample order) drawn through dropSamePixelPoints.
+// A curve (points in sample order) drawn through simplifyPolyline.
 class TrajectoryCurve : public QCPCurve {
     Q_OBJECT
 public:

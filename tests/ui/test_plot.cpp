@@ -624,6 +624,35 @@ TEST(PlotGraph, SamePixelPointsAreDropped)
     EXPECT_EQ(out[0], pts[0]);
     EXPECT_EQ(out[1], pts[1000]);
     EXPECT_EQ(out[2], pts.back());
+
+    // A straight run keeps its ends; a one-pixel bend and a turn back stay.
+    QVector<QPointF> run;
+    for (int i = 0; i <= 100; ++i)
+        run.append(QPointF(i, 2.0 * i));
+    EXPECT_EQ(ui::simplifyPolyline(run), (QVector<QPointF>{run.front(), run.back()}));
+    // A noisy walk: fewer points, every one of them within half a pixel of what is drawn.
+    QVector<QPointF> walk;
+    for (int i = 0; i < 5000; ++i)
+        walk.append(QPointF(0.05 * i, 40 + 20 * std::sin(0.002 * i) + 0.3 * std::sin(1.7 * i)));
+    const QVector<QPointF> kept = ui::simplifyPolyline(walk);
+    EXPECT_LT(kept.size(), walk.size() / 4);
+    auto distance = [](QPointF p, QPointF a, QPointF b) {
+        const QPointF d = b - a, v = p - a;
+        const double len2 = QPointF::dotProduct(d, d);
+        const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(v, d) / len2, 0.0, 1.0) : 0.0;
+        const QPointF e = v - t * d;
+        return std::sqrt(QPointF::dotProduct(e, e));
+    };
+    double worst = 0;
+    for (const QPointF& q : walk) {
+        double best = 1e9;
+        for (qsizetype j = 0; j + 1 < kept.size(); ++j)
+            best = std::min(best, distance(q, kept[j], kept[j + 1]));
+        worst = std::max(worst, best);
+    }
+    EXPECT_LE(worst, 0.5 + 1.5);  // half a pixel, plus the pixel a same-pixel point may lie in
+    QVector<QPointF> back{{0, 0}, {50, 0}, {100, 0}, {60, 0}};
+    EXPECT_EQ(ui::simplifyPolyline(back), (QVector<QPointF>{{0, 0}, {100, 0}, {60, 0}}));
 }
 
 // ---------------------------------------------------------------- Export page
