@@ -3,6 +3,7 @@
 // sets the instrument's outputs from the switches, shows its inputs and the
 // signals of its position sensors, and processes the window's events each pass.
 
+#include <QGridLayout>
 #include <QTimer>
 #include <array>
 #include <chrono>
@@ -80,6 +81,35 @@ private:
 };
 
 // The loop runs while the flag is set and the link is open.
+// The row of the sensor grid that holds a control (-1 when it is not in one).
+int rowOf(MainWindow& w, Ctl c)
+{
+    QWidget* widget = w.widget(c);
+    auto* grid = widget->parentWidget() ? qobject_cast<QGridLayout*>(widget->parentWidget()->layout()) : nullptr;
+    const int at = grid ? grid->indexOf(widget) : -1;
+    if (at < 0)
+        return -1;
+    int r = 0, c2 = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(at, &r, &c2, &rowSpan, &columnSpan);
+    return r;
+}
+
+// Moves a sensor switch to a row of the sensor grid: the older generation's second
+// switch belongs beside the second channel pair, the newer one's third beside the third.
+void moveToRow(QWidget* w, int row)
+{
+    auto* grid = w->parentWidget() ? qobject_cast<QGridLayout*>(w->parentWidget()->layout()) : nullptr;
+    const int at = grid ? grid->indexOf(w) : -1;
+    if (at < 0 || row < 0)
+        return;
+    int r = 0, c = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(at, &r, &c, &rowSpan, &columnSpan);
+    if (r == row)
+        return;
+    grid->removeWidget(w);
+    grid->addWidget(w, row, c, rowSpan, columnSpan);
+}
+
 bool keepRunning(GuiContext& gui) { return gui.app.ioCheckRunning && gui.app.instrumentSession; }
 
 void IOCheckRevBC(GuiContext& gui)
@@ -88,6 +118,7 @@ void IOCheckRevBC(GuiContext& gui)
     AppState& app = gui.app;
     Operator& op = gui.op;
     const bool worldSid = isWorldSid(gui.record.deviceType);
+    moveToRow(w.widget(Ctl::S3KILL), rowOf(w, Ctl::S2A));
     ManualArmCtrl(app, op, 0);
     RefreshClock refresh;
     std::array<int, MaxLedAdValues> values{};
@@ -141,6 +172,7 @@ void IOCheckRevD(GuiContext& gui)
     w.setLabel(Ctl::OTHERIN_LED, "   Spare In");
     w.setShown(Ctl::MUX_SW, false);
     w.setShown(Ctl::REDBLUE, false);
+    moveToRow(w.widget(Ctl::S3KILL), rowOf(w, Ctl::S3A));
 
     // The page starts from the instrument's present state. A word that could not
     // be read says nothing about the outputs: the switches then stay as they are,
