@@ -4,6 +4,8 @@
 // set written by our ISO MME writer and read back (for the documentation).
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QDir>
 #include <cmath>
 #include <cstdio>
@@ -31,7 +33,11 @@ public:
     bool confirm(std::string_view, std::string_view) override { return false; }
     int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
     std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return std::nullopt; }
-    std::optional<std::string> selectFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> selectFile(const FileDialogRequest&) override
+    {
+        return nextFile.empty() ? std::nullopt : std::optional<std::string>(nextFile);
+    }
+    std::string nextFile;
     void progressOpen(std::string_view, std::string_view) override {}
     void progressUpdate(int) override {}
     void progressClose() override {}
@@ -150,6 +156,40 @@ int main(int argc, char** argv)
     shot("plot-trajectory-yz.png");
     window.setActivePage(ui::tabs::Export);
     shot("export-iso.png");
+
+    // The export of the largest record: the progress dialog while the file is written.
+    TestRecord big;
+    big.applyTypeGeometry(Hybrid50th);
+    big.setShape(600000, 27);
+    big.startTimeMs = -20.0f;
+    for (int k = 0; k < 26; ++k)
+        big.isoCodes[static_cast<std::size_t>(k)] = k < 24 ? std::string("D0RIBS0") + char('1' + (k / 2) % 6) +
+                                                                 (k < 12 ? "LE" : "RI") + "H3DS" + "XY"[k % 2] + "0"
+                                                           : std::string(k == 24 ? "D0SENSLE9999PO00" : "D0SENSRI9999PO00");
+    for (int i = 0; i < 600000; ++i) {
+        big.at(i, 0) = static_cast<float>(-20.0 + i * 0.1);
+        for (int c = 1; c < 27; ++c)
+            big.at(i, c) = static_cast<float>(40 + c + 5 * std::sin(0.001 * i + c));
+    }
+    big.filterCode = '0';
+    big.rawFileSaved = 1;
+    record = std::move(big);
+    window.string(Ctl::StrStatus)->setText("Downloaded Torvan Data in Memory");
+    ui::SetupExportScreen(gui);
+    window.ring(Ctl::ExportFormat)->setIndex(0);
+    window.ring(Ctl::ExportFilter)->selectValue(60);
+    op.nextFile = (folder / "BIG.CSV").string();
+    QElapsedTimer clock;
+    clock.start();
+    bool taken = false;
+    ui::CB_BtnExport(gui, [&](QProgressDialog& dialog) {
+        if (!taken && clock.elapsed() > 150) {
+            dialog.grab().save(out + "/export-progress.png");
+            std::printf("%s/export-progress.png\n", qPrintable(out));
+            taken = true;
+        }
+    });
+    std::printf("largest export: %lld ms\n", static_cast<long long>(clock.elapsed()));
     std::filesystem::remove_all(folder, ec);
     return 0;
 }
