@@ -2,6 +2,7 @@
 #include "app/RemainingCallbacks.h"
 
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <qcustomplot.h>
@@ -34,6 +35,10 @@ void RemainingCallbacks::wire()
     connect(w.button(Ctl::DEMO_BUT), &QPushButton::clicked, this, [this] { DEMO_BUT(); });
     connect(w.button(Ctl::DEMOHELP), &QPushButton::clicked, this, [this] { DEMOHELP(); });
     connect(w.button(Ctl::LOADER), &QPushButton::clicked, this, [this] { LOADER(); });
+    // F1 on the Live Display page opens its help, as HELP does.
+    auto* help = new QShortcut(QKeySequence::HelpContents, w.page(ui::tabs::Live));
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [this] { DEMOHELP(); });
 
     // The live graph opens on the scales the START button gives it, and zooms and
     // pans as its help text says.
@@ -65,6 +70,8 @@ int RemainingCallbacks::TAB(int newPage)
     // 2.
     if (newPage == ui::tabs::Live) {
         w.setLabel(Ctl::DEMO_BUT, "STOP");
+        // The space bar stops and restarts the display from the moment the page opens.
+        w.button(Ctl::DEMO_BUT)->setFocus(Qt::TabFocusReason);
         app.demoRunning = 1;
         runDemo();
     } else {
