@@ -400,7 +400,7 @@ int fuzzIso(const std::uint8_t* data, std::size_t size)
     std::filesystem::create_directories(dir / "T" / "CHANNEL");
     writeFile(dir / "T" / "T.MME", parts[0]);
     for (std::size_t i = 1; i < parts.size(); ++i) {
-        char ext[8];
+        char ext[24];
         std::snprintf(ext, sizeof ext, "%03zu", i - 1);
         writeFile(dir / "T" / "CHANNEL" / (i == 1 ? std::string("T.CHN") : "T." + std::string(ext)), parts[i]);
     }

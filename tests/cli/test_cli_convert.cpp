@@ -142,9 +142,11 @@ TEST(CliConvert, EveryConversionIsTheProgramsAndACsvSurvivesTheOtherFormats)
                       0);
             const std::vector<std::string> again = crLines(readBytes(dir.file(back)));
             ASSERT_EQ(again.size(), original.size());
-            for (std::size_t i = 0; i < original.size(); ++i)
-                if (i != 2)
+            for (std::size_t i = 0; i < original.size(); ++i) {
+                if (i != 2) {
                     ASSERT_EQ(again[i], original[i]) << "line " << i + 1;
+                }
+            }
             EXPECT_EQ(again[2].rfind("ATD:  sled 12 run 3,,,,,,Test Date:03", 0), 0u) << again[2];
         }
     }

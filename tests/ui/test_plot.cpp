@@ -288,8 +288,9 @@ TEST(PlotZeroing, SwitchFollowsPreTriggerData)
         p.w.switchCtl(Ctl::REL_ABS_SWITCH)->setOn(true);
         p.load(makeSet(Polar, c.rows, 0, c.start));
         EXPECT_EQ(p.w.isDimmed(Ctl::REL_ABS_SWITCH), c.dimmed);
-        if (c.dimmed)
+        if (c.dimmed) {
             EXPECT_FALSE(p.w.switchCtl(Ctl::REL_ABS_SWITCH)->isOn());
+        }
         p.choose(0);
         EXPECT_EQ(p.w.isDimmed(Ctl::REL_ABS_SWITCH), c.dimmed);
     }
