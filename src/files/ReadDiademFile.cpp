@@ -16,22 +16,6 @@ namespace files {
 
 namespace {
 
-std::string directionFromHeader(std::string_view line, DeviceType type)
-{
-    std::string label;
-    if (contains(line, "CENTER"))
-        label = "CENTER in X Dir";
-    else if (contains(line, "Left"))
-        label = "Left Side";
-    else if (contains(line, "Right"))
-        label = "Right Side";
-    else
-        label = " ";
-    if (label.size() < 3)
-        label = (isWorldSid(type) || type == SidIIs) ? "Left Side" : "CENTER in X Dir";
-    return label;
-}
-
 float readLittleEndianFloat(const unsigned char* b)
 {
     const std::uint32_t bits = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
@@ -93,7 +77,7 @@ int readDiademInto(TestRecord& r, Operator& op)
         std::string_view rest;
         r.serialNumber = textAfter(line, ',', rest) ? cutText(leadingDigits(rest), limits::SerialNumberLength)
                                                     : std::string("unknown");
-        r.directionLabel = directionFromHeader(line, r.deviceType);
+        r.directionLabel = directionFromLine(line, r.deviceType);
         r.triggerMode = triggerModeIn(line);
     }
 

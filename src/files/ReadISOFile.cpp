@@ -17,22 +17,6 @@ namespace files {
 
 namespace {
 
-std::string directionFromTransducer(std::string_view line, DeviceType type)
-{
-    std::string label;
-    if (contains(line, "CENTER"))
-        label = "CENTER in X Dir";
-    else if (contains(line, "Left"))
-        label = "Left Side";
-    else if (contains(line, "Right"))
-        label = "Right Side";
-    else
-        label = " ";
-    if (label.size() < 3)
-        label = (isWorldSid(type) || type == SidIIs) ? "Left Side" : "CENTER in X Dir";
-    return label;
-}
-
 // The value after a line's first ':' without its line end; `absent` when there is no ':'.
 std::string valueAfterColon(std::string_view line, std::string_view absent, std::size_t maxLength)
 {
@@ -96,7 +80,7 @@ int readIsoInto(TestRecord& r, Operator& op)
                                  ? std::string("unknown")
                                  : cutText(leadingDigits(std::string_view(line).substr(at + 4)), limits::SerialNumberLength);
         }
-        r.directionLabel = directionFromTransducer(line, r.deviceType);
+        r.directionLabel = directionFromLine(line, r.deviceType);
         r.triggerMode = triggerModeIn(line);
 
         searchKey(line, f, "Data source");

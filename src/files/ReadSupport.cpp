@@ -49,6 +49,17 @@ bool searchKey(std::string& line, std::FILE* file, std::string_view key, bool bi
     }
 }
 
+std::string directionFromLine(std::string_view line, DeviceType type)
+{
+    if (contains(line, "CENTER"))
+        return "CENTER in X Dir";
+    if (contains(line, "Left"))
+        return "Left Side";
+    if (contains(line, "Right"))
+        return "Right Side";
+    return (isWorldSid(type) || type == SidIIs) ? "Left Side" : "CENTER in X Dir";
+}
+
 std::string_view cutAt(std::string_view text, std::string_view stops)
 {
     const std::size_t at = text.find_first_of(stops);

@@ -44,6 +44,10 @@ bool searchKey(std::string& line, std::FILE* file, std::string_view key, bool bi
 
 inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// The mounting side named in a DIAdem header or ISO transducer line ("CENTER",
+// "Left", "Right"); without one, the type's own default.
+std::string directionFromLine(std::string_view line, DeviceType type);
+
 // The text up to (not including) the first of the given characters.
 std::string_view cutAt(std::string_view text, std::string_view stops);
 // Text without its line end (CR, LF).
