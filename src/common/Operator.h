@@ -31,6 +31,7 @@ struct FileDialogRequest {
     std::string defaultDirectory;      // starting folder ("" = current)
     std::string defaultFileSpec;       // default name or pattern, e.g. "*.ldr"
     std::string fileTypeList;          // semicolon-separated patterns, e.g. "*.csv;*.dat"
+    bool restrictToTypes = false;      // only files of fileTypeList can be chosen
 };
 
 // The one way core code reaches the operator. The GUI implements it with Qt

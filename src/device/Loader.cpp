@@ -67,6 +67,7 @@ int Loader(AppState& app, Operator& op, const LoaderHooks& hooks, const LoaderTi
     request.title = std::string(loadertext::DialogTitle);
     request.defaultFileSpec = std::string(loadertext::FilePattern);
     request.fileTypeList = std::string(loadertext::FilePattern);
+    request.restrictToTypes = true;
     const std::optional<std::string> path = op.selectFile(request);
     if (!path || path->size() < 5) {
         restore();

@@ -65,14 +65,18 @@ std::optional<std::string> QtOperator::prompt(std::string_view title, std::strin
     return answer;
 }
 
-std::string fileDialogFilter(std::string_view typeList)
+std::string fileDialogFilter(std::string_view typeList, bool restricted)
 {
     QStringList patterns;
     for (const QString& p : q(typeList).split(';', Qt::SkipEmptyParts))
         patterns << p.trimmed();
     QString filter;
     if (!patterns.isEmpty())
-        filter = QString("Files (%1);;").arg(patterns.join(' '));
+        filter = QString("Files (%1)").arg(patterns.join(' '));
+    if (restricted && !patterns.isEmpty())
+        return filter.toStdString();
+    if (!filter.isEmpty())
+        filter += ";;";
     filter += "All files (*)";
     return filter.toStdString();
 }
@@ -88,7 +92,7 @@ std::optional<std::string> QtOperator::selectFile(const FileDialogRequest& reque
     QStringList types = q(request.fileTypeList).split(';', Qt::SkipEmptyParts);
     if (spec.contains('*') && !types.contains(spec))
         types.prepend(spec);
-    const QString filter = QString::fromStdString(fileDialogFilter(types.join(';').toStdString()));
+    const QString filter = QString::fromStdString(fileDialogFilter(types.join(';').toStdString(), request.restrictToTypes));
     const QString path = request.save ? QFileDialog::getSaveFileName(parent_, q(request.title), start, filter)
                                       : QFileDialog::getOpenFileName(parent_, q(request.title), start, filter);
     if (path.isEmpty())

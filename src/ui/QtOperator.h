@@ -39,7 +39,8 @@ private:
     std::unique_ptr<QProgressDialog> progress_;
 };
 
-// File-dialog filter text from "*.csv;*.dat" ("Data files (*.csv *.dat);;All files (*)").
-std::string fileDialogFilter(std::string_view typeList);
+// File-dialog filter text from "*.csv;*.dat" ("Files (*.csv *.dat);;All files (*)"); restricted:
+// without the "All files" choice.
+std::string fileDialogFilter(std::string_view typeList, bool restricted = false);
 
 }  // namespace torvan::ui

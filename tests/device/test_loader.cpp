@@ -273,6 +273,10 @@ TEST(Loader, CancellingTheDialogRestoresTheTimerAndTheArmButton)
             EXPECT_EQ(r.manualArm, (std::vector<int>{0, 1}));
             EXPECT_TRUE(r.link->writes.empty());
             EXPECT_TRUE(r.op.messages().empty());
+            // Only firmware files can be picked.
+            ASSERT_EQ(r.op.fileRequests().size(), 1u);
+            EXPECT_EQ(r.op.fileRequests()[0].fileTypeList, "*.ldr");
+            EXPECT_TRUE(r.op.fileRequests()[0].restrictToTypes);
         }
     }
 }

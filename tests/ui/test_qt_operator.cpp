@@ -123,3 +123,17 @@ TEST(QtOperator, ProgressDialogAndStatusBox)
 }
 
 }  // namespace
+
+TEST(QtOperator, FileFilterOffersAllFilesUnlessRestricted)
+{
+    const struct {
+        const char* types;
+        bool restricted;
+        const char* filter;
+    } cases[] = {{"*.csv;*.dat", false, "Files (*.csv *.dat);;All files (*)"},
+                 {"*.ldr", true, "Files (*.ldr)"},
+                 {"", false, "All files (*)"},
+                 {"", true, "All files (*)"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::fileDialogFilter(c.types, c.restricted), c.filter) << c.types << c.restricted;
+}
