@@ -9,6 +9,7 @@
 #include "device/Connection.h"
 #include "ui/ExportPage.h"
 #include "ui/Graph.h"
+#include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/PlotData.h"
 #include "ui/PlotPageView.h"
@@ -173,9 +174,59 @@ void help(GuiContext& gui)
 
 int FILESELECT(GuiContext& gui, const FileReadHooks& hooks)
 {
-    if (GetFileData(gui.record, gui.config, gui.op, hooks) == 0)
+    // The re-processing dialogue lays the Connect page out for the raw file's type,
+    // which gives the data set in memory that type's geometry and side; a read that
+    // fails (a missing calibration file) leaves the data set as it was.
+    TestRecord& r = gui.record;
+    const DeviceType type = r.deviceType;
+    const int leds = r.ledCount, coords = r.coordsPerLed, ambient = r.ambientCount;
+    const double period = r.samplePeriodMs;
+    const std::string direction = r.directionLabel;
+    if (GetFileData(r, gui.config, gui.op, hooks) == 0) {
         PlotData(gui);
+        return 0;
+    }
+    r.deviceType = type;
+    r.ledCount = leds;
+    r.coordsPerLed = coords;
+    r.ambientCount = ambient;
+    r.samplePeriodMs = period;
+    r.directionLabel = direction;
     return 0;
+}
+
+RawFileHooks windowRawFileHooks(GuiContext& gui)
+{
+    RawFileHooks h;
+    h.prepareConnectPage = [&gui](const TestRecord& raw) {
+        MainWindow& w = gui.window;
+        w.string(Ctl::TNtype)->setText(raw.deviceType == WorldSid5th ? "WorldSID 5th" : "WorldSID");
+        w.string(Ctl::CALDATE)->setText(QString::fromStdString(raw.calDate));
+        // The LED table for the type, without asking an instrument.
+        SetupScreens(gui, 0);
+        for (Ctl c : {Ctl::LED_TABLE, Ctl::POSITION, Ctl::TESTOBJECT, Ctl::TN_DIRECTION})
+            w.setDimmed(c, false);
+    };
+    h.showReprocessButton = [&gui](bool show) {
+        MainWindow& w = gui.window;
+        if (show) {
+            w.setActivePage(tabs::Connect);
+            w.setShown(Ctl::REPROCESS_BUTTON, true);
+        } else {
+            w.setShown(Ctl::REPROCESS_BUTTON, false);
+            w.setActivePage(tabs::Plot);
+        }
+    };
+    h.reprocessContinue = &gui.app.reprocessContinue;
+    h.ledCodeCell = [&gui](int led) {
+        const LedTable* t = gui.window.ledTable();
+        return led + 1 <= t->rows() ? t->cellText(led + 1, ledcol::IsoCodes).toStdString() : std::string();
+    };
+    h.directionLabel = [&gui] { return gui.window.ring(Ctl::TN_DIRECTION)->label().toStdString(); };
+    // Where the download looks for them: the working directory.
+    h.calibrationFolder = std::string();
+    h.conversionState = &gui.conversion;
+    return h;
 }
 
 FileReadHooks windowFileReadHooks(GuiContext& gui)
@@ -191,6 +242,7 @@ FileReadHooks windowFileReadHooks(GuiContext& gui)
     };
     h.setupPlotScreen = [&gui] { SetupPlotScreen(gui); };
     h.setupExportScreen = [&gui] { SetupExportScreen(gui); };
+    h.raw = windowRawFileHooks(gui);
     return h;
 }
 

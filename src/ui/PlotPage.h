@@ -25,8 +25,14 @@ void help(GuiContext& gui);
 int FILESELECT(GuiContext& gui, const FileReadHooks& hooks);
 // What a file read does to the window: the connection ends, the Connect page is
 // redrawn, FILEBOX and StrStatus show the path, BtnExport opens, the Plot and
-// Export pages are set up. The raw-file dialogue hooks are left to the caller.
+// Export pages are set up; a raw data file goes through windowRawFileHooks.
 FileReadHooks windowFileReadHooks(GuiContext& gui);
+// The re-processing dialogue of a raw data file on the window: the Connect page
+// laid out for the file's type with its calibration date, the Connect page shown
+// with "Continue Reprocessing" until REPROCESS_BUTTON sets reprocessContinue, then
+// the Plot page; the codes come from the LED table's ISO code column and the side
+// from TN_DIRECTION. Calibration files are looked for in the working directory.
+RawFileHooks windowRawFileHooks(GuiContext& gui);
 
 namespace plottext {
 inline constexpr const char* HelpTitle = "Help";

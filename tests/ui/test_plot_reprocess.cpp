@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A raw data file chosen with the Plot page's SELECT FILE: the Connect page laid
+// out for its type, "Continue Reprocessing" waited for while the operator edits
+// the codes, the conversion with the calibration file, the derived channels, and
+// the plot; a missing calibration file leaves the data set in memory as it was.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <qcustomplot.h>
+
+#include "TempFolder.h"
+#include "app/Startup.h"
+#include "app/TnMain.h"
+#include "files/FileSave.h"
+#include "files/GetFileData.h"
+#include "files/ExportFixtures.h"
+#include "processing/CalcChannelOffsets.h"
+#include "processing/ConvertWorldsidData.h"
+#include "processing/IRTraccCalcs.h"
+#include "processing/LengthCalcs.h"
+#include "sim/cal/CalibrationGenerator.h"
+#include "sim/cal/ForwardModel.h"
+#include "support/FakeOperator.h"
+#include "ui/ExportPage.h"
+#include "ui/Graph.h"
+#include "ui/LedTable.h"
+#include "ui/MainWindow.h"
+#include "ui/PlotPage.h"
+#include "ui/Widgets.h"
+
+using namespace torvan;
+using ui::Ctl;
+
+namespace {
+
+constexpr int Rows = 400;
+const LocalTime Now{2026, 12, 31, 7, 8, 9};
+
+// A raw WorldSID download over a crash pulse, processed as the download driver
+// does it (codes of test object 'D'), ready for its first export.
+TestRecord processedRawDownload(const Config& config, Operator& op, const std::string& calDir)
+{
+    TestRecord r;
+    r.applyTypeGeometry(WorldSid);
+    r.resetTypeName();
+    const sim::ForwardModel model(WorldSid, sim::variantForDirection("Left Side"));
+    r.reserveRawWords(static_cast<std::size_t>(Rows) * 120);
+    const sim::AmbientCounts ambient{300, 310, 320, 400, 410, 420};
+    for (int i = 0; i < Rows; ++i)
+        model.frame(sim::ForwardModel::crashPulse(WorldSid, -10.0 + 0.1 * i, 30.0, 2.0, 40.0), ambient,
+                    r.rawWords.data() + static_cast<std::size_t>(i) * 120);
+    r.sampleCount = Rows;
+    r.columnCount = 60;
+    r.startTimeMs = -10.0f;
+    r.serialNumber = "123";
+    r.calDate = "01-02-2025";
+    r.directionLabel = "Left Side";
+    r.testComment = "ATD-5";
+    r.testDate = "12-25-2018";
+    r.triggerMode = 1;
+    r.hasRawWords = 1;
+    r.rawFileSaved = 0;
+    setRawFileCodes(r, [&](int led) { return composeWorldSidCodeCell(config, WorldSid, "Left Side", 'D', '0', led); });
+    ConversionState state;
+    ConversionOptions options;
+    options.calDirectory = calDir;
+    EXPECT_EQ(ConvertWSIDdata(r, op, Side::Left, state, options), 0);
+    EXPECT_TRUE(IRTraccCalcs(r, config.useMmeIrtChannelNames != 0));
+    CalcChannelOffsets(r);
+    EXPECT_TRUE(LengthCalcs(r));
+    return r;
+}
+
+// The WorldSID codes of a shipped configuration.
+Config wsidConfig()
+{
+    Config c;
+    static const char* ribs[6] = {"SHRI", "TRRI", "TRRI", "TRRI", "ABRI", "ABRI"};
+    static const char* fine1[6] = {"00", "01", "02", "03", "01", "02"};
+    for (int n = 0; n < 18; ++n) {
+        const std::string base = std::string(ribs[n / 3]) + " " + fine1[n / 3] + " ";
+        c.wsidLeftCodes[static_cast<std::size_t>(n)] = base + (n % 3 == 0 ? "LE" : n % 3 == 1 ? "LM" : "LF");
+        c.wsidRightCodes[static_cast<std::size_t>(n)] = base + (n % 3 == 0 ? "RE" : n % 3 == 1 ? "RM" : "RF");
+    }
+    return c;
+}
+
+struct Window {
+    AppState app;
+    Config config = wsidConfig();
+    TestRecord record;
+    DeviceInfo info;
+    torvan::testing::FakeOperator op;
+    ui::MainWindow w;
+    ui::GuiContext gui{w, app, config, record, info, op, {}};
+    torvan::testing::TempFolder dir;
+    app::TnMain tn{gui, dir.path};
+    ui::PlotPage plotPage{gui};
+    ui::ExportPage exportPage{gui};
+
+    Window()
+    {
+        dir.write("isotestobject.txt", "D - Driver dummy\r\nP - Passenger dummy\r\nV - Vehicle\r\n");
+        app::restoreTestObjects(w, dir.path);
+        tn.quitOnClose = false;
+        tn.wire();
+        plotPage.wire();
+        exportPage.wire();
+        plotPage.readHooks.raw.calibrationFolder = dir.path.string();
+        w.show();
+    }
+    std::string file(const std::string& name) const { return (dir.path / name).string(); }
+    QCustomPlot* plot() const { return w.graph(Ctl::DATAPLOT)->plot(); }
+    int page() const { return w.tab()->currentIndex(); }
+};
+
+// What the window showed while the re-processing waited.
+struct Waiting {
+    bool seen = false;
+    bool buttonShown = false;
+    int page = -1;
+    std::string type, calDate, firstCode;
+    bool tableOpen = false, objectOpen = false, directionOpen = false;
+};
+
+}  // namespace
+
+TEST(PlotReprocess, RawDataFileGoesThroughTheDialogueAndIsPlotted)
+{
+    Window win;
+    ASSERT_FALSE(sim::writeCalibrationFile(win.dir.path.string(), WorldSid, "123", "01-02-2025", "Left Side").empty());
+    win.op.allowMessages = false;
+    // The first export of the raw download writes the raw data file beside it.
+    TestRecord download = processedRawDownload(win.config, win.op, win.dir.path.string());
+    ASSERT_EQ(FileSaveTo(win.op, win.config, download, {0, 0, 0}, win.file("T1.CSV"), Now), 0);
+    const std::string rdf = win.file("T1.RDF");
+    ASSERT_EQ(download.filePath, rdf);
+
+    Waiting seen;
+    win.op.onProcessEvents = [&] {
+        if (seen.seen || !win.w.isShown(Ctl::REPROCESS_BUTTON))
+            return;
+        seen.seen = true;
+        seen.buttonShown = true;
+        seen.page = win.page();
+        seen.type = win.w.string(Ctl::TNtype)->text().toStdString();
+        seen.calDate = win.w.string(Ctl::CALDATE)->text().toStdString();
+        seen.firstCode = win.w.ledTable()->cellText(1, ui::ledcol::IsoCodes).toStdString();
+        seen.tableOpen = !win.w.isDimmed(Ctl::LED_TABLE);
+        seen.objectOpen = !win.w.isDimmed(Ctl::TESTOBJECT);
+        seen.directionOpen = !win.w.isDimmed(Ctl::TN_DIRECTION);
+        // The operator chooses another test object, which rewrites the table's codes,
+        // and presses "Continue Reprocessing".
+        ASSERT_TRUE(win.w.ring(Ctl::TESTOBJECT)->selectValue(static_cast<int>('P')));
+        emit win.w.ring(Ctl::TESTOBJECT)->committed();
+        win.w.button(Ctl::REPROCESS_BUTTON)->click();
+    };
+    win.op.expectFile(rdf);
+    win.op.expectMessage("Re-Processing Raw Data File");
+    win.w.button(Ctl::FILESELECT)->click();
+
+    EXPECT_EQ(win.op.pendingExpectations(), 0u);
+    ASSERT_TRUE(seen.seen) << "the reader never waited for Continue Reprocessing";
+    EXPECT_EQ(win.op.messages().front().text, "Set the ISO Codes and then click on Continue Reprocessing button");
+    EXPECT_EQ(seen.page, ui::tabs::Connect);
+    EXPECT_EQ(seen.type, "WorldSID");
+    EXPECT_EQ(seen.calDate, "01-02-2025");
+    EXPECT_TRUE(seen.tableOpen);
+    EXPECT_TRUE(seen.objectOpen);
+    EXPECT_TRUE(seen.directionOpen);
+    EXPECT_EQ(seen.firstCode.substr(0, 2), "D ");  // the type's default test object
+
+    // After the dialogue: button hidden, flag back, the Plot page shows the file.
+    EXPECT_FALSE(win.w.isShown(Ctl::REPROCESS_BUTTON));
+    EXPECT_EQ(win.app.reprocessContinue, 0);
+    EXPECT_EQ(win.page(), ui::tabs::Plot);
+    EXPECT_EQ(win.w.string(Ctl::FILEBOX)->text().toStdString(), rdf);
+    EXPECT_EQ(win.w.string(Ctl::StrStatus)->text().toStdString(), rdf);
+    EXPECT_FALSE(win.w.isDimmed(Ctl::BtnExport));
+
+    // The data set: converted again with the calibration file, derived channels
+    // added, codes from the LED table as the operator left it.
+    const TestRecord& r = win.record;
+    EXPECT_EQ(r.deviceType, WorldSid);
+    EXPECT_EQ(r.columnCount, 91);
+    EXPECT_EQ(r.sampleCount, Rows);
+    EXPECT_EQ(r.directionLabel, "Left Side");
+    EXPECT_EQ(r.filePath, rdf);
+    TestRecord expected;
+    expected.applyTypeGeometry(WorldSid);
+    const char position = win.w.ring(Ctl::POSITION)->value().toInt();
+    setRawFileCodes(expected,
+                    [&](int led) { return composeWorldSidCodeCell(win.config, WorldSid, "Left Side", 'P', position, led); });
+    for (int k = 0; k < 60; ++k)
+        EXPECT_EQ(r.isoCodes[k], expected.isoCodes[k]) << k;
+    for (int k = 60; k < 90; ++k)
+        EXPECT_EQ(r.isoCodes[k][0], 'P') << k;
+    EXPECT_TRUE(std::equal(r.samples.begin(), r.samples.begin() + Rows * 91, download.samples.begin()));
+
+    // Plotted: the WorldSID choices with the derived channels, the first drawn.
+    EXPECT_EQ(win.w.ring(Ctl::PLOTDATA)->count(), 24);
+    EXPECT_EQ(win.w.ring(Ctl::PLOTDATA)->label().toStdString(), "ribs 1-3 X");
+    EXPECT_EQ(win.plot()->plottableCount(), 9);
+    EXPECT_EQ(win.plot()->plottable(0)->name().left(13).trimmed().toStdString(), "SHRI 00 LE X");
+    // Unfiltered and absolute, with enough pre-trigger data: both export rings open.
+    EXPECT_FALSE(win.w.isDimmed(Ctl::ExportFilter));
+    EXPECT_FALSE(win.w.isDimmed(Ctl::ExportAbsRel));
+}
+
+TEST(PlotReprocess, MissingCalibrationFileLeavesTheDataSetAndThePlot)
+{
+    Window win;
+    win.op.allowMessages = false;
+    // A Polar data set in memory, read from a file and plotted.
+    TestRecord polar = torvan::testing::makeRecord(Polar, 300);
+    for (int i = 0; i < polar.sampleCount; ++i) {
+        polar.at(i, 0) = -10.0f + 0.1f * static_cast<float>(i);
+        for (int c = 1; c < polar.columnCount; ++c)
+            polar.at(i, c) = static_cast<float>(c + 0.01 * i);
+    }
+    polar.startTimeMs = -10.0f;
+    ASSERT_EQ(FileSaveTo(win.op, win.config, polar, {0, 0, 0}, win.file("P.CSV"), Now), 0);
+    ASSERT_EQ(ReadDataFile(win.record, win.file("P.CSV"), win.config, win.op, ui::windowFileReadHooks(win.gui)), 0);
+    ui::PlotData(win.gui);
+    const int traces = win.plot()->plottableCount();
+    ASSERT_GT(traces, 0);
+    const TestRecord before = win.record;
+
+    // A raw data file whose calibration file is not there.
+    TestRecord download = processedRawDownload(win.config, win.op, [&] {
+        const std::string cal = win.file("cal");
+        std::filesystem::create_directories(cal);
+        EXPECT_FALSE(sim::writeCalibrationFile(cal, WorldSid, "123", "01-02-2025", "Left Side").empty());
+        return cal;
+    }());
+    ASSERT_EQ(FileSaveTo(win.op, win.config, download, {0, 0, 0}, win.file("T2.CSV"), Now), 0);
+
+    win.op.onProcessEvents = [&] {
+        if (win.w.isShown(Ctl::REPROCESS_BUTTON))
+            win.w.button(Ctl::REPROCESS_BUTTON)->click();
+    };
+    win.op.expectFile(win.file("T2.RDF"));
+    win.op.expectMessage("Re-Processing Raw Data File");
+    win.op.expectMessage(CalFileErrorTitle);
+    win.w.button(Ctl::FILESELECT)->click();
+    EXPECT_EQ(win.op.pendingExpectations(), 0u);
+    EXPECT_EQ(win.op.messages().back().text, CalFileErrorText);
+
+    // The data set is the Polar one, geometry and side included.
+    const TestRecord& r = win.record;
+    EXPECT_EQ(r.deviceType, before.deviceType);
+    EXPECT_EQ(r.ledCount, before.ledCount);
+    EXPECT_EQ(r.coordsPerLed, before.coordsPerLed);
+    EXPECT_EQ(r.ambientCount, before.ambientCount);
+    EXPECT_EQ(r.samplePeriodMs, before.samplePeriodMs);
+    EXPECT_EQ(r.directionLabel, before.directionLabel);
+    EXPECT_EQ(r.columnCount, before.columnCount);
+    EXPECT_EQ(r.filePath, win.file("P.CSV"));
+    EXPECT_EQ(win.w.string(Ctl::FILEBOX)->text().toStdString(), win.file("P.CSV"));
+    EXPECT_FALSE(win.w.isShown(Ctl::REPROCESS_BUTTON));
+    EXPECT_EQ(win.app.reprocessContinue, 0);
+    // The Plot page still draws the Polar set as before.
+    ui::PlotData(win.gui);
+    EXPECT_EQ(win.plot()->plottableCount(), traces);
+}
