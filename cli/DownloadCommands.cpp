@@ -31,8 +31,7 @@ struct DownloadOptions {
     int startMs = 0;
     int stopMs = 0;
     std::string out;
-    int filter = 0;
-    bool relative = false;
+    ExportFlags exportFlags;
     std::string direction;   // "left", "right"; empty: as the window sets the side up
     std::string testObject;  // empty: the window's first choice for the type
     std::string position;    // empty: the window's first choice for the type
@@ -178,20 +177,10 @@ int runDownload(Run& run, const DownloadOptions& o)
     if (got != 0)
         return 1;
 
-    ExportChoice choice;
-    choice.filter = o.filter;
-    choice.absRel = o.relative ? 1 : 0;
-    // The writers take the full path a save dialog returns (they split it into
-    // folder and name).
-    std::error_code ec;
-    const std::filesystem::path outPath = std::filesystem::absolute(o.out, ec);
-    const std::string out = ec ? o.out : outPath.string();
-    if (FileSaveTo(run.op, run.config, run.record, choice, out, moment) != 0) {
-        run.op.message("ERROR", "Export Failed");
+    if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, moment) != 0)
         return 1;
-    }
     std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
-                 run.record.columnCount, out.c_str());
+                 run.record.columnCount, o.out.c_str());
     return 0;
 }
 
@@ -213,7 +202,7 @@ void registerDownloadCommand(CLI::App& app, Context& context)
     sub->add_option("--out", o->out, "file to write; its extension (CSV, DAT, MME) picks the format")
         ->required()
         ->check(exportFile());
-    addExportOptions(sub, o->filter, o->relative);
+    addExportOptions(sub, o->exportFlags);
     sub->add_option("--direction", o->direction,
                     "mounting side of a Polar, SID-IIs or WorldSID (default: the side a WorldSID above serial 100 "
                     "reports, else left)")

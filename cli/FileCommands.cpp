@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // convert and reprocess: reading any data file back and exporting it again, and
 // re-processing a raw data file, without the window.
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +20,7 @@ namespace {
 struct FileOptions {
     std::string in;
     std::string out;
-    int filter = 0;
-    bool relative = false;
+    ExportFlags exportFlags;
     std::string direction = "left";
     std::string testObject;  // empty: the window's first choice
     std::string position;    // empty: the window's first choice
@@ -78,13 +78,10 @@ int readAndExport(Run& run, const FileOptions& o)
     hooks.raw = headlessRawHooks(run, o);
     if (ReadDataFile(run.record, o.in, run.config, run.op, hooks) != 0)
         return 1;
-    ExportChoice choice;
-    choice.filter = o.filter;
-    choice.absRel = o.relative ? 1 : 0;
-    if (FileSaveTo(run.op, run.config, run.record, choice, o.out, stampMoment(o.timestamp)) != 0) {
-        run.op.message("ERROR", "Export Failed");
+    if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
         return 1;
-    }
+    std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
+                 run.record.columnCount, o.out.c_str());
     return 0;
 }
 
@@ -93,7 +90,7 @@ CLI::App* addFileCommand(CLI::App& app, Context& context, const char* name, cons
 {
     CLI::App* sub = app.add_subcommand(name, help);
     sub->footer(std::string("Example: ") + example);
-    addExportOptions(sub, o->filter, o->relative);
+    addExportOptions(sub, o->exportFlags);
     addTimestampOption(sub, o->timestamp, "the export");
     sub->callback([&context, o] {
         Run run;

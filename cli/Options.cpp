@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -77,11 +78,70 @@ LocalTime stampMoment(const std::optional<LocalTime>& moment)
     return moment ? *moment : localTimeNow();
 }
 
-void addExportOptions(CLI::App* sub, int& filter, bool& relative)
+void addExportOptions(CLI::App* sub, ExportFlags& flags)
 {
-    sub->add_option("--filter", filter, "filter class of the export: 0 (unfiltered), 60, 180, 600, 1000")
+    sub->add_option_function<int>(
+           "--filter",
+           [&flags](int value) {
+               flags.filter = value;
+               flags.filterGiven = true;
+           },
+           "filter class of the export: 0 (unfiltered, the default), 60, 180, 600, 1000; data already filtered "
+           "keep their own class")
+        ->type_name("CFC")
         ->check(CLI::IsMember({0, 60, 180, 600, 1000}));
-    sub->add_flag("--relative", relative, "export relative to the pre-trigger average (default: absolute)");
+    CLI::Option* relative =
+        sub->add_flag("--relative", flags.relative,
+                      "export relative to the pre-trigger average (needs 100 samples from -10 ms on; default: "
+                      "\"Default Relative_Absolute\" of the configuration; data already zeroed stay relative)");
+    sub->add_flag("--absolute", flags.absolute, "export absolute values (no zeroing)")->excludes(relative);
+}
+
+namespace {
+int filterClassOf(char code)
+{
+    switch (code) {
+    case 'A': return 1000;
+    case 'B': return 600;
+    case 'C': return 180;
+    case 'D': return 60;
+    default: return 0;
+    }
+}
+}  // namespace
+
+std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const TestRecord& record,
+                                         const ExportFlags& flags)
+{
+    ExportChoice choice;
+    choice.absRel = flags.relative ? 1 : flags.absolute ? 0 : std::clamp(config.defaultRelativeAbsolute, 0, 1);
+    if (record.isRelative == 1) {
+        if (flags.absolute) {
+            op.message("Export Problem", "Data is Already Zeroed: they can only be exported relative");
+            return std::nullopt;
+        }
+        choice.absRel = 1;
+    } else if (record.startTimeMs > -10.0f || record.sampleCount < 100) {
+        if (flags.relative) {
+            char from[32];
+            std::snprintf(from, sizeof from, "%.1f", static_cast<double>(record.startTimeMs));
+            op.message("Export Problem", "Not Enough pre-T0 Data for Zeroing: " + std::to_string(record.sampleCount) +
+                                             " samples from " + from + " ms; zeroing needs 100 from -10 ms on");
+            return std::nullopt;
+        }
+        choice.absRel = 0;
+    }
+    choice.filter = flags.filter;
+    if (record.filterCode != '0') {
+        const int own = filterClassOf(record.filterCode);
+        if (flags.filterGiven && flags.filter != own) {
+            op.message("Export Problem", "Data is already filtered (class " + std::to_string(own) +
+                                             "): they can only be exported with their own class");
+            return std::nullopt;
+        }
+        choice.filter = own;
+    }
+    return choice;
 }
 
 const CLI::Validator& oneCharacter()
@@ -131,6 +191,24 @@ char windowTestObject(DeviceType type)
 char windowPosition(DeviceType type)
 {
     return type == Polar ? '0' : '1';
+}
+
+int exportDataSet(Operator& op, const Config& config, TestRecord& record, const ExportFlags& flags,
+                  const std::string& path, const LocalTime& moment)
+{
+    const std::optional<ExportChoice> choice = exportChoice(op, config, record, flags);
+    if (!choice)
+        return -1;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    op.progressOpen("Exporting Data", "Writing the export file - Please Wait");
+    const int result = FileSaveTo(op, config, record, *choice, ec ? path : full.string(), moment);
+    op.progressClose();
+    if (result != 0) {
+        op.message("ERROR", "Export Failed");
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace torvan::cli

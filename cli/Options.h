@@ -9,7 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "common/Operator.h"
+#include "config/Config.h"
 #include "files/ExportTime.h"
+#include "files/FileSave.h"
 #include "processing/TestRecord.h"
 
 namespace torvan::cli {
@@ -24,8 +27,25 @@ std::optional<LocalTime> parseTimestamp(const std::string& text);
 // The test date of a download taken at `t`: MM-DD-YYYY.
 std::string testDateText(const LocalTime& t);
 
-// --filter and --relative of every export.
-void addExportOptions(CLI::App* sub, int& filter, bool& relative);
+// --filter, --relative and --absolute of every export: the Export page's filter
+// and zeroing rings as the operator would set them.
+struct ExportFlags {
+    int filter = 0;
+    bool filterGiven = false;
+    bool relative = false;
+    bool absolute = false;
+};
+void addExportOptions(CLI::App* sub, ExportFlags& flags);
+
+// The Export page's choices for the data set in memory, as its set-up leaves the
+// rings: zeroing from the flags, else the configuration's default, and open only
+// with at least 100 samples from -10 ms on; data already zeroed stay relative and
+// data already filtered keep their class. A flag asking for what the page keeps
+// closed gives its reason ("Not Enough pre-T0 Data for Zeroing", "Data is Already
+// Zeroed", "Data is already filtered") and nullopt, rather than a file that is not
+// what was asked for.
+std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const TestRecord& record,
+                                         const ExportFlags& flags);
 
 // An option value of exactly one character (ISO test object and position).
 const CLI::Validator& oneCharacter();
@@ -41,5 +61,12 @@ const CLI::Validator& exportFile();
 // Polar).
 char windowTestObject(DeviceType type);
 char windowPosition(DeviceType type);
+
+// The Export page's export of the data set to `path` (made absolute, as a save
+// dialog returns it) with exportChoice's choices: "Exporting Data" while the file
+// is written, then "ERROR" / "Export Failed" when it could not be, as the page
+// shows them. 0 or -1.
+int exportDataSet(Operator& op, const Config& config, TestRecord& record, const ExportFlags& flags,
+                  const std::string& path, const LocalTime& moment);
 
 }  // namespace torvan::cli
