@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,8 @@ std::vector<std::string> crLines(const std::string& bytes)
 
 // Reading `in` and exporting it to `out` in this process, as the Plot page's
 // file choice and the Export page do.
-int readAndExport(const WorkFolder& dir, const std::string& in, const std::string& out)
+int readAndExport(const WorkFolder& dir, const std::string& in, const std::string& out,
+                  const ExportChoice& choice = {})
 {
     Config config;
     torvan::testing::FakeOperator op;
@@ -95,7 +97,7 @@ int readAndExport(const WorkFolder& dir, const std::string& in, const std::strin
     if (ReadDataFile(record, dir.file(in), config, op, FileReadHooks{}) != 0)
         return -1;
     std::filesystem::create_directories(std::filesystem::path(dir.file(out)).parent_path());
-    return FileSaveTo(op, config, record, ExportChoice{}, dir.file(out), MomentTime);
+    return FileSaveTo(op, config, record, choice, dir.file(out), MomentTime);
 }
 
 TEST(CliConvert, EveryConversionIsTheProgramsAndACsvSurvivesTheOtherFormats)
@@ -183,6 +185,105 @@ TEST(CliConvert, ReprocessOfTheDownloadsRawFileGivesItsCsv)
         EXPECT_TRUE(readBytes(dir.path() / "re" / "T1.CSV") == expected);
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "re" / "T1.RDF")) << "a re-processing owes no raw data file";
     }
+}
+
+// The Export page fixes the zeroing and the filter rings where the data set
+// leaves no choice: data already zeroed stay relative, data already filtered keep
+// their class, data without 10 ms before the trigger stay absolute. The flags
+// follow the open rings; a flag asking for a closed one writes nothing and says
+// why. Without a flag the zeroing is the configuration's default.
+TEST(CliConvert, TheExportPagesLockedChoicesHold)
+{
+    WorkFolder dir;
+    const std::string address = "127.0.5.62";
+    sim::SimulatorOptions o = rawWorldSid(address);
+    o.serialNumber = "57";  // converts on board: no calibration file
+    sim::Simulator simulator(o);
+    ASSERT_TRUE(simulator.start()) << simulator.lastError();
+    ASSERT_EQ(download(dir, address, "dl/REL.CSV", {"--relative", "--filter", "180"}).exitCode, 0);
+    ASSERT_EQ(download(dir, address, "dl/ABS.CSV").exitCode, 0);
+    const std::vector<std::string> relative = crLines(readBytes(dir.file("dl/REL.CSV")));
+    ASSERT_GT(relative.size(), 100u);
+    ASSERT_NE(relative[0].find(",Data is Relative,,,,,,ISO Filter code=C - class 180,"), std::string::npos) << relative[0];
+
+    // Read back and written again with the page's fixed rings: the same file.
+    dir.sub("out");
+    for (const QStringList& flags : {QStringList{}, QStringList{"--relative", "--filter", "180"}}) {
+        SCOPED_TRACE(flags.join(' ').toStdString());
+        const CliResult r = cli(dir.path(), QStringList{"convert", "dl/REL.CSV", "out/REL.CSV"} + flags);
+        ASSERT_EQ(r.exitCode, 0) << r;
+        const std::vector<std::string> again = crLines(readBytes(dir.file("out/REL.CSV")));
+        ASSERT_EQ(again.size(), relative.size());
+        for (std::size_t i = 0; i < relative.size(); ++i) {
+            if (i != 2) {
+                ASSERT_EQ(again[i], relative[i]) << "line " << i + 1;
+            }
+        }
+    }
+
+    struct Refusal {
+        QStringList args;
+        std::string message;
+    };
+    const std::string notEnough = "Export Problem: Not Enough pre-T0 Data for Zeroing: ";
+    const Refusal refusals[] = {
+        {{"convert", "dl/REL.CSV", "out/X.CSV", "--absolute"},
+         "Export Problem: Data is Already Zeroed: they can only be exported relative\n"},
+        {{"convert", "dl/REL.CSV", "out/X.CSV", "--filter", "60"},
+         "Export Problem: Data is already filtered (class 180): they can only be exported with their own class\n"},
+        {{"convert", "dl/REL.CSV", "out/X.CSV", "--filter", "0"},
+         "Export Problem: Data is already filtered (class 180): they can only be exported with their own class\n"},
+        {{"download", "--address", QString::fromStdString(address), "--start", "-5", "--stop", "80", "--out",
+          "out/X.CSV", "--relative"},
+         notEnough},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        std::filesystem::remove_all(dir.path() / "out");
+        dir.sub("out");
+        const CliResult r = cli(dir.path(), c.args);
+        EXPECT_EQ(r.exitCode, 1) << r;
+        if (c.message == notEnough)
+            EXPECT_EQ(r.err.rfind(notEnough, 0), 0u) << r.err;
+        else
+            EXPECT_EQ(r.err, c.message);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out")) << "nothing is written";
+    }
+    // Without the flag, the window's download from -5 ms exports absolute values.
+    std::filesystem::remove_all(dir.path() / "out");
+    dir.sub("out");
+    ASSERT_EQ(cli(dir.path(), {"download", "--address", QString::fromStdString(address), "--start", "-5", "--stop",
+                               "80", "--out", "out/SHORT.CSV"})
+                  .exitCode,
+              0);
+    EXPECT_NE(readBytes(dir.file("out/SHORT.CSV")).find("Data is Absolute"), std::string::npos);
+
+    // "Default Relative_Absolute" = 1 zeroes without a flag; --absolute does not.
+    std::string ini = readBytes(dir.file("Torvan_6_0.ini"));
+    const std::string key = "Default Relative_Absolute = 0";
+    ASSERT_NE(ini.find(key), std::string::npos);
+    ini.replace(ini.find(key), key.size(), "Default Relative_Absolute = 1");
+    {
+        std::ofstream f(dir.file("relative.ini"), std::ios::binary);
+        f << ini;
+    }
+    ExportChoice zeroing;
+    zeroing.absRel = 1;
+    ASSERT_EQ(readAndExport(dir, "dl/ABS.CSV", "core-rel/ABS.CSV", zeroing), 0);
+    ASSERT_EQ(readAndExport(dir, "dl/ABS.CSV", "core-abs/ABS.CSV"), 0);
+    dir.sub("cli-rel");
+    dir.sub("cli-abs");
+    const QStringList config{"--config", "relative.ini"};
+    ASSERT_EQ(cli(dir.path(), config + QStringList{"convert", "dl/ABS.CSV", "cli-rel/ABS.CSV", "--timestamp", Moment})
+                  .exitCode,
+              0);
+    ASSERT_EQ(cli(dir.path(), config + QStringList{"convert", "dl/ABS.CSV", "cli-abs/ABS.CSV", "--absolute",
+                                                   "--timestamp", Moment})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(sameTrees(dir.path() / "cli-rel", dir.path() / "core-rel"));
+    EXPECT_TRUE(sameTrees(dir.path() / "cli-abs", dir.path() / "core-abs"));
+    EXPECT_NE(readBytes(dir.file("cli-rel/ABS.CSV")).find("Data is Relative"), std::string::npos);
 }
 
 }  // namespace
