@@ -88,7 +88,8 @@ void registerFindCommand(CLI::App& app, Context& context)
                   "only the port-30718 query, as with widgetType 1 (well under a second instead of about 11)");
     sub->add_option("--to", args->to,
                     "send the queries to this address instead of 255.255.255.255 (for a simulator on a loopback "
-                    "address: torvan-sim --discovery 127.0.0.1, then find --nic 127.0.0.1 --to 127.0.0.1 --query-only)")
+                    "address: torvan-sim --address 127.0.0.2 --discovery, then find --nic 127.0.0.3 --to 127.0.0.2 "
+                    "--query-only; the search needs an address of its own)")
         ->check(CLI::ValidIPV4);
     sub->callback([&context, args] { context.exitCode = runFind(context, *args); });
 }

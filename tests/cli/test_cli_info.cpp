@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// torvan-cli info of every instrument type, as key: value lines and as JSON.
+// torvan-cli info of every instrument type, as key: value lines and as JSON, and
+// find on loopback.
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QProcess>
 #include <QtCore/QStringList>
 
+#include <chrono>
 #include <string>
 
 #include "CliTestSupport.h"
@@ -89,6 +92,47 @@ TEST(CliInfo, ARecordingInstrumentGivesItsStatusOnly)
     EXPECT_NE(r.out.find("status: 1\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("type: Polar"), std::string::npos) << r.out;
     EXPECT_EQ(simulator.commandCount("WHO_ARE_YOU"), 1) << "only the arm read the identity";
+}
+
+// find against the simulator's discovery responder on a loopback address, the
+// search sent from another: one line per instrument; nobody there is the
+// program's "No Torvans found" text and exit 1.
+TEST(CliFind, OneLinePerInstrumentOrTheProgramsMessage)
+{
+    WorkFolder dir;
+    QProcess simulator;
+    struct Stop {
+        QProcess& p;
+        ~Stop()
+        {
+            p.kill();
+            p.waitForFinished(30000);
+        }
+    } stop{simulator};
+    simulator.setStandardInputFile(QProcess::nullDevice());
+    simulator.setProcessChannelMode(QProcess::MergedChannels);
+    simulator.start(QString::fromLatin1(TORVAN_SIM),
+                    {"--address", "127.0.5.80", "--discovery", "--discovery-key28", "74", "--discovery-key29", "1"});
+    ASSERT_TRUE(simulator.waitForStarted(30000));
+    QByteArray log;
+    while (!log.contains("listening on 127.0.5.80") && simulator.waitForReadyRead(30000))
+        log += simulator.readAll();
+    ASSERT_TRUE(log.contains("listening on 127.0.5.80")) << log.toStdString();
+
+    // The simulator says it listens before its responder has its sockets: the
+    // search is repeated until the responder is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    CliResult r;
+    do
+        r = cli(dir.path(), {"find", "--nic", "127.0.5.81", "--to", "127.0.5.80", "--query-only"});
+    while (r.exitCode == 1 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(r.exitCode, 0) << r;
+    EXPECT_EQ(r.out, "127.0.5.80 query key 4A01\n");
+
+    r = cli(dir.path(), {"find", "--nic", "127.0.5.81", "--to", "127.0.5.82", "--query-only"});
+    EXPECT_EQ(r.exitCode, 1) << r;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("No Torvans found on Network Adaptor IP Address 127.0.5.81", 0), 0u) << r.err;
 }
 
 }  // namespace
