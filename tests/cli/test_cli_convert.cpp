@@ -185,6 +185,12 @@ TEST(CliConvert, ReprocessOfTheDownloadsRawFileGivesItsCsv)
         EXPECT_TRUE(readBytes(dir.path() / "re" / "T1.CSV") == expected);
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "re" / "T1.RDF")) << "a re-processing owes no raw data file";
     }
+    // A calibration folder without the instrument's file.
+    dir.sub("empty");
+    const CliResult r = cli(dir.path(), {"reprocess", "dl/T1.RDF", "--out", "re/T2.CSV", "--cal-dir", "empty"});
+    EXPECT_EQ(r.exitCode, 1) << r;
+    EXPECT_EQ(r.err, "Calibration File Error: Could not find calibration file, Re-processing aborted\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "re" / "T2.CSV"));
 }
 
 // The Export page fixes the zeroing and the filter rings where the data set
