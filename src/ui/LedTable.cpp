@@ -207,6 +207,7 @@ void LedTable::setColumnShown(int column, bool shown)
 {
     if (column >= 1 && column <= columnCount())
         setColumnHidden(column - 1, !shown);
+    updateGeometry();  // the table's width follows its shown columns
 }
 
 bool LedTable::isColumnShown(int column) const
@@ -226,6 +227,7 @@ void LedTable::setColumnPixelWidth(int column, int pixels)
 {
     if (column >= 1 && column <= columnCount())
         setColumnWidth(column - 1, pixels);
+    updateGeometry();
 }
 
 int LedTable::columnPixelWidth(int column) const
@@ -251,6 +253,8 @@ QSize LedTable::sizeHint() const
     return {w, QTableWidget::sizeHint().height()};
 }
 
-QSize LedTable::minimumSizeHint() const { return {200, QTableWidget::minimumSizeHint().height()}; }
+// Every shown column stays in view: a layout that widens a column (the adjustable
+// 50th's POSITION drop-downs) widens the table, and the buttons under it follow.
+QSize LedTable::minimumSizeHint() const { return {sizeHint().width(), QTableWidget::minimumSizeHint().height()}; }
 
 }  // namespace torvan::ui

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <bit>
 #include <cstdint>
@@ -127,7 +130,167 @@ struct Rig {
     }
 };
 
+// Chooses an entry of a drop-down cell as the operator does: through its editor.
+void chooseInCell(ui::LedTable* t, int row, int column, const QString& entry)
+{
+    QTableWidgetItem* item = t->item(row - 1, column - 1);
+    ASSERT_NE(item, nullptr);
+    t->setCurrentItem(item);
+    t->editItem(item);
+    auto* combo = t->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr) << "no drop-down editor in row " << row;
+    const int i = combo->findText(entry);
+    ASSERT_GE(i, 0) << entry.toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+sim::Fault faultOn(sim::FaultKind kind, std::string command, std::string text = {})
+{
+    return sim::Fault{kind, std::move(command), 0, std::move(text)};
+}
+
+void adjustable(sim::SimulatorOptions& o)
+{
+    o.typeText = "50th ADJ";
+    o.status = 3;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- LED table
+
+TEST(LedTable, ASternumChoiceRewritesOnlyTheLocationFields)
+{
+    Rig r(131, adjustable);
+    ASSERT_TRUE(r.connect());
+    ui::LedTable* t = r.table();
+    ASSERT_EQ(t->cellIndex(4, col::Position), 0) << "LED 4 starts on the left rib";
+    t->item(3, col::IsoCodes - 1)->setText("D 0 RIBS 04 RI OU DS X/Y ");
+    chooseInCell(t, 4, col::Position, "LEFT STERNUM");
+    EXPECT_EQ(t->cellText(4, col::IsoCodes), "D 0 STRN 04 LE OU DS X/Y ");
+    EXPECT_TRUE(r.w.isShown(Ctl::SAVE_LED_INFO));
+    chooseInCell(t, 4, col::Position, "RIGHT RIB");
+    EXPECT_EQ(t->cellText(4, col::IsoCodes), "D 0 RIBS 04 RI OU DS X/Y ");
+}
+
+TEST(LedTable, AnAssignmentThatCannotBeReadShowsRibOneEverywhere)
+{
+    Rig r(132, adjustable);
+    ASSERT_TRUE(r.sim.start()) << r.sim.lastError();
+    for (int i = 0; i < 3; ++i)
+        r.sim.injectFault(faultOn(sim::FaultKind::WrongChecksum, "SHOW_LEDRIB"));
+    r.op.expectMessage("Communication Error");
+    r.tn.CONNECT_BUT();
+    ASSERT_GE(r.app.linkStatus, 0);
+    EXPECT_EQ(r.op.popups().back().text,
+              "Could not read LED RIB information from Torvan.  Dsconnect and check communication cables");
+    EXPECT_EQ(r.sim.commandCount("SHOW_LEDRIB"), 3);
+    for (int row = 1; row <= 12; ++row) {
+        EXPECT_EQ(r.table()->cellText(row, col::Rib), "1") << row;
+        EXPECT_EQ(r.gui.ledRib[static_cast<std::size_t>(row - 1)], 1) << row;
+    }
+}
+
+TEST(LedTable, AWrongEchoIsRetriedAndThreeLeaveTheEditPending)
+{
+    Rig r(133, adjustable);
+    ASSERT_TRUE(r.connect());
+    ui::LedTable* t = r.table();
+    const auto ribs = r.sim.ledRibs();
+    const int newRib = ribs[0] == 4 ? 5 : 4;
+    chooseInCell(t, 1, col::Rib, QString::number(newRib));
+    ASSERT_TRUE(r.w.isShown(Ctl::SAVE_LED_INFO));
+
+    // One wrong echo: the next try agrees and the assignment is saved.
+    r.sim.injectFault(faultOn(sim::FaultKind::ReplaceFields, "LED_RIB", "1#6"));
+    r.w.button(Ctl::SAVE_LED_INFO)->click();
+    EXPECT_EQ(r.commandsNamed("LED_RIB").size(), 13u) << "LED 1 twice, the others once";
+    EXPECT_EQ(r.sim.savedLedRibs()[0], newRib);
+    EXPECT_FALSE(r.w.isShown(Ctl::SAVE_LED_INFO));
+
+    // Three wrong echoes end the save; the edit stays pending and the download dimmed.
+    chooseInCell(t, 1, col::Rib, QString::number(ribs[0]));
+    ASSERT_TRUE(r.w.isShown(Ctl::SAVE_LED_INFO));
+    for (int i = 0; i < 3; ++i)
+        r.sim.injectFault(faultOn(sim::FaultKind::ReplaceFields, "LED_RIB", "1#6"));
+    r.op.expectMessage("Communication Error");
+    r.w.button(Ctl::SAVE_LED_INFO)->click();
+    EXPECT_EQ(r.op.popups().back().text,
+              "Could not set LED RIB information in Torvan.  Dsconnect and check communication cables");
+    EXPECT_EQ(r.sim.commandCount("SAVE"), 1);
+    EXPECT_TRUE(r.w.isShown(Ctl::SAVE_LED_INFO));
+    EXPECT_TRUE(r.w.isShown(Ctl::CANCEL_LED_CHANGES));
+    EXPECT_TRUE(r.w.isDimmed(Ctl::DOWNLOAD_BUT));
+    EXPECT_EQ(r.gui.ledRib[0], newRib) << "the LED the instrument refused keeps what it holds";
+}
+
+TEST(LedTable, CurrentPositionsOfTheAdjustableFiftiethAndAFailedQuery)
+{
+    Rig r(134, adjustable);
+    ASSERT_TRUE(r.connect());
+    std::array<double, MaxLivePositions> direct{};
+    int count = 0;
+    ASSERT_EQ(getPoints(r.app, r.op, count, direct), 0);
+    ASSERT_EQ(count, 24);
+    r.w.button(Ctl::GET_CUR_POS)->click();
+    ui::LedTable* t = r.table();
+    for (int led = 1; led <= 12; ++led) {
+        // Two coordinates per LED, row after row; a 50th is never side-converted.
+        EXPECT_NEAR(t->cellText(led, col::X).toDouble(), direct[static_cast<std::size_t>(2 * (led - 1))], 1.0);
+        EXPECT_NEAR(t->cellText(led, col::Y).toDouble(), direct[static_cast<std::size_t>(2 * (led - 1) + 1)], 1.0);
+        EXPECT_EQ(t->cellText(led, col::Z), "") << led;
+    }
+    EXPECT_FALSE(t->isColumnShown(col::Z));
+
+    // A query that fails leaves every value at 0.
+    r.sim.injectFault(faultOn(sim::FaultKind::CloseConnection, "CURRENT_POSITIONS"));
+    r.op.allowMessages = true;  // the link reports its loss
+    r.w.button(Ctl::GET_CUR_POS)->click();
+    for (int led = 1; led <= 12; ++led) {
+        EXPECT_EQ(t->cellText(led, col::X), "0.00") << led;
+        EXPECT_EQ(t->cellText(led, col::Y), "0.00") << led;
+    }
+}
+
+TEST(LedTable, TheCurrentPositionButtonStaysBesideTheTableWithTheSaveButtons)
+{
+    Rig r(135, adjustable);
+    r.w.resize(1360, 720);
+    r.w.show();
+    ASSERT_TRUE(r.connect());
+    ui::LedTable* t = r.table();
+    chooseInCell(t, 2, col::Position, "RIGHT STERNUM");
+    ASSERT_TRUE(r.w.isShown(Ctl::SAVE_LED_INFO));
+    EXPECT_EQ(r.w.label(Ctl::GET_CUR_POS), "Show Current XY's");
+
+    // At the window's first size and at the smallest it can be made.
+    for (const QSize size : {QSize(1360, 720), QSize(1, 1)}) {
+        r.w.resize(size);
+        QCoreApplication::processEvents();
+        const std::string at_ = std::to_string(r.w.width()) + " px";
+        QWidget* button = r.w.button(Ctl::GET_CUR_POS);
+        QWidget* group = t->parentWidget();
+        const QRect table = t->geometry();
+        const QRect at = button->geometry();
+        EXPECT_EQ(button->parentWidget(), group);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GE(at.top(), table.bottom()) << at_ << ": under the table, not over it";
+        EXPECT_LE(at.top() - table.bottom(), 20) << at_ << ": right beside its lower edge";
+        EXPECT_EQ(at.left(), table.left()) << at_;
+        EXPECT_GE(at.width(), button->sizeHint().width()) << at_ << ": its label reads whole";
+        EXPECT_TRUE(group->rect().contains(at)) << at_;
+        for (Ctl c : {Ctl::SAVE_LED_INFO, Ctl::CANCEL_LED_CHANGES}) {
+            EXPECT_FALSE(at.intersects(r.w.widget(c)->geometry())) << at_ << " " << ui::ctlName(c);
+            EXPECT_GE(r.w.widget(c)->width(), r.w.widget(c)->sizeHint().width()) << at_ << " " << ui::ctlName(c);
+        }
+        // The widened POSITION column fits: every shown column without scrolling sideways.
+        EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0) << at_;
+    }
+}
+
 
 // ---------------------------------------------------------------- direction
 
