@@ -32,6 +32,7 @@ QPushButton[role="primary"]:enabled { background: #1f6fd1; color: white; border:
                                        border-radius: 4px; font-weight: 600; }
 QPushButton[role="primary"]:enabled:hover { background: #2a7be0; }
 QPushButton[role="primary"]:enabled:pressed { background: #1a5fb4; }
+QPushButton[role="primary"]:enabled:focus { border: 2px solid #0b3d7a; }
 QPushButton[role="danger"]:enabled { background: #c62828; color: white; border: 1px solid #a61f1f;
                                       border-radius: 4px; font-weight: 600; }
 QPushButton#onSegment:checked, QPushButton#offSegment:checked { background: #1f6fd1; color: white;
