@@ -47,15 +47,24 @@ void removeOvals(QCustomPlot* plot)
     }
 }
 
+// Places an LED's oval on its marker, 6 mm wide and 3 mm high, framed and filled in its colour.
+void placeOval(QCPItemEllipse* oval, const DemoMarker& m)
+{
+    oval->topLeft->setCoords(m.h - DemoMarkerWidth / 2, m.v + DemoMarkerHeight / 2);
+    oval->bottomRight->setCoords(m.h + DemoMarkerWidth / 2, m.v - DemoMarkerHeight / 2);
+    const QColor c = color(m.color);
+    if (oval->brush().color() != c || oval->brush().style() != Qt::SolidPattern) {
+        oval->setPen(QPen(c));
+        oval->setBrush(QBrush(c));
+    }
+}
+
 QCPItemEllipse* drawOval(QCustomPlot* plot, const DemoMarker& m)
 {
     auto* oval = new QCPItemEllipse(plot);
     oval->setClipToAxisRect(true);
-    oval->topLeft->setCoords(m.h - DemoMarkerWidth / 2, m.v + DemoMarkerHeight / 2);
-    oval->bottomRight->setCoords(m.h + DemoMarkerWidth / 2, m.v - DemoMarkerHeight / 2);
-    oval->setPen(QPen(color(m.color)));
-    oval->setBrush(QBrush(color(m.color)));
     oval->setSelectable(false);
+    placeOval(oval, m);
     return oval;
 }
 
@@ -241,13 +250,20 @@ void Demo(GuiContext& gui, const DemoHooks& hooks)
         const QString axis = demoHorizontalAxisName(type, view);
         if (!axis.isEmpty() && plot->xAxis->label() != axis)
             plot->xAxis->setLabel(axis);
-        for (const QPointer<QCPItemEllipse>& oval : ovals) {
-            if (oval)
-                plot->removeItem(oval.data());
+        // Each LED keeps its one oval, moved to where the LED is now: the same picture as
+        // deleting and drawing it anew, without rebuilding 18 plot items per pass
+        // (that cost several times the position query over a fast link).
+        std::erase_if(ovals, [](const QPointer<QCPItemEllipse>& o) { return o.isNull(); });
+        while (ovals.size() > markers.size()) {
+            plot->removeItem(ovals.back().data());
+            ovals.pop_back();
         }
-        ovals.clear();
-        for (const DemoMarker& m : markers)
-            ovals.push_back(drawOval(plot, m));
+        for (std::size_t n = 0; n < markers.size(); ++n) {
+            if (n < ovals.size())
+                placeOval(ovals[n].data(), markers[n]);
+            else
+                ovals.push_back(drawOval(plot, markers[n]));
+        }
         // The picture changes whole, in one queued repaint, at most at the screen's
         // rate: a fast link answers far more often than anyone can see.
         if (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= RepaintIntervalMs) {

@@ -411,6 +411,25 @@ TEST(LiveDisplay, LostLinkEndsTheDisplayAndShowsTheWindowDisconnected)
     EXPECT_EQ(r.w.label(Ctl::DEMO_BUT), "START");
 }
 
+TEST(LiveDisplay, ClosingTheWindowEndsTheDisplayAndTheLink)
+{
+    Rig r(240);
+    ASSERT_TRUE(r.connect());
+    r.onEachPass([&](int pass) {
+        if (pass == 2)
+            r.w.close();
+        ASSERT_LT(pass, 50) << "the display did not end";
+    });
+    r.w.setActivePage(ui::tabs::Live);
+    EXPECT_EQ(r.passes, 3);
+    EXPECT_EQ(r.app.demoRunning, 0);
+    EXPECT_EQ(r.app.linkStatus, -1);
+    EXPECT_EQ(r.app.instrumentSession, nullptr);
+    // Nothing is sent over the closed link, nothing is shown.
+    EXPECT_FALSE(r.w.timer()->isActive());
+    EXPECT_TRUE(r.op.popups().empty());
+}
+
 // ---------------------------------------------------------------- other callbacks
 
 TEST(Callbacks, NoticeLineOpensDiagnosticsOnlyWhileConnected)
