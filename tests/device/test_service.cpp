@@ -11,6 +11,7 @@
 #include <memory>
 #include <numeric>
 
+#include "ScriptedLink.h"
 #include "SimRig.h"
 #include "device/Service.h"
 
@@ -454,4 +455,24 @@ TEST(ServiceComment, LongCommentsAreCutAndCommasReplaced)
         umlauts += "\xC3\xA4";
     EXPECT_EQ(cleanTestComment(umlauts).size(), 79u * 2);
     EXPECT_EQ(testCommentBytes("a#b"), std::string("a\x03" "b\r"));
+}
+
+TEST(ServiceComment, AnInstrumentThatDoesNotAskForTheTextGetsNone)
+{
+    AppState app;
+    auto owned = std::make_unique<ScriptedLink>();
+    ScriptedLink* link = owned.get();
+    app.instrumentSession = std::move(owned);
+    app.resourceManager = true;
+    app.connectionType = 1;
+    app.linkStatus = 3;
+    link->answer = [](const std::string&) { return std::string("BUSY#") + std::to_string(frameChecksum("BUSY#")) + "\r\n"; };
+    FakeOperator op;
+    op.expectMessage("COMM ERROR");
+    EXPECT_EQ(SetTestComment(app, op, "Dummy 7"), -1);
+    EXPECT_EQ(op.popups().back().text, "ATD not set in Torvan");
+    EXPECT_EQ(link->written, std::vector<std::string>{"SETTESTCOMMENT#98\r\n"}) << "the text is not sent";
+    ASSERT_FALSE(link->timeouts.empty());
+    EXPECT_EQ(link->timeouts.front(), servicetimeouts::TestComment);
+    EXPECT_EQ(link->timeouts.back(), linkdefaults::TimeoutMs);
 }

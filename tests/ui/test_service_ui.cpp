@@ -292,6 +292,40 @@ TEST(LedTable, TheCurrentPositionButtonStaysBesideTheTableWithTheSaveButtons)
 }
 
 
+// ---------------------------------------------------------------- trigger, self-test, comment
+
+TEST(ServiceButtons, RefusedTriggerModeAndAnSdCardReplyThatFailsItsCheck)
+{
+    Rig r(138);
+    ASSERT_TRUE(r.connect());
+    ui::Ring* trigger = r.w.ring(Ctl::TRIGGER_SET);
+    ASSERT_EQ(trigger->value().toInt(), 0);
+
+    // A refused trigger mode: the error and no note; the identity is read again, so
+    // the ring shows the mode the instrument reports.
+    const int identities = r.sim.commandCount("WHO_ARE_YOU");
+    trigger->setIndex(2);
+    r.sim.injectFault(faultOn(sim::FaultKind::ReplaceFields, "TRIGGERSET", "BAD"));
+    r.op.expectMessage("COMM ERROR");
+    emit trigger->committed();
+    EXPECT_EQ(r.op.popups().back().text, "Error setting Torvan Trigger");
+    EXPECT_EQ(r.sim.commandCount("WHO_ARE_YOU"), identities + 1);
+    EXPECT_EQ(trigger->value().toInt(), r.sim.triggerMode());
+
+    // An SD card reply that fails its check: the reply's error, then the test's own verdict.
+    r.sim.injectFault(faultOn(sim::FaultKind::WrongChecksum, "SDCARDTEST"));
+    r.op.expectMessage("COMM ERROR");
+    r.op.expectMessage("SD Card Check");
+    r.w.button(Ctl::SDCARDTEST)->click();
+    const auto& p = r.op.popups();
+    ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(p[p.size() - 2].text, "Error getting SD Card test result from the Torvan");
+    EXPECT_EQ(p.back().text, "Bad check response from Torvan");
+
+    EXPECT_EQ(r.op.pendingExpectations(), 0u);
+    EXPECT_EQ(r.app.instrumentSession->timeoutMs(), linkdefaults::TimeoutMs);
+}
+
 // ---------------------------------------------------------------- direction
 
 TEST(DirChange, OnBoardWorldSidSwapsRearAndFrontAndReversesTheRightCodes)
