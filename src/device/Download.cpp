@@ -44,7 +44,7 @@ unsigned byteSum(const unsigned char* bytes, std::size_t n)
     return sum & 0xFFu;
 }
 
-// After a refused announcement the stream may still be coming.
+// After a refused or unreadable announcement the stream may still be coming.
 void makeLinkUsable(AppState& app, Operator& op)
 {
     Link* link = app.instrumentSession.get();
@@ -101,6 +101,8 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
     std::string first, second;
     if (Parser(name, buffer, first, second) != 0) {
         op.message(CommErrorTitle, "in download");
+        // The instrument may be sending its stream all the same.
+        makeLinkUsable(app, op);
         return -1;
     }
     if (contains(first, "BAD")) {

@@ -12,10 +12,27 @@ namespace {
 constexpr std::string_view CommErrorTitle = "COMM ERROR";
 constexpr int EraseTimeoutMs = 10000;
 constexpr std::size_t EraseReplyBytes = 126;
+// Progress replies that report every sector erased while no final answer comes:
+// after this many in a row the final answer is taken as lost.
+constexpr int FinishedWithoutAnswerLimit = 5;
 
 bool contains(std::string_view text, std::string_view part)
 {
     return text.find(part) != std::string_view::npos;
+}
+
+// One erase reply of at most EraseReplyBytes; the rest of a longer line is
+// dropped, so that the next read starts at the next line.
+int readEraseReply(Link& link, std::string& reply)
+{
+    const int status = link.readLine(reply, EraseReplyBytes);
+    bool lineEnded = status != LinkOk || reply.size() < EraseReplyBytes || reply.back() == '\n';
+    std::string rest;
+    while (!lineEnded) {
+        const int more = link.readLine(rest, EraseReplyBytes);
+        lineEnded = more != LinkOk || rest.size() < EraseReplyBytes || rest.back() == '\n';
+    }
+    return status;
 }
 
 // A command without arguments whose reply carries nothing: 0, or -1 after the
@@ -86,6 +103,7 @@ int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalM
     std::string reply;
     std::string first, second;
     int result = -1;
+    int finishedWithoutAnswer = 0;
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(pollIntervalMs));
         Link* link = app.instrumentSession.get();
@@ -94,7 +112,7 @@ int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalM
         int status = link->write(commands::EraseProgress);
         if (status != LinkOk)
             return failed(status);
-        status = link->readLine(reply, EraseReplyBytes);
+        status = readEraseReply(*link, reply);
         if (status != LinkOk)
             return failed(status);
 
@@ -102,6 +120,9 @@ int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalM
             const bool valid = Parser("ERASE", reply, first, second) == 0;
             const std::optional<int> n = valid ? decimalValue(first) : std::nullopt;
             if (!n) {
+                // The line that follows the final answer is still read, so the
+                // next command gets its own reply.
+                readEraseReply(*link, reply);
                 op.message(CommErrorTitle, " in erase status");
                 return -1;
             }
@@ -114,11 +135,20 @@ int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalM
         const std::optional<int> total = decimalValue(second);
         if (done && total && *done >= 0 && *done < *total)
             op.progressUpdate(static_cast<int>(static_cast<long long>(*done) * 100 / *total));
+        // A final answer garbled past recognition would be waited for forever. The
+        // line that followed it has put every later answer one query behind: the
+        // last one still comes.
+        finishedWithoutAnswer = done && total && *total > 0 && *done >= *total ? finishedWithoutAnswer + 1 : 0;
+        if (finishedWithoutAnswer >= FinishedWithoutAnswerLimit) {
+            readEraseReply(*link, reply);
+            op.message(CommErrorTitle, " in erase status");
+            return -1;
+        }
     }
 
     // The instrument sends one more line after its final answer.
     if (Link* link = app.instrumentSession.get())
-        link->readLine(reply, EraseReplyBytes);
+        readEraseReply(*link, reply);
 
     op.progressClose();
     restored = true;

@@ -1,0 +1,428 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fault matrix: every command family against every fault the simulated
+// instrument can inject, over real TCP on loopback (127.0.9.N, port 3000). Each
+// row says which popups the operator sees (title and text), what the command
+// returns, and what the link is afterwards; every row also checks that the data
+// set in memory and the files on disk are as they were before a failed command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+#include <chrono>
+#include <thread>
+
+#include "FuzzSupport.h"
+#include "device/Device.h"
+#include "sim/Simulator.h"
+#include "support/FakeOperator.h"
+
+namespace torvan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeOperator;
+
+enum class Family { Sync, Identity, Status, Erase, Arm, DownloadConverted, DownloadRaw, DownloadDiagnostic };
+enum class Fault {
+    CloseStart,   // connection closed instead of the reply
+    CloseMiddle,  // connection closed in the middle of the binary stream
+    CloseEnd,     // connection closed right after the last byte of the stream
+    WrongChecksum,
+    WrongName,
+    ExtraFields,
+    OverlongField,
+    Silence,            // no reply; the operator presses "Continue"
+    SilenceDisconnect,  // no reply; the operator presses "Disconnect"
+    OverCapacityWords,
+    OverCapacityRecords,
+    BadRecord,
+};
+
+// What the link is after the command.
+enum class After {
+    Usable,      // still open; the next status query answers
+    Closed,      // closed (no session, linkStatus -1); a reconnect works
+    LostAtNext,  // the command got all it needed; the next one finds the link gone
+};
+
+struct Popup {
+    bool twoButtons;
+    std::string title;
+    std::string text;
+};
+
+// What the command may change in the data set in memory.
+enum class Data {
+    Kept,      // nothing
+    Replaced,  // a download that succeeded: the new records
+    Identity,  // an identity read that went on past a skipped query: the identity fields
+};
+
+struct Row {
+    Family family;
+    Fault fault;
+    int result;  // what the command returns
+    std::vector<Popup> popups;
+    After after;
+    Data data = Data::Kept;
+};
+
+const std::string LostTitle(linktext::CommErrorTitle);
+const std::string LostText(linktext::LostText);
+const Popup Lost{false, LostTitle, LostText};
+const Popup ContinueQuestion{true, LostTitle, std::string(linktext::ContinueText)};
+const Popup NoSync{false, "Comm Error", "could not synch with Torvan"};
+Popup comm(const std::string& text) { return {false, "COMM ERROR", text}; }
+
+const char* familyName(Family f)
+{
+    switch (f) {
+    case Family::Sync: return "Sync";
+    case Family::Identity: return "Identity";
+    case Family::Status: return "StatusPoll";
+    case Family::Erase: return "Erase";
+    case Family::Arm: return "Arm";
+    case Family::DownloadConverted: return "DownloadConverted";
+    case Family::DownloadRaw: return "DownloadRaw";
+    case Family::DownloadDiagnostic: return "DownloadDiagnostic";
+    }
+    return "?";
+}
+
+const char* faultName(Fault f)
+{
+    switch (f) {
+    case Fault::CloseStart: return "CloseStart";
+    case Fault::CloseMiddle: return "CloseMiddle";
+    case Fault::CloseEnd: return "CloseEnd";
+    case Fault::WrongChecksum: return "WrongChecksum";
+    case Fault::WrongName: return "WrongName";
+    case Fault::ExtraFields: return "ExtraFields";
+    case Fault::OverlongField: return "OverlongField";
+    case Fault::Silence: return "Silence";
+    case Fault::SilenceDisconnect: return "SilenceDisconnect";
+    case Fault::OverCapacityWords: return "OverCapacityWords";
+    case Fault::OverCapacityRecords: return "OverCapacityRecords";
+    case Fault::BadRecord: return "BadRecord";
+    }
+    return "?";
+}
+
+bool isDownload(Family f)
+{
+    return f == Family::DownloadConverted || f == Family::DownloadRaw || f == Family::DownloadDiagnostic;
+}
+
+std::string commandOf(Family f)
+{
+    switch (f) {
+    case Family::Sync: return "S";
+    case Family::Identity: return "WHO_ARE_YOU";
+    case Family::Status: return "S";
+    case Family::Erase: return "E";
+    case Family::Arm: return "ARM";
+    case Family::DownloadConverted: return "DUMPBINA";
+    default: return "RAWDUMP";
+    }
+}
+
+// Window -10 .. 40 ms at 10 kHz: 500 records of 60 (converted) or 120 (raw) words.
+constexpr int Records = 500;
+
+const std::string Capacity1024 =
+    "in download - " + capacityMessage("words per record", 1024, limits::MaxWordsPerRecord) + " - download aborted";
+constexpr long long OverCapacityRecords = 600'000;  // x 60 or 120 words: more than rawWords holds
+int wordsPerRecord(Family f) { return f == Family::DownloadConverted ? 60 : 120; }
+long long streamBytes(Family f) { return Records * (2LL * wordsPerRecord(f) + 1); }
+std::string capacityRecords(Family f)
+{
+    return "in download - " +
+           capacityMessage("words in the window", static_cast<std::size_t>(wordsPerRecord(f) * OverCapacityRecords),
+                           limits::RawWords) +
+           " - download aborted";
+}
+
+std::vector<Row> matrix()
+{
+    std::vector<Row> rows;
+    const Fault parseFaults[] = {Fault::WrongChecksum, Fault::WrongName, Fault::ExtraFields, Fault::OverlongField};
+
+    // Sync: five attempts, so the fault is offered to every one of them.
+    rows.push_back({Family::Sync, Fault::CloseStart, -1, {}, After::Closed});
+    for (Fault f : parseFaults)
+        rows.push_back({Family::Sync, f, -1, {NoSync}, After::Closed});
+    rows.push_back({Family::Sync, Fault::Silence, -1, {NoSync}, After::Closed});
+
+    // Identity (the fault hits the first query, WHO_ARE_YOU).
+    rows.push_back({Family::Identity, Fault::CloseStart, -1, {Lost}, After::Closed});
+    for (Fault f : parseFaults)
+        rows.push_back({Family::Identity, f, -1, {comm("Communication error getting Torvan type")}, After::Usable});
+    // "Continue" skips the silent query and the identity is read from the others.
+    rows.push_back({Family::Identity, Fault::Silence, 0, {ContinueQuestion}, After::Usable, Data::Identity});
+    rows.push_back({Family::Identity, Fault::SilenceDisconnect, -1, {ContinueQuestion}, After::Closed});
+
+    // Status poll.
+    rows.push_back({Family::Status, Fault::CloseStart, -2, {Lost}, After::Closed});
+    for (Fault f : parseFaults)
+        rows.push_back({Family::Status, f, -1, {comm("in check status")}, After::Usable});
+    rows.push_back({Family::Status, Fault::Silence, -1, {ContinueQuestion}, After::Usable});
+    rows.push_back({Family::Status, Fault::SilenceDisconnect, -1, {ContinueQuestion}, After::Closed});
+
+    // Erase: the fault hits the instrument's final erase answer. A wrong name hides
+    // the answer altogether; the progress replies then say every sector is erased
+    // until the wait for the answer is given up.
+    rows.push_back({Family::Erase, Fault::CloseStart, -1, {Lost}, After::Closed});
+    for (Fault f : parseFaults)
+        rows.push_back({Family::Erase, f, -1, {comm(" in erase status")}, After::Usable});
+    rows.push_back({Family::Erase, Fault::Silence, -1, {}, After::Usable});
+
+    // Arm: an unreadable answer disarms.
+    rows.push_back({Family::Arm, Fault::CloseStart, -1, {Lost}, After::Closed});
+    for (Fault f : parseFaults)
+        rows.push_back({Family::Arm, f, -1, {comm("Bad Response to Arm command, Arm Aborted")}, After::Usable});
+    rows.push_back({Family::Arm, Fault::Silence, -1, {ContinueQuestion}, After::Usable});
+
+    // Downloads, in each mode.
+    for (Family fam : {Family::DownloadConverted, Family::DownloadRaw, Family::DownloadDiagnostic}) {
+        rows.push_back({fam, Fault::CloseStart, -1, {Lost}, After::Closed});
+        rows.push_back({fam, Fault::CloseMiddle, -1, {Lost}, After::Closed});
+        rows.push_back({fam, Fault::CloseEnd, 0, {}, After::LostAtNext,
+                        fam != Family::DownloadDiagnostic ? Data::Replaced : Data::Kept});
+        // An unreadable announcement may still be followed by its stream; on TCP
+        // only closing the link stops it for sure.
+        for (Fault f : parseFaults)
+            rows.push_back({fam, f, -1, {comm("in download"), Lost}, After::Closed});
+        rows.push_back({fam, Fault::Silence, -1, {ContinueQuestion}, After::Usable});
+        // Over capacity on TCP: refused before any record is read, and the link
+        // closed, since only that stops a stream for sure.
+        rows.push_back({fam, Fault::OverCapacityWords, -1, {comm(Capacity1024), Lost}, After::Closed});
+        rows.push_back({fam, Fault::OverCapacityRecords, -1, {comm(capacityRecords(fam)), Lost}, After::Closed});
+        rows.push_back({fam, Fault::BadRecord, -1, {comm("in data download - download aborted")}, After::Usable});
+    }
+    return rows;
+}
+
+std::vector<sim::Fault> faultsFor(const Row& row)
+{
+    sim::Fault f;
+    f.command = commandOf(row.family);
+    switch (row.fault) {
+    case Fault::CloseStart: f.kind = sim::FaultKind::CloseConnection; break;
+    case Fault::CloseMiddle: f.kind = sim::FaultKind::CloseAfterBytes; f.value = streamBytes(row.family) / 2; break;
+    case Fault::CloseEnd: f.kind = sim::FaultKind::CloseAfterBytes; f.value = streamBytes(row.family); break;
+    case Fault::WrongChecksum: f.kind = sim::FaultKind::WrongChecksum; break;
+    case Fault::WrongName: f.kind = sim::FaultKind::WrongName; break;
+    case Fault::ExtraFields: f.kind = sim::FaultKind::ExtraFields; break;
+    case Fault::OverlongField: f.kind = sim::FaultKind::OverlongField; break;
+    case Fault::Silence:
+    case Fault::SilenceDisconnect: f.kind = sim::FaultKind::Silence; break;
+    case Fault::OverCapacityWords: f.kind = sim::FaultKind::AnnounceWords; f.value = 1024; break;
+    case Fault::OverCapacityRecords:
+        f.kind = sim::FaultKind::AnnounceRecords;
+        f.value = OverCapacityRecords;
+        break;
+    case Fault::BadRecord: f.kind = sim::FaultKind::BadRecordChecksum; f.value = 123; break;
+    }
+    const bool everyAttempt = row.family == Family::Sync && row.fault != Fault::CloseStart;
+    return std::vector<sim::Fault>(everyAttempt ? 5 : 1, f);
+}
+
+// Names and bytes of every file under a folder.
+std::map<std::string, std::string> snapshot(const fs::path& dir)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file())
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        out[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return out;
+}
+
+class FaultMatrix : public ::testing::TestWithParam<std::size_t> {};
+
+// A short link timeout keeps the silent rows quick; the path is the one the
+// 2000 ms timeout takes.
+constexpr int TestTimeoutMs = 300;
+
+TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
+{
+    const std::size_t index = GetParam();
+    const Row row = matrix()[index];
+    SCOPED_TRACE(std::string(familyName(row.family)) + " x " + faultName(row.fault));
+
+    sim::SimulatorOptions o;
+    o.address = "127.0.9." + std::to_string(index + 1);
+    o.log = false;
+    o.timeScale = 100.0;
+    if (row.family == Family::Erase) {
+        // The erase is over before the first progress query, which gets the final answer.
+        o.eraseSectors = 1;
+        o.eraseSectorMs = 0.01;
+    }
+    if (isDownload(row.family)) {
+        o.status = 3;
+        o.erased = false;
+        o.recordStartMs = -50;
+        o.recordStopMs = 2000;
+    }
+    if (row.family == Family::DownloadRaw || row.family == Family::DownloadDiagnostic)
+        o.serialNumber = "123";
+    sim::Simulator sim(o);
+    ASSERT_TRUE(sim.start()) << sim.lastError();
+
+    AppState app;
+    FakeOperator op;
+    DeviceInfo info;
+    TestRecord record;
+    fuzz::fillBeforeRecord(record);
+    const std::uint64_t before = fuzz::fingerprint(record);
+
+    // A test's files already on disk.
+    const fs::path dir = fs::temp_directory_path() / ("torvan_faults_" + std::to_string(index) + "_" +
+                                                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "T1" / "CHANNEL");
+    fuzz::writeFile(dir / "T1.CSV", "ISO CSV Format\r0.0,1.0,2.0\r");
+    fuzz::writeFile(dir / "T1" / "CHANNEL" / "T1.001", "Name of the channel :x\r\n");
+    const auto filesBefore = snapshot(dir);
+
+    auto connect = [&]() -> int {
+        if (ConnectEthernet(app, o.address) != 0)
+            return -100;
+        app.instrumentSession->setTimeoutMs(TestTimeoutMs);
+        app.linkStatus = EthernetSync(app, op);
+        if (app.instrumentSession)
+            app.instrumentSession->setTimeoutMs(TestTimeoutMs);
+        return app.linkStatus;
+    };
+
+    if (row.family != Family::Sync) {
+        ASSERT_GE(connect(), 0);
+        ASSERT_TRUE(op.popups().empty());
+        if (row.family == Family::Erase) {
+            ASSERT_EQ(Erase(app, op), 0);
+            // The erase runs on the instrument's clock; its end is seen by the first query.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    const int statusBefore = app.linkStatus;
+
+    for (const sim::Fault& f : faultsFor(row))
+        sim.injectFault(f);
+    for (const Popup& p : row.popups) {
+        if (p.twoButtons)
+            op.expectTwoButtons(row.fault == Fault::SilenceDisconnect ? 2 : 1, p.title);
+        else
+            op.expectMessage(p.title);
+    }
+
+    int result = -100;
+    RawDump dump;
+    switch (row.family) {
+    case Family::Sync: result = connect(); break;
+    case Family::Identity: result = GetTNinfo(app, op, info, record); break;
+    case Family::Status: result = CheckStatus(app, op); break;
+    case Family::Erase: result = EraseStatus(app, op, info, 5); break;
+    case Family::Arm: result = Arm(app, op, ArmSettings{false, 0, 2000}, WorldSid); break;
+    default: {
+        DownloadRequest request;
+        request.mode = row.family == Family::DownloadConverted ? ConvertedDownload
+                       : row.family == Family::DownloadRaw     ? RawDownload
+                                                               : DiagnosticRawDownload;
+        request.startMs = -10;
+        request.stopMs = 40;
+        request.dataStartText = "-50";
+        request.dataStopText = "2000";
+        result = Download(app, op, record, request, &dump);
+        break;
+    }
+    }
+
+    EXPECT_EQ(result, row.result);
+    // Exactly the popups of the row, in order, with their texts.
+    ASSERT_EQ(op.popups().size(), row.popups.size());
+    for (std::size_t i = 0; i < row.popups.size(); ++i) {
+        EXPECT_EQ(op.popups()[i].title, row.popups[i].title) << "popup " << i;
+        EXPECT_EQ(op.popups()[i].text, row.popups[i].text) << "popup " << i;
+    }
+    EXPECT_EQ(op.pendingExpectations(), 0u);
+    EXPECT_FALSE(op.progressIsOpen());
+    EXPECT_EQ(sim.pendingFaults(), 0) << "the fault was not reached";
+
+    // The data set and the files on disk.
+    if (row.data == Data::Replaced) {
+        EXPECT_NE(fuzz::fingerprint(record), before);
+        EXPECT_EQ(record.sampleCount, Records);
+    } else if (row.data == Data::Identity) {
+        EXPECT_EQ(record.serialNumber, o.serialNumber);
+        EXPECT_EQ(record.calDate, o.calDate);
+        // Everything else as it was.
+        TestRecord rest = record;
+        TestRecord reference;
+        fuzz::fillBeforeRecord(reference);
+        rest.serialNumber = reference.serialNumber;
+        rest.calDate = reference.calDate;
+        rest.triggerMode = reference.triggerMode;
+        EXPECT_EQ(fuzz::fingerprint(rest), before) << "more than the identity changed";
+    } else {
+        EXPECT_EQ(fuzz::fingerprint(record), before) << "the data set in memory changed";
+    }
+    if (row.family == Family::DownloadDiagnostic && result == 0) {
+        EXPECT_EQ(dump.records, Records);
+    }
+    EXPECT_EQ(snapshot(dir), filesBefore) << "files on disk changed";
+    fs::remove_all(dir);
+
+    // The link afterwards, and the next command.
+    op.clear();
+    switch (row.after) {
+    case After::Usable: {
+        EXPECT_TRUE(app.instrumentSession != nullptr);
+        EXPECT_EQ(app.linkStatus, statusBefore);
+        const int status = CheckStatus(app, op);
+        EXPECT_GE(status, 0) << "the next command does not work";
+        EXPECT_TRUE(op.popups().empty()) << op.popups()[0].title << ": " << op.popups()[0].text;
+        if (row.family == Family::Arm && row.fault != Fault::Silence) {
+            EXPECT_EQ(status, 0) << "an unreadable arm answer must leave the instrument disarmed";
+        }
+        break;
+    }
+    case After::Closed: {
+        EXPECT_TRUE(app.instrumentSession == nullptr);
+        EXPECT_EQ(app.linkStatus, -1);
+        // Nothing more is said about a link already reported closed.
+        EXPECT_EQ(CheckStatus(app, op), -2);
+        EXPECT_TRUE(op.popups().empty());
+        EXPECT_GE(connect(), 0) << "reconnecting after the fault";
+        EXPECT_GE(CheckStatus(app, op), 0);
+        EXPECT_TRUE(op.popups().empty());
+        break;
+    }
+    case After::LostAtNext: {
+        op.expectMessage(LostTitle);
+        EXPECT_EQ(CheckStatus(app, op), -2);
+        ASSERT_EQ(op.popups().size(), 1u);
+        EXPECT_EQ(op.popups()[0].text, LostText);
+        EXPECT_TRUE(app.instrumentSession == nullptr);
+        EXPECT_EQ(app.linkStatus, -1);
+        break;
+    }
+    }
+}
+
+std::string rowName(const ::testing::TestParamInfo<std::size_t>& info)
+{
+    const Row row = matrix()[info.param];
+    return std::string(familyName(row.family)) + "_" + faultName(row.fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRows, FaultMatrix, ::testing::Range<std::size_t>(0, matrix().size()), rowName);
+
+}  // namespace
+}  // namespace torvan
