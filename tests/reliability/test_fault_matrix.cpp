@@ -17,6 +17,8 @@
 
 #include "FuzzSupport.h"
 #include "device/Device.h"
+#include "device/Loader.h"
+#include "device/Service.h"
 #include "sim/Simulator.h"
 #include "support/FakeOperator.h"
 
@@ -26,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeOperator;
 
-enum class Family { Sync, Identity, Status, Erase, Arm, DownloadConverted, DownloadRaw, DownloadDiagnostic };
+enum class Family { Sync, Identity, Status, Erase, Arm, DownloadConverted, DownloadRaw, DownloadDiagnostic, LedSave, CalUpload, Loader };
 enum class Fault {
     CloseStart,   // connection closed instead of the reply
     CloseMiddle,  // connection closed in the middle of the binary stream
@@ -47,10 +49,13 @@ enum class After {
     Usable,      // still open; the next status query answers
     Closed,      // closed (no session, linkStatus -1); a reconnect works
     LostAtNext,  // the command got all it needed; the next one finds the link gone
+    Stale,       // still open, but the next status query reads what is left of the reply
 };
 
+enum class Kind { Message, Question, File };
+
 struct Popup {
-    bool twoButtons;
+    Kind kind;
     std::string title;
     std::string text;
 };
@@ -73,10 +78,13 @@ struct Row {
 
 const std::string LostTitle(linktext::CommErrorTitle);
 const std::string LostText(linktext::LostText);
-const Popup Lost{false, LostTitle, LostText};
-const Popup ContinueQuestion{true, LostTitle, std::string(linktext::ContinueText)};
-const Popup NoSync{false, "Comm Error", "could not synch with Torvan"};
-Popup comm(const std::string& text) { return {false, "COMM ERROR", text}; }
+const Popup Lost{Kind::Message, LostTitle, LostText};
+const Popup ContinueQuestion{Kind::Question, LostTitle, std::string(linktext::ContinueText)};
+const Popup NoSync{Kind::Message, "Comm Error", "could not synch with Torvan"};
+const Popup FirmwareDialog{Kind::File, std::string(loadertext::DialogTitle), std::string(loadertext::FilePattern)};
+const Popup LoaderNoAnswer{Kind::Message, std::string(loadertext::NoAnswerTitle), std::string(loadertext::NoAnswer)};
+const Popup LoaderDone{Kind::Message, std::string(loadertext::OutcomeTitle), std::string(loadertext::LoadedOk)};
+Popup comm(const std::string& text) { return {Kind::Message, "COMM ERROR", text}; }
 
 const char* familyName(Family f)
 {
@@ -89,6 +97,9 @@ const char* familyName(Family f)
     case Family::DownloadConverted: return "DownloadConverted";
     case Family::DownloadRaw: return "DownloadRaw";
     case Family::DownloadDiagnostic: return "DownloadDiagnostic";
+    case Family::LedSave: return "LedSave";
+    case Family::CalUpload: return "CalUpload";
+    case Family::Loader: return "Loader";
     }
     return "?";
 }
@@ -126,6 +137,9 @@ std::string commandOf(Family f)
     case Family::Erase: return "E";
     case Family::Arm: return "ARM";
     case Family::DownloadConverted: return "DUMPBINA";
+    case Family::LedSave: return "SAVE";
+    case Family::CalUpload: return "CALLOADRIGHT";
+    case Family::Loader: return "LOADER";
     default: return "RAWDUMP";
     }
 }
@@ -203,6 +217,30 @@ std::vector<Row> matrix()
         rows.push_back({fam, Fault::OverCapacityRecords, -1, {comm(capacityRecords(fam)), Lost}, After::Closed});
         rows.push_back({fam, Fault::BadRecord, -1, {comm("in data download - download aborted")}, After::Usable});
     }
+
+    // LED commands: the assignment is saved.
+    rows.push_back({Family::LedSave, Fault::CloseStart, -1, {Lost}, After::Closed});
+    for (Fault f : parseFaults)
+        rows.push_back({Family::LedSave, f, -1, {comm("Error saving led information to Torvan")}, After::Usable});
+    rows.push_back({Family::LedSave, Fault::Silence, -1, {ContinueQuestion}, After::Usable});
+    rows.push_back({Family::LedSave, Fault::SilenceDisconnect, -1, {ContinueQuestion}, After::Closed});
+
+    // Calibration upload: the fault hits the instrument's answer to the
+    // announcement, which says nothing the program acts on; the data still goes.
+    rows.push_back({Family::CalUpload, Fault::CloseStart, -1, {Lost}, After::Closed});
+    for (Fault f : {Fault::WrongChecksum, Fault::WrongName, Fault::ExtraFields})
+        rows.push_back({Family::CalUpload, f, 0, {{Kind::Message, "Cal Load Response", "OK"}}, After::Usable});
+
+    // The loader asks for its file first, then looks only for the instrument's
+    // readiness text in the answer: a reply whose frame is bad but that says it is
+    // ready gets the program.
+    rows.push_back({Family::Loader, Fault::CloseStart, 0, {FirmwareDialog, Lost}, After::Closed});
+    for (Fault f : {Fault::WrongChecksum, Fault::WrongName, Fault::ExtraFields})
+        rows.push_back({Family::Loader, f, 0, {FirmwareDialog, LoaderDone}, After::Usable});
+    // The readiness text pushed past the 200 bytes read: no answer, and the
+    // instrument is left waiting for a program that does not come.
+    rows.push_back({Family::Loader, Fault::OverlongField, 0, {FirmwareDialog, LoaderNoAnswer}, After::Stale});
+    rows.push_back({Family::Loader, Fault::Silence, 0, {FirmwareDialog, LoaderNoAnswer}, After::Usable});
     return rows;
 }
 
@@ -265,6 +303,10 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
         o.eraseSectors = 1;
         o.eraseSectorMs = 0.01;
     }
+    if (row.family == Family::CalUpload)
+        o.typeText = "Polar";  // an instrument that takes a file of any size
+    if (row.family == Family::Loader)
+        o.loaderIdleMs = 60;  // the end of the upload is the silence after it
     if (isDownload(row.family)) {
         o.status = 3;
         o.erased = false;
@@ -290,6 +332,9 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     fs::create_directories(dir / "T1" / "CHANNEL");
     fuzz::writeFile(dir / "T1.CSV", "ISO CSV Format\r0.0,1.0,2.0\r");
     fuzz::writeFile(dir / "T1" / "CHANNEL" / "T1.001", "Name of the channel :x\r\n");
+    // The firmware file the loader rows send.
+    const fs::path firmware = dir / "NEW.ldr";
+    fuzz::writeFile(firmware, ":020000040000FA\n:10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n");
     const auto filesBefore = snapshot(dir);
 
     auto connect = [&]() -> int {
@@ -316,8 +361,10 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     for (const sim::Fault& f : faultsFor(row))
         sim.injectFault(f);
     for (const Popup& p : row.popups) {
-        if (p.twoButtons)
+        if (p.kind == Kind::Question)
             op.expectTwoButtons(row.fault == Fault::SilenceDisconnect ? 2 : 1, p.title);
+        else if (p.kind == Kind::File)
+            op.expectFile(firmware.string(), p.title);
         else
             op.expectMessage(p.title);
     }
@@ -330,6 +377,14 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     case Family::Status: result = CheckStatus(app, op); break;
     case Family::Erase: result = EraseStatus(app, op, info, 5); break;
     case Family::Arm: result = Arm(app, op, ArmSettings{false, 0, 2000}, WorldSid); break;
+    case Family::LedSave: result = SaveLeds(app, op); break;
+    case Family::CalUpload: result = SendCal(app, op, std::string(4000, 'c'), 1); break;
+    case Family::Loader: {
+        LoaderTiming timing;
+        timing.processTimeoutMs = 5000;
+        result = Loader(app, op, LoaderHooks{}, timing);
+        break;
+    }
     default: {
         DownloadRequest request;
         request.mode = row.family == Family::DownloadConverted ? ConvertedDownload
@@ -402,6 +457,14 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
         EXPECT_GE(connect(), 0) << "reconnecting after the fault";
         EXPECT_GE(CheckStatus(app, op), 0);
         EXPECT_TRUE(op.popups().empty());
+        break;
+    }
+    case After::Stale: {
+        EXPECT_TRUE(app.instrumentSession != nullptr);
+        op.expectMessage("COMM ERROR");
+        EXPECT_EQ(CheckStatus(app, op), -1);
+        ASSERT_EQ(op.popups().size(), 1u);
+        EXPECT_EQ(op.popups()[0].text, "in check status");
         break;
     }
     case After::LostAtNext: {
