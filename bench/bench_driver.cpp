@@ -15,11 +15,10 @@
 #include <vector>
 
 #include "device/Device.h"
-#include "processing/CalcChannelOffsets.h"
-#include "processing/GetTorvanData.h"
 #include "processing/ConvertWorldsidData.h"
-#include "processing/IRTraccCalcs.h"
-#include "processing/LengthCalcs.h"
+#include "processing/DerivedChannels.h"
+#include "processing/DerivedColumns.h"
+#include "processing/GetTorvanData.h"
 #include "processing/ThreadPool.h"
 #include "sim/cal/CalibrationGenerator.h"
 #include "sim/Simulator.h"
@@ -160,12 +159,15 @@ void BM_TimeColumnAndDerivedChannels(benchmark::State& state)
         r.columnCount = 61;
         state.ResumeTiming();
 
-        float* row = r.samples.data();
-        for (int i = 0; i < Samples; ++i, row += 61)
-            row[0] = static_cast<float>(r.startTimeMs + i * r.samplePeriodMs);
-        IRTraccCalcs(r, false, &pool);
-        CalcChannelOffsets(r);
-        LengthCalcs(r, filterWork, &pool);
+        // The conversion writes the time column from its row workers; so does this.
+        forRanges(&pool, Samples, [&](int from, int to) {
+            float* row = r.samples.data() + static_cast<std::size_t>(from) * 61;
+            for (int i = from; i < to; ++i, row += 61)
+                row[0] = static_cast<float>(r.startTimeMs + i * r.samplePeriodMs);
+        });
+        // IRTraccCalcs, CalcChannelOffsets and LengthCalcs, as the driver runs them.
+        if (!WorldSidDerivedChannels(r, false, filterWork, &pool))
+            state.SkipWithError("derived channels refused");
         benchmark::DoNotOptimize(r.samples.data());
     }
     state.counters["threads"] = pool.size();

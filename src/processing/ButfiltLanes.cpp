@@ -61,8 +61,10 @@ void filterLanes(float* w, const FilterCoefficients& c, int n)
 
 int filterLaneWidth(int channels, int threads)
 {
-    // The narrowest width that needs no more blocks than there are threads; with
-    // fewer than 8 channels a block per thread would be mostly padding anyway.
+    // The narrowest width that needs no more blocks than there are threads: a
+    // block's time is bound by the latency of its recurrence, which four lanes
+    // already fill, so narrower blocks on more threads end sooner. With fewer than
+    // 4 channels the one block is partly padding.
     for (int width : FilterLaneWidths)
         if ((channels + width - 1) / width <= std::max(threads, 1))
             return width;
@@ -75,6 +77,7 @@ bool ButfiltLanes(float* lanes, int width, int cfc, int n, float periodMs)
         return false;
     const FilterCoefficients c = designFilter(cfc, periodMs);
     switch (width) {
+    case 4: filterLanes<4>(lanes, c, n); return true;
     case 8: filterLanes<8>(lanes, c, n); return true;
     case 12: filterLanes<12>(lanes, c, n); return true;
     case 20: filterLanes<20>(lanes, c, n); return true;

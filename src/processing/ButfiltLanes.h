@@ -16,7 +16,7 @@ inline constexpr int FilterPadding = 200;
 
 // Lanes per block the filter is built for: few wide blocks for few threads, more
 // narrow ones for many (the whole of 36 channels fits one 36-lane block).
-inline constexpr int FilterLaneWidths[] = {8, 12, 20, 36};
+inline constexpr int FilterLaneWidths[] = {4, 8, 12, 20, 36};
 // The width of `channels` channels shared out to `threads` threads.
 int filterLaneWidth(int channels, int threads);
 

@@ -11,8 +11,7 @@
 #include "device/Download.h"
 #include "processing/CalcChannelOffsets.h"
 #include "processing/ConvertWorldsidData.h"
-#include "processing/IRTraccCalcs.h"
-#include "processing/LengthCalcs.h"
+#include "processing/DerivedChannels.h"
 #include "processing/ThreadPool.h"
 
 namespace torvan {
@@ -299,15 +298,15 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
         convertInstrumentWords(r, side);
     }
 
-    // 8-10. Derived channels and offsets.
-    if (worldSid && !IRTraccCalcs(r, in.useMmeIrtChannelNames, pool))
-        return -1;
-    if (r.startTimeMs <= -10.0f || r.sampleCount >= 100)
-        CalcChannelOffsets(r);
+    // 8-10. Derived channels and offsets. A WorldSID record gets IRTraccCalcs,
+    // CalcChannelOffsets and LengthCalcs in one go (the same numbers, the rows
+    // widened once); its offsets are computed whatever the window.
     if (worldSid) {
         std::vector<double> filterWork;
-        if (!LengthCalcs(r, filterWork, pool))
+        if (!WorldSidDerivedChannels(r, in.useMmeIrtChannelNames, filterWork, pool))
             return -1;
+    } else if (r.startTimeMs <= -10.0f || r.sampleCount >= 100) {
+        CalcChannelOffsets(r);
     }
 
     aside.commit();

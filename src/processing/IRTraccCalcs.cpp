@@ -3,12 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 
 #include "processing/BuildErrorCodeTable.h"
 #include "processing/CalcChannelOffsets.h"
 #include "processing/DerivedColumns.h"
-#include "processing/SegmentWalk.h"
+#include "processing/DerivedKernels.h"
 
 namespace torvan {
 
@@ -25,7 +24,7 @@ constexpr RibConstants WorldSid5Constants{
     {-7.0883, 0.0, 14.2073, -20.0082, 0.0, 20.1067},
 };
 
-constexpr int Ribs = 6;
+using derived::Ribs;
 constexpr int DerivedPerRib = 2;
 // The rib's number within its body region: shoulder, thorax 1-3, abdomen 1-2.
 constexpr char RibInRegion[Ribs] = {'0', '1', '2', '3', '1', '2'};
@@ -59,42 +58,9 @@ void setIrTraccCodes(TestRecord& record, bool mme)
     }
 }
 
-namespace {
-
-// What one rib's deflection needs: its middle LED's columns and pre-trigger
-// position, and the reference distance D.
-struct RibGeometry {
-    int xColumn;
-    int uColumn;
-    int cColumn;
-    double x0, y0, z0;
-    double d;
-    double absD;
-    bool corrected;
-};
-
-inline void deflectionRow(float* row, const RibGeometry& g)
-{
-    const double dx = row[g.xColumn] - g.x0;
-    const double dy = row[g.xColumn + 1] - g.y0;
-    const double dz = row[g.xColumn + 2] - g.z0;
-    const double e = g.d - dy;
-    const double dist = std::sqrt(dz * dz + dx * dx + e * e);
-    row[g.uColumn] = static_cast<float>(g.absD - std::fabs(dist));
-    if (g.corrected) {
-        // cos(arctan(t)) = 1 / sqrt(1 + t^2): the same angle, from operations that
-        // are exactly rounded on every machine (libm's cos and atan are not), and
-        // with e = 0 still IEEE: t infinite, the cosine 0.
-        const double t = dx / e;
-        const double cosTheta = 1.0 / std::sqrt(1.0 + t * t);
-        row[g.cColumn] = static_cast<float>(g.absD - std::fabs(dist) * cosTheta);
-    }
-}
-
-}  // namespace
-
 bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames, ThreadPool* pool)
 {
+    using namespace derived;
     if (!isWorldSid(record.deviceType) || record.columnCount != typeGeometry(record.deviceType).convertedColumns)
         return false;
     const int oldColumns = record.columnCount;
@@ -113,21 +79,8 @@ bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames, ThreadPool* po
     CalcChannelOffsets(record);
     for (int c = oldColumns; c < newColumns; ++c)
         record.channelOffsets[c] = 0.0f;
-
-    const RibConstants& k = ribConstants(record.deviceType);
     RibGeometry ribs[Ribs];
-    for (int p = 0; p < Ribs; ++p) {
-        RibGeometry& g = ribs[p];
-        g.xColumn = 9 * p + 4;  // the middle LED, 3p + 1
-        g.uColumn = columns::FirstIrTraccUncorrected + p;
-        g.cColumn = columns::FirstIrTraccCorrected + p;
-        g.x0 = record.channelOffsets[g.xColumn];
-        g.y0 = record.channelOffsets[g.xColumn + 1];
-        g.z0 = record.channelOffsets[g.xColumn + 2];
-        g.d = k.irTraccB[p] - g.y0 - k.irTraccA[p];
-        g.absD = std::fabs(g.d);
-        g.corrected = record.deviceType == WorldSid || p != 0;
-    }
+    ribGeometries(record, ribs);
 
     // One pass: each row is widened and its deflections computed as if every
     // sample were good, noting the ribs whose middle LED shows an error marker.
@@ -142,35 +95,10 @@ bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames, ThreadPool* po
     });
     if (!widened)
         return false;
-
-    // A rib with bad samples is done again through its bad-run table.
-    const std::size_t stride = static_cast<std::size_t>(record.columnCount);
-    float* const samples = record.samples.data();
     const unsigned marked = markedRibs.load();
-    for (int p = 0; p < Ribs; ++p) {
-        if (!(marked & (1u << p)))
-            continue;
-        const RibGeometry& g = ribs[p];
-        for (std::size_t i = 0; i < rows; ++i) {
-            samples[i * stride + g.uColumn] = 0.0f;
-            samples[i * stride + g.cColumn] = 0.0f;
-        }
-        ErrorRunTable table;
-        BuildErrorCodeTable(record, table, g.xColumn);
-        walkSegments(
-            table, record.sampleCount,
-            [&](int from, int to) {
-                for (int i = from; i < to; ++i)
-                    deflectionRow(samples + static_cast<std::size_t>(i) * stride, g);
-            },
-            [&](int from, int to, int code) {
-                for (int i = from; i < to; ++i) {
-                    float* row = samples + static_cast<std::size_t>(i) * stride;
-                    row[g.uColumn] = static_cast<float>(code);
-                    row[g.cColumn] = static_cast<float>(code);
-                }
-            });
-    }
+    for (int p = 0; p < Ribs; ++p)
+        if (marked & (1u << p))
+            redoRib(record, ribs[p]);
 
     setIrTraccCodes(record, useMmeIrtChannelNames);
     record.resetTypeName();

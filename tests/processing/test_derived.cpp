@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "DerivedFixtures.h"
@@ -9,6 +10,8 @@
 #include "processing/Butfilt.h"
 #include "processing/ButfiltLanes.h"
 #include "processing/CalcChannelOffsets.h"
+#include "processing/DerivedChannels.h"
+#include "processing/DerivedKernels.h"
 #include "processing/IRTraccCalcs.h"
 #include "processing/LengthCalcs.h"
 #include "processing/ThreadPool.h"
@@ -18,10 +21,31 @@ using namespace torvan::testing;
 
 namespace {
 
-TestRecord derived(TestRecord r, bool mme = false)
+// Everything the derived channels leave in a record.
+void expectSameDerived(const TestRecord& got, const TestRecord& want, const char* what)
 {
+    ASSERT_EQ(got.columnCount, want.columnCount) << what;
+    ASSERT_EQ(got.sampleCount, want.sampleCount) << what;
+    const std::size_t values = static_cast<std::size_t>(want.sampleCount) * want.columnCount;
+    for (std::size_t v = 0; v < values; ++v)
+        ASSERT_EQ(got.samples[v], want.samples[v]) << what << ": row " << v / want.columnCount << " column "
+                                                   << v % want.columnCount;
+    for (int c = 1; c < want.columnCount; ++c)
+        EXPECT_EQ(got.channelOffsets[c], want.channelOffsets[c]) << what << ": offset " << c;
+    EXPECT_EQ(got.isoCodes, want.isoCodes) << what;
+    EXPECT_EQ(got.typeNames, want.typeNames) << what;
+}
+
+// IRTraccCalcs then LengthCalcs, as the raw file reader runs them; the driver's
+// one-pass form must leave exactly the same record.
+TestRecord withDerived(TestRecord r, bool mme = false)
+{
+    TestRecord combined = r;
     EXPECT_TRUE(IRTraccCalcs(r, mme));
     EXPECT_TRUE(LengthCalcs(r));
+    std::vector<double> work;
+    EXPECT_TRUE(WorldSidDerivedChannels(combined, mme, work));
+    expectSameDerived(combined, r, "one pass");
     return r;
 }
 
@@ -140,7 +164,7 @@ TEST(BadRuns, ScanningStopsAfterTenClosedRuns)
 TEST(IRTracc, ARibAtRestGivesZero)
 {
     for (DeviceType type : {WorldSid, WorldSid5th}) {
-        const TestRecord r = derived(makeWorldSidRecord(400, type));
+        const TestRecord r = withDerived(makeWorldSidRecord(400, type));
         ASSERT_EQ(r.columnCount, 91);
         for (int i = 0; i < r.sampleCount; i += 37)
             for (int c = 61; c < 91; ++c)
@@ -194,12 +218,61 @@ TEST(IRTracc, WorldSid5thShoulderHasNoCorrectedValue)
     EXPECT_EQ(r.at(295, 67), 0.0f);
 }
 
+namespace {
+
+// The X-corrected value as the formula reads, with the cosine of the arctangent.
+float correctedWithCosine(double absD, double dist, double dx, double e)
+{
+    return static_cast<float>(absD - std::fabs(dist) * std::cos(std::atan(dx / e)));
+}
+
+// True when a and b differ by at most one float step at the size of the
+// reference distance |D|, the scale at which the value is formed (near a rib at
+// rest it is the difference of two numbers of that size); both NaN counts as
+// the same.
+bool sameToTheFloat(float a, float b, double absD)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    const float scale = static_cast<float>(absD);
+    const float step = std::nextafter(scale, std::numeric_limits<float>::infinity()) - scale;
+    return std::fabs(static_cast<double>(a) - b) <= step;
+}
+
+}  // namespace
+
+TEST(IRTracc, CorrectedValueIsTheCosineOfTheArctangentToTheFloat)
+{
+    // cos(arctan t) is computed as 1 / sqrt(1 + t^2); the stored float must be
+    // the cosine's to within one float step, including where e = 0 (t infinite),
+    // where dx = e = 0 (t not a number) and where t is huge.
+    struct Case {
+        double d, dx, dy, dz;
+    };
+    const Case cases[] = {
+        {-3.8, 0.0, 0.0, 0.0},    {-3.8, 10.0, -20.0, 1.5}, {-3.8, -7.25, 3.0, -2.0}, {5.0, 3.0, 5.0, 1.0},
+        {5.0, -3.0, 5.0, 0.0},    {5.0, 0.0, 5.0, 2.0},     {62.3, 1e-7, 0.0, 0.0},   {62.3, 40.0, 62.29, 0.0},
+        {-62.3, 0.001, -80.0, 9.0}, {10.0, 1e6, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        derived::RibGeometry g{1, 4, 5, 0.0, 0.0, 0.0, c.d, std::fabs(c.d), true};
+        float row[6] = {0.0f, static_cast<float>(c.dx), static_cast<float>(c.dy), static_cast<float>(c.dz), 0.0f, 0.0f};
+        derived::deflectionRow(row, g);
+        const double dx = row[1], dy = row[2], dz = row[3];
+        const double e = c.d - dy;
+        const double dist = std::sqrt(dz * dz + dx * dx + e * e);
+        EXPECT_TRUE(sameToTheFloat(row[5], correctedWithCosine(g.absD, dist, dx, e), g.absD))
+            << "d " << c.d << " dx " << c.dx << " dy " << c.dy << ": " << row[5] << " against "
+            << correctedWithCosine(g.absD, dist, dx, e);
+    }
+}
+
 TEST(Derived, AnLedBadInTheFirstTenRowsGetsCodesThereAndValuesAfter)
 {
     TestRecord r = makeWorldSidRecord(1000);
     const int led = middleLed(2);
     markBad(r, led, 0, 10, 3);
-    r = derived(std::move(r));
+    r = withDerived(std::move(r));
     const int rib = 2;
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(r.at(i, 61 + rib), 3.0f);
@@ -225,7 +298,7 @@ TEST(Derived, AnLedBadThroughoutLeavesZeros)
     TestRecord r = makeWorldSidRecord(500);
     const int led = middleLed(3);
     markBad(r, led, 0, 500, 9);
-    r = derived(std::move(r));
+    r = withDerived(std::move(r));
     for (int i = 0; i < 500; i += 7) {
         EXPECT_EQ(r.at(i, 61 + 3), 0.0f);
         EXPECT_EQ(r.at(i, 67 + 3), 0.0f);
@@ -252,7 +325,7 @@ TEST(Derived, ColumnsCodesAndTypeNames)
         TestRecord r = makeWorldSidRecord(200, c.type);
         // A second run on the same type table must not stack the suffixes.
         r.typeNames[c.type] = std::string(c.name);
-        r = derived(std::move(r), c.mme);
+        r = withDerived(std::move(r), c.mme);
         EXPECT_EQ(r.columnCount, 91);
         EXPECT_EQ(r.typeName(), c.name);
         EXPECT_EQ(r.isoCodes[61], c.irtU);
@@ -277,11 +350,18 @@ TEST(Derived, OtherShapesAreRefusedUntouched)
     TestRecord r = makeWorldSidRecord(50);
     r.setShape(50, 60);
     EXPECT_FALSE(IRTraccCalcs(r, false));
+    std::vector<double> work;
+    EXPECT_FALSE(WorldSidDerivedChannels(r, false, work));
     EXPECT_EQ(r.columnCount, 60);
     TestRecord h;
     h.applyTypeGeometry(Hybrid50th);
     h.setShape(10, 61);
     EXPECT_FALSE(IRTraccCalcs(h, false));
+    EXPECT_FALSE(WorldSidDerivedChannels(h, false, work));
+    TestRecord twice = makeWorldSidRecord(50);
+    ASSERT_TRUE(IRTraccCalcs(twice, false));
+    EXPECT_FALSE(WorldSidDerivedChannels(twice, false, work));
+    EXPECT_EQ(twice.columnCount, 73);
     TestRecord w = makeWorldSidRecord(50);
     EXPECT_FALSE(LengthCalcs(w));
     EXPECT_EQ(w.columnCount, 61);
@@ -322,7 +402,7 @@ TEST(LengthChange, EachGoodSegmentIsFilteredOnItsOwn)
         r.at(i, 2 + 3 * led) = restY(led) - 5.0f;
     markBad(r, led, 700, 800, 6);
     TestRecord expected = r;
-    r = derived(std::move(r));
+    r = withDerived(std::move(r));
 
     ASSERT_TRUE(IRTraccCalcs(expected, false));
     const double k = -20.0;  // rib 4 (thorax 3), left side
@@ -352,7 +432,7 @@ TEST(LengthChange, RowsPastTheTenthRunStayZero)
         r.at(i, 2 + 3 * led) -= 4.0f;  // a non-zero value wherever it is computed
     for (int k = 0; k < 11; ++k)
         markBad(r, led, 200 + 200 * k, 210 + 200 * k, 2);
-    r = derived(std::move(r));
+    r = withDerived(std::move(r));
     // Ten runs fill the table; the tenth is rows 2000..2009.
     EXPECT_EQ(r.at(2005, 73 + led), 2.0f);
     EXPECT_EQ(r.at(2005, 61 + 1), 2.0f);
@@ -392,8 +472,10 @@ TEST(ButfiltLanes, EveryLaneMatchesButfiltExactly)
     EXPECT_EQ(filterLaneWidth(36, 1), 36);
     EXPECT_EQ(filterLaneWidth(36, 2), 20);
     EXPECT_EQ(filterLaneWidth(36, 3), 12);
-    EXPECT_EQ(filterLaneWidth(36, 15), 8);
-    EXPECT_EQ(filterLaneWidth(4, 15), 8);
+    EXPECT_EQ(filterLaneWidth(36, 8), 8);
+    EXPECT_EQ(filterLaneWidth(36, 15), 4);
+    EXPECT_EQ(filterLaneWidth(4, 15), 4);
+    EXPECT_EQ(filterLaneWidth(2, 15), 4);
 }
 
 namespace {
@@ -539,6 +621,44 @@ TEST(Derived, WorkersAndTheOneLedPathGiveTheSameNumbers)
             ASSERT_EQ(pooled.at(i, c), reference.at(i, c)) << "row " << i << " column " << c;
     for (int c = 1; c < 91; ++c)
         EXPECT_EQ(pooled.channelOffsets[c], reference.channelOffsets[c]) << c;
+    // The X-corrected deflections are those of the cosine of the arctangent to
+    // within one float step, over the whole pulse; most are the same float.
+    int exact = 0, neighbours = 0, beyondOutputStep = 0;
+    double largest = 0;
+    for (int p = 0; p < 6; ++p) {
+        const int xc = 9 * p + 4;
+        const double x0 = reference.channelOffsets[xc], y0 = reference.channelOffsets[xc + 1];
+        const double z0 = reference.channelOffsets[xc + 2];
+        const double d = ribConstants(WorldSid).irTraccB[p] - y0 - ribConstants(WorldSid).irTraccA[p];
+        for (int i = 0; i < rows; ++i) {
+            if (isErrorMarker(&reference.at(i, xc), 3))
+                continue;
+            const double dx = reference.at(i, xc) - x0, dy = reference.at(i, xc + 1) - y0;
+            const double dz = reference.at(i, xc + 2) - z0;
+            const double e = d - dy;
+            const double dist = std::sqrt(dz * dz + dx * dx + e * e);
+            const float cosine = correctedWithCosine(std::fabs(d), dist, dx, e);
+            const float got = reference.at(i, 67 + p);
+            ASSERT_TRUE(sameToTheFloat(got, cosine, std::fabs(d))) << "rib " << p << " row " << i << ": " << got
+                                                                  << " against " << cosine;
+            ++(got == cosine ? exact : neighbours);
+            largest = std::max(largest, std::fabs(static_cast<double>(got) - cosine));
+            if (std::fabs(cosine) > 0.01f && got != cosine && std::nextafter(got, cosine) != cosine)
+                ++beyondOutputStep;
+        }
+    }
+    EXPECT_GT(exact, 0);
+    EXPECT_EQ(beyondOutputStep, 0);
+    RecordProperty("corrected_values_exact", exact);
+    RecordProperty("corrected_values_not_exact", neighbours);
+    RecordProperty("corrected_values_largest_difference_pm", static_cast<int>(std::ceil(largest * 1e9)));
+
+    // The driver's one pass, in one thread and on the workers.
+    for (ThreadPool* workers : {static_cast<ThreadPool*>(nullptr), &pool}) {
+        TestRecord combined = base;
+        ASSERT_TRUE(WorldSidDerivedChannels(combined, false, work, workers));
+        expectSameDerived(combined, reference, workers ? "one pass on workers" : "one pass");
+    }
 
     // And a clean LED's length change is Butfilt's on that LED alone, exactly.
     const double shifts[6] = {-19.86, 0.0, 4.72, -20.0, 0.0, 20.0};

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processing/DerivedChannels.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "processing/CalcChannelOffsets.h"
+#include "processing/DerivedColumns.h"
+#include "processing/DerivedKernels.h"
+#include "processing/IRTraccCalcs.h"
+#include "processing/LengthCalcs.h"
+
+namespace torvan {
+
+bool WorldSidDerivedChannels(TestRecord& record, bool useMmeIrtChannelNames, std::vector<double>& filterWork,
+                             ThreadPool* pool)
+{
+    using namespace derived;
+    if (!isWorldSid(record.deviceType) || record.columnCount != typeGeometry(record.deviceType).convertedColumns)
+        return false;
+    const int n = record.sampleCount;
+    const int oldColumns = record.columnCount;
+    const int newColumns = columns::WithLengthChange;
+    if (n < 0 || static_cast<std::size_t>(n) > limits::FilterValues ||
+        static_cast<std::size_t>(n) * newColumns > limits::SampleValues ||
+        static_cast<std::size_t>(newColumns) > limits::IsoCodeSlots)
+        return false;
+    if (!record.sizeTraces(static_cast<std::size_t>(n)))
+        return false;
+
+    // The LED columns' pre-trigger means, which both families start from; the
+    // derived columns get theirs at the end.
+    CalcChannelOffsets(record);
+    RibGeometry ribs[Ribs];
+    ribGeometries(record, ribs);
+    LedGeometry leds[Leds];
+    ledGeometries(record, leds);
+
+    // The length change's traces of every LED, gathered from the converted rows
+    // (noting the LEDs with an error marker) and filtered before the widening.
+    TraceLanes lanes;
+    lanes.prepare(record, n, pool);
+    const std::size_t stride = static_cast<std::size_t>(oldColumns);
+    std::atomic<std::uint32_t> markedLeds{0};
+    forRanges(pool, n, [&](int from, int to) {
+        std::uint32_t found = 0;
+        for (int i = from; i < to; ++i) {
+            const float* row = record.samples.data() + static_cast<std::size_t>(i) * stride;
+            found |= markedLedsOfRow(row, leds);
+            lanes.gather(row, static_cast<std::size_t>(i), leds);
+        }
+        markedLeds.fetch_or(found, std::memory_order_relaxed);
+    });
+    const std::uint32_t marked = markedLeds.load();
+    lanes.filter(n, pool);
+
+    // One widening writes both families as if every sample were good; the ribs
+    // and LEDs with bad samples are done again through their bad-run tables.
+    const bool widened = widenRows(record, newColumns - oldColumns, pool, [&](float* row, std::size_t i) {
+        std::fill(row + columns::FirstIrTraccUncorrected, row + columns::FirstLengthChange, 0.0f);
+        for (int p = 0; p < Ribs; ++p)
+            deflectionRow(row, ribs[p]);
+        lanes.writeLengthChanges(row, i, leds, marked);
+    });
+    if (!widened)
+        return false;
+    for (int p = 0; p < Ribs; ++p)
+        if (marked & (1u << (3 * p + 1)))  // the rib's middle LED
+            redoRib(record, ribs[p]);
+    redoLeds(record, leds, marked, filterWork);
+
+    setIrTraccCodes(record, useMmeIrtChannelNames);
+    record.resetTypeName();
+    record.appendTypeNameSuffix(" w/IRT");
+    setLengthChangeCodes(record);
+    record.appendTypeNameSuffix(" w/Length Change");
+    CalcChannelOffsets(record);
+    return true;
+}
+
+}  // namespace torvan

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <vector>
+
+#include "processing/TestRecord.h"
+
+namespace torvan {
+
+class ThreadPool;
+
+// IRTraccCalcs, CalcChannelOffsets and LengthCalcs of a converted WorldSID record
+// in one go, as the download runs them: the same columns, codes, type name and
+// offsets to the bit, but the rows are widened once (61 to 91 columns) instead of
+// twice, the traces of the length change being gathered and filtered before.
+// False, changing nothing, for any other shape or when the wider rows would not fit.
+bool WorldSidDerivedChannels(TestRecord& record, bool useMmeIrtChannelNames, std::vector<double>& filterWork,
+                             ThreadPool* pool = nullptr);
+
+}  // namespace torvan
