@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the largest plots offscreen: 12 time histories of 600,000 samples and a
 // rib trajectory of 2 x 600,000 points, with the Plot page's settings (min/max
-// envelope per pixel column for time plots; same-pixel points dropped and the
-// line simplified to half a pixel for curves) against every point drawn, in the
-// same run; then the two pictures are compared pixel by pixel. Both use the
-// page's line drawing (a thick line as one-pixel passes).
+// envelope per pixel column for time plots; curves of more segments than the
+// view's edges have pixels drawn from a pixel mask, shorter ones simplified to
+// half a pixel) against every point drawn, in the same run; then the two
+// pictures are compared pixel by pixel. Both use the page's line drawing (a
+// thick line as one-pixel passes).
 
 #include <benchmark/benchmark.h>
 

@@ -2,13 +2,17 @@
 #include "ui/PlotPageView.h"
 
 #include <QColorDialog>
+#include <QImage>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRubberBand>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace torvan::ui {
 
@@ -70,47 +74,62 @@ QVector<QPointF> simplifyPolyline(const QVector<QPointF>& input, double toleranc
     const qsizetype n = points.size();
     if (n <= 2)
         return points;
-    std::vector<char> keep(static_cast<std::size_t>(n), 0);
-    keep.front() = keep.back() = 1;
-    const double tol2 = tolerance * tolerance;
-    std::vector<std::pair<qsizetype, qsizetype>> stack{{0, n - 1}};
-    while (!stack.empty()) {
-        const auto [first, last] = stack.back();
-        stack.pop_back();
-        if (last - first < 2)
-            continue;
-        const QPointF a = points[first];
-        const QPointF d = points[last] - a;
-        const double len2 = d.x() * d.x() + d.y() * d.y();
-        double worst = -1;
-        qsizetype worstAt = first;
-        for (qsizetype i = first + 1; i < last; ++i) {
-            const QPointF v = points[i] - a;
-            double dist2;
-            if (len2 == 0) {
-                dist2 = v.x() * v.x() + v.y() * v.y();
-            } else {
-                // Distance to the segment, not the infinite line, so that a line
-                // that turns back on itself keeps its turning point.
-                const double t = std::clamp((v.x() * d.x() + v.y() * d.y()) / len2, 0.0, 1.0);
-                const double ex = v.x() - t * d.x(), ey = v.y() - t * d.y();
-                dist2 = ex * ex + ey * ey;
-            }
-            if (dist2 > worst) {
-                worst = dist2;
-                worstAt = i;
-            }
-        }
-        if (worst > tol2) {
-            keep[static_cast<std::size_t>(worstAt)] = 1;
-            stack.push_back({first, worstAt});
-            stack.push_back({worstAt, last});
-        }
-    }
+    // One pass, whatever the shape: from the last point kept, the cone of directions
+    // whose ray passes within t of every point since narrows point by point; a point
+    // outside it, or one that falls back more than t behind the farthest point
+    // (the line turns back), ends the segment at the point before. Every point left
+    // out then lies within t * sqrt(2) = tolerance of the segment drawn.
+    const double t = tolerance / std::sqrt(2.0);
     QVector<QPointF> out;
-    for (qsizetype i = 0; i < n; ++i)
-        if (keep[static_cast<std::size_t>(i)])
-            out.append(points[i]);
+    out.reserve(std::min<qsizetype>(n, 8192));
+    out.append(points.front());
+    QPointF anchor = points.front();
+    QPointF ref;
+    bool open = false;  // the cone is set
+    double lo = 0, hi = 0, far = 0;
+    qsizetype last = 0;
+    auto restart = [&] {
+        out.append(points[last]);
+        anchor = points[last];
+        open = false;
+        far = 0;
+    };
+    for (qsizetype i = 1; i < n; ++i) {
+        const QPointF p = points[i];
+        for (;;) {
+            const QPointF v = p - anchor;
+            const double d = std::hypot(v.x(), v.y());
+            if (open && d < far - t) {
+                restart();
+                continue;
+            }
+            if (d <= t) {
+                far = std::max(far, d);
+                break;
+            }
+            if (!open) {
+                ref = v / d;
+                const double half = std::asin(t / d);
+                lo = -half;
+                hi = half;
+                open = true;
+                far = d;
+                break;
+            }
+            const double a = std::atan2(ref.x() * v.y() - ref.y() * v.x(), ref.x() * v.x() + ref.y() * v.y());
+            if (a < lo || a > hi) {
+                restart();
+                continue;
+            }
+            const double half = std::asin(t / d);
+            lo = std::max(lo, a - half);
+            hi = std::min(hi, a + half);
+            far = std::max(far, d);
+            break;
+        }
+        last = i;
+    }
+    out.append(points.back());
     return out;
 }
 
@@ -119,9 +138,148 @@ void TrajectoryCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>&
     if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
         return;
     applyDefaultAntialiasingHint(painter);
-    const QVector<QPointF> kept = decimated_ && lines.size() > 2 ? simplifyPolyline(lines) : lines;
+    if (!decimated_ || lines.size() <= 2) {
+        if (!drawThickPolylineFast(painter, [&] { drawPolyline(painter, lines); }))
+            drawPolyline(painter, lines);
+        return;
+    }
+    // More segments than the view has pixels along its edges: one pass over a
+    // pixel mask is cheaper than simplifying and stroking them.
+    const QRect view = mKeyAxis ? mKeyAxis->axisRect()->rect() : QRect();
+    if (lines.size() > 4 * (view.width() + view.height()) && drawPolylineMask(painter, lines, view))
+        return;
+    const QVector<QPointF> kept = simplifyPolyline(lines);
     if (!drawThickPolylineFast(painter, [&] { drawPolyline(painter, kept); }))
         drawPolyline(painter, kept);
+}
+
+bool drawPolylineMask(QCPPainter* painter, const QVector<QPointF>& points, const QRect& view)
+{
+    const QPen pen = painter->pen();
+    const int w = std::max(1, qRound(pen.widthF()));
+    if (w > 10 || pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern ||
+        painter->testRenderHint(QPainter::Antialiasing) || painter->modes().testFlag(QCPPainter::pmVectorized) ||
+        painter->worldTransform().type() > QTransform::TxTranslate || !painter->device() ||
+        painter->device()->devicePixelRatioF() != 1.0 || view.isEmpty())
+        return false;
+    // The mask covers the view, in the painter's coordinates.
+    const int width = view.width(), height = view.height();
+    std::vector<std::uint8_t> hit(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    const double left = view.left(), top = view.top();
+    int x1 = width, y1 = height, x2 = -1, y2 = -1;  // box of the pixels hit
+    auto set = [&](double x, double y) {
+        const double fx = x - left, fy = y - top;
+        if (fx >= 0 && fy >= 0 && fx < width && fy < height) {
+            const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+            hit[static_cast<std::size_t>(iy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(ix)] = 1;
+            x1 = std::min(x1, ix);
+            x2 = std::max(x2, ix);
+            y1 = std::min(y1, iy);
+            y2 = std::max(y2, iy);
+        }
+    };
+    // One-pixel line as the raster engine draws an aliased one: along the longer
+    // axis, every pixel whose centre the segment passes gets the pixel the line
+    // crosses there; and each point's own pixel (the tip of a turn).
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QPointF a = points[i - 1], b = points[i];
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        set(a.x(), a.y());
+        if (std::abs(dx) >= std::abs(dy)) {
+            if (dx == 0) {
+                set(a.x(), a.y());
+                continue;
+            }
+            const double lo = std::min(a.x(), b.x()), hi = std::max(a.x(), b.x());
+            const double slope = dy / dx;
+            for (double c = std::ceil(lo - 0.5) + 0.5; c < hi; c += 1.0)
+                set(c, a.y() + (c - a.x()) * slope);
+        } else {
+            const double lo = std::min(a.y(), b.y()), hi = std::max(a.y(), b.y());
+            const double slope = dx / dy;
+            for (double c = std::ceil(lo - 0.5) + 0.5; c < hi; c += 1.0)
+                set(a.x() + (c - a.y()) * slope, c);
+        }
+    }
+    set(points.back().x(), points.back().y());
+    // The thickness as w x w one-pixel lines side by side (as drawThickPolylineFast):
+    // the mask widened by w along each row, then along each column, inside the
+    // box of the pixels hit.
+    if (x2 < 0)
+        return true;  // nothing inside the view
+    const int first = -(w / 2);
+    x1 = std::max(0, x1 + first);
+    y1 = std::max(0, y1 + first);
+    x2 = std::min(width - 1, x2 + first + w - 1);
+    y2 = std::min(height - 1, y2 + first + w - 1);
+    const int bw = x2 - x1 + 1, bh = y2 - y1 + 1;
+    // Pixel (x, y) is drawn when a pixel hit lies at (x - d, y - e), d and e in first .. first + w - 1.
+    std::vector<std::uint8_t> wide(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh), 0);
+    for (int y = y1; y <= y2; ++y) {
+        const std::uint8_t* row = hit.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        std::uint8_t* out = wide.data() + static_cast<std::size_t>(y - y1) * static_cast<std::size_t>(bw);
+        for (int x = x1; x <= x2; ++x) {
+            std::uint8_t on = 0;
+            for (int d = first; d < first + w && !on; ++d) {
+                const int sx = x - d;
+                on = sx >= 0 && sx < width ? row[sx] : 0;
+            }
+            out[x - x1] = on;
+        }
+    }
+    QImage image(bw, bh, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRgb ink = qPremultiply(pen.color().rgba());
+    for (int y = 0; y < bh; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bw; ++x) {
+            bool on = false;
+            for (int e = first; e < first + w && !on; ++e) {
+                const int sy = y - e;
+                on = sy >= 0 && sy < bh && wide[static_cast<std::size_t>(sy) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(x)];
+            }
+            if (on)
+                line[x] = ink;
+        }
+    }
+    painter->drawImage(QPoint(view.left() + x1, view.top() + y1), image);
+    return true;
+}
+
+void TrajectoryCurve::draw(QCPPainter* painter)
+{
+    QCPAxis* keyAxis = mKeyAxis.data();
+    QCPAxis* valueAxis = mValueAxis.data();
+    // Styles other than a plain line, and a selection, are the library's to draw.
+    if (!decimated_ || !keyAxis || !valueAxis || mDataContainer->isEmpty() || mLineStyle != lsLine ||
+        !mScatterStyle.isNone() || mBrush.style() != Qt::NoBrush || selected() ||
+        keyAxis->scaleType() != QCPAxis::stLinear || valueAxis->scaleType() != QCPAxis::stLinear ||
+        keyAxis->orientation() != Qt::Horizontal || valueAxis->orientation() != Qt::Vertical) {
+        QCPCurve::draw(painter);
+        return;
+    }
+    // The points straight into pixels (both scales are linear): the library's
+    // per-point clipping costs more than the rest of the drawing. Far outside the
+    // view (a deep zoom) its clipping keeps the coordinates small, so there the
+    // library draws.
+    const double x0 = keyAxis->coordToPixel(0), xs = keyAxis->coordToPixel(1) - x0;
+    const double y0 = valueAxis->coordToPixel(0), ys = valueAxis->coordToPixel(1) - y0;
+    const QRectF view = keyAxis->axisRect()->rect();
+    const double minX = view.left() - 4 * view.width(), maxX = view.right() + 4 * view.width();
+    const double minY = view.top() - 4 * view.height(), maxY = view.bottom() + 4 * view.height();
+    QVector<QPointF> lines(mDataContainer->size());
+    QPointF* out = lines.data();
+    for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it) {
+        const double x = x0 + xs * it->key, y = y0 + ys * it->value;
+        if (!(x >= minX && x <= maxX && y >= minY && y <= maxY)) {  // also a value that is not a number
+            QCPCurve::draw(painter);
+            return;
+        }
+        *out++ = QPointF(x, y);
+    }
+    painter->setPen(mPen);
+    painter->setBrush(Qt::NoBrush);
+    drawCurveLine(painter, lines);
 }
 
 PlotPageView::PlotPageView(QCustomPlot* plot) : QObject(plot), plot_(plot)

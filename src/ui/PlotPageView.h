@@ -24,8 +24,9 @@ namespace torvan::ui {
 // kept, and the last point: the same picture with far fewer segments when
 // thousands of points share a pixel.
 QVector<QPointF> dropSamePixelPoints(const QVector<QPointF>& points);
-// Then keeps only the points that bend the line by more than `tolerance` pixels
-// (Douglas-Peucker): what remains is drawn within half a pixel of every point.
+// Then keeps only the points where the line bends by more than `tolerance`
+// pixels, in one pass (cone of directions from the last point kept): every point
+// left out lies within `tolerance` of the line drawn.
 QVector<QPointF> simplifyPolyline(const QVector<QPointF>& points, double tolerance = 0.5);
 
 // Draws a solid line of width w as w x w one-pixel lines side by side: on a
@@ -33,6 +34,12 @@ QVector<QPointF> simplifyPolyline(const QVector<QPointF>& points, double toleran
 // zigzag of an envelope. Antialiased, vector (PDF) and patterned lines take the
 // wide pen. false when the caller should draw as usual.
 bool drawThickPolylineFast(QCPPainter* painter, const std::function<void()>& drawPolyline);
+
+// Draws the polyline with the painter's solid, aliased pen as a pixel mask of the
+// view: the pixels a one-pixel line passes through, widened as
+// drawThickPolylineFast widens it, painted in one image. false (nothing drawn)
+// for a pen, painter or device the mask does not match.
+bool drawPolylineMask(QCPPainter* painter, const QVector<QPointF>& points, const QRect& view);
 
 // A time history; QCustomPlot's adaptive sampling keeps the minimum and maximum
 // of each pixel column once there are more points than pixels.
@@ -45,7 +52,8 @@ protected:
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
 };
 
-// A curve (points in sample order) drawn through simplifyPolyline.
+// A curve (points in sample order) drawn through simplifyPolyline; with a plain
+// line and the view around the data, the points go to pixels in one loop.
 class TrajectoryCurve : public QCPCurve {
     Q_OBJECT
 public:
@@ -54,6 +62,7 @@ public:
     bool decimated() const { return decimated_; }
 
 protected:
+    void draw(QCPPainter* painter) override;
     void drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const override;
 
 private:

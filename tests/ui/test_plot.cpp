@@ -656,6 +656,53 @@ TEST(PlotGraph, SamePixelPointsAreDropped)
     EXPECT_EQ(ui::simplifyPolyline(back), (QVector<QPointF>{{0, 0}, {100, 0}, {60, 0}}));
 }
 
+// A long trajectory (more segments than the view's edges have pixels) is drawn
+// from a pixel mask: the same picture as every segment stroked.
+TEST(PlotGraph, LongTrajectoryMaskMatchesEverySegmentStroked)
+{
+    QCustomPlot plot;
+    plot.resize(600, 400);
+    ui::PlotPageView::applyDrawingSettings(&plot);
+    auto* curve = new ui::TrajectoryCurve(plot.xAxis, plot.yAxis);
+    QVector<QCPCurveData> data;
+    for (int i = 0; i < 40000; ++i) {
+        const double a = 0.0007 * i;
+        const double r = 30 + 8 * std::sin(0.013 * i) + 0.2 * std::sin(2.1 * i);
+        data.append(QCPCurveData(i, r * std::cos(a), 0.6 * r * std::sin(a)));
+    }
+    curve->data()->set(data, true);
+    curve->setPen(QPen(QColor(0xFF, 0x00, 0x00), 2));
+    plot.rescaleAxes();
+    auto render = [&](bool decimated) {
+        curve->setDecimated(decimated);
+        return plot.toPixmap(600, 400, 1.0).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage fast = render(true);
+    const QImage every = render(false);
+    const QRgb ink = qRgb(0xFF, 0x00, 0x00);
+    // Whether `image` has curve colour within one pixel of (x, y).
+    auto near = [&](const QImage& image, int x, int y) {
+        for (int v = std::max(0, y - 1); v <= std::min(image.height() - 1, y + 1); ++v)
+            for (int u = std::max(0, x - 1); u <= std::min(image.width() - 1, x + 1); ++u)
+                if (image.pixel(u, v) == ink)
+                    return true;
+        return false;
+    };
+    int red = 0, differ = 0, far = 0;
+    for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x) {
+            const bool f = fast.pixel(x, y) == ink, e = every.pixel(x, y) == ink;
+            red += e;
+            if (f != e) {
+                ++differ;
+                far += f ? !near(every, x, y) : !near(fast, x, y);
+            }
+        }
+    EXPECT_GT(red, 5000);         // the curve covers a good part of the picture
+    EXPECT_LT(differ, red / 5);   // the two differ only at the curve's edges,
+    EXPECT_EQ(far, 0);            // and there by one pixel at most
+}
+
 // ---------------------------------------------------------------- Export page
 
 TEST(ExportScreen, ZeroingNeedsTenMillisecondsAndHundredSamples)
