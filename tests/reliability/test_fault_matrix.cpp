@@ -284,9 +284,11 @@ std::map<std::string, std::string> snapshot(const fs::path& dir)
 
 class FaultMatrix : public ::testing::TestWithParam<std::size_t> {};
 
-// A short link timeout keeps the silent rows quick; the path is the one the
-// 2000 ms timeout takes.
-constexpr int TestTimeoutMs = 300;
+// A short link timeout keeps the silent rows quick (the path is the one the
+// 2000 ms timeout takes); every other row waits generously, so that a slow
+// machine or a sanitized build does not turn a late record into a fault.
+constexpr int SilentRowTimeoutMs = 300;
+constexpr int OtherRowTimeoutMs = 10000;
 
 TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
 {
@@ -337,6 +339,8 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     fuzz::writeFile(firmware, ":020000040000FA\n:10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n");
     const auto filesBefore = snapshot(dir);
 
+    const bool silent = row.fault == Fault::Silence || row.fault == Fault::SilenceDisconnect;
+    const int TestTimeoutMs = silent ? SilentRowTimeoutMs : OtherRowTimeoutMs;
     auto connect = [&]() -> int {
         if (ConnectEthernet(app, o.address) != 0)
             return -100;

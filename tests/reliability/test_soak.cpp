@@ -27,6 +27,20 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeOperator;
 
+// AddressSanitizer keeps freed memory in quarantine (256 MB by default), so the
+// resident size of a sanitized build grows whatever the program does.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitized = true;
+#else
+constexpr bool AddressSanitized = false;
+#endif
+#else
+constexpr bool AddressSanitized = false;
+#endif
+
 // Resident and peak resident memory of this process in kB (0 where unknown).
 struct Memory {
     long rssKb = 0;
@@ -153,7 +167,7 @@ TEST(Soak, ArmTriggerDownloadCyclesGiveTheSameFilesWithoutGrowingMemory)
                 cycles, seconds, sim.connectionsAccepted(), afterFirstBlock.rssKb, last.rssKb, afterFirstBlock.peakKb,
                 last.peakKb);
     EXPECT_EQ(sim.connectionsAccepted(), (cycles + 19) / 20);
-    if (cycles > 20 && afterFirstBlock.rssKb > 0) {
+    if (cycles > 20 && afterFirstBlock.rssKb > 0 && !AddressSanitized) {
         // Everything is sized once per data set: later cycles must not add to it.
         EXPECT_LE(last.peakKb, afterFirstBlock.peakKb + 8 * 1024);
         EXPECT_LE(last.rssKb, afterFirstBlock.rssKb + 8 * 1024);
