@@ -143,6 +143,7 @@ int DumpFileSave(TestRecord& record, Operator& op, int records, int wordsPerReco
     request.defaultDirectory = rawDumpStartFolder();
     request.defaultFileSpec = "*.CSV";
     request.fileTypeList = "*.CSV";
+    request.restrictToTypes = true;
     const std::optional<std::string> chosen = op.selectFile(request);
     if (!chosen || chosen->empty())
         return -1;

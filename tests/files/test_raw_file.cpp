@@ -257,6 +257,7 @@ TEST(RawDump, TwoRecordsOfThreeWordsAsInTheExample)
     EXPECT_TRUE(req.save);
     EXPECT_EQ(req.defaultFileSpec, "*.CSV");
     EXPECT_EQ(req.fileTypeList, "*.CSV");
+    EXPECT_TRUE(req.restrictToTypes);
     EXPECT_EQ(req.defaultDirectory, rawDumpStartFolder());
     EXPECT_FALSE(req.defaultDirectory.empty());
 }

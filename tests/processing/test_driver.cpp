@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -102,6 +103,22 @@ TEST(DownloadDriver, CodeCellsAreCompacted)
     // A short cell is completed with blanks.
     EXPECT_EQ(compactCodeCell("D 0 RIBS"), "D0RIBS        X0");
     EXPECT_EQ(compactCodeCell(""), std::string(14, ' ') + "X0");
+}
+
+TEST(DownloadDriver, TodaysDateIsMonthDayYear)
+{
+    // Taken twice around the call, so that a run across midnight still compares.
+    auto today = [] {
+        const std::time_t now = std::time(nullptr);
+        char text[16] = {};
+        std::strftime(text, sizeof text, "%m-%d-%Y", std::localtime(&now));
+        return std::string(text);
+    };
+    const std::string before = today();
+    const std::string date = currentTestDate();
+    const std::string after = today();
+    ASSERT_EQ(date.size(), 10u);
+    EXPECT_TRUE(date == before || date == after) << date;
 }
 
 TEST(DownloadDriver, AmbientCodesOfEveryLayout)
