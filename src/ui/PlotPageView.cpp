@@ -37,12 +37,25 @@ QVector<QPointF> dropSamePixelPoints(const QVector<QPointF>& points)
     return out;
 }
 
+namespace {
+// Device pixels per painter unit; 0 when the painter is not a plain raster one.
+double rasterScale(QCPPainter* painter)
+{
+    if (painter->testRenderHint(QPainter::Antialiasing) || painter->modes().testFlag(QCPPainter::pmVectorized) ||
+        painter->worldTransform().type() > QTransform::TxTranslate || !painter->device())
+        return 0;
+    const double dpr = painter->device()->devicePixelRatioF();
+    return dpr >= 1.0 && dpr <= 4.0 ? dpr : 0;
+}
+}  // namespace
+
 bool drawThickPolylineFast(QCPPainter* painter, const std::function<void()>& drawPolyline)
 {
     const QPen pen = painter->pen();
-    const int w = qRound(pen.widthF());
-    if (w <= 1 || w > 10 || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
-        painter->testRenderHint(QPainter::Antialiasing) || painter->modes().testFlag(QCPPainter::pmVectorized))
+    const double scale = rasterScale(painter);
+    // The width in device pixels; a one-pixel pen is one device pixel wide.
+    const int w = qRound(pen.widthF() * scale);
+    if (scale == 0 || w <= 1 || w > 40 || pen.style() != Qt::SolidLine || pen.isCosmetic())
         return false;
     QPen thin = pen;
     thin.setWidth(1);
@@ -51,9 +64,9 @@ bool drawThickPolylineFast(QCPPainter* painter, const std::function<void()>& dra
     const int first = -(w / 2);
     for (int dx = first; dx < first + w; ++dx)
         for (int dy = first; dy < first + w; ++dy) {
-            painter->translate(dx, dy);
+            painter->translate(dx / scale, dy / scale);
             drawPolyline();
-            painter->translate(-dx, -dy);
+            painter->translate(-dx / scale, -dy / scale);
         }
     painter->setPen(pen);
     return true;
@@ -156,19 +169,18 @@ void TrajectoryCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>&
 bool drawPolylineMask(QCPPainter* painter, const QVector<QPointF>& points, const QRect& view)
 {
     const QPen pen = painter->pen();
-    const int w = std::max(1, qRound(pen.widthF()));
-    if (w > 10 || pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern ||
-        painter->testRenderHint(QPainter::Antialiasing) || painter->modes().testFlag(QCPPainter::pmVectorized) ||
-        painter->worldTransform().type() > QTransform::TxTranslate || !painter->device() ||
-        painter->device()->devicePixelRatioF() != 1.0 || view.isEmpty())
+    const double scale = rasterScale(painter);
+    const int w = std::max(1, qRound(pen.widthF() * scale));  // in device pixels
+    if (scale == 0 || w > 40 || pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern ||
+        view.isEmpty() || points.isEmpty())
         return false;
-    // The mask covers the view, in the painter's coordinates.
-    const int width = view.width(), height = view.height();
+    // The mask covers the view in device pixels.
+    const int width = static_cast<int>(std::ceil(view.width() * scale));
+    const int height = static_cast<int>(std::ceil(view.height() * scale));
     std::vector<std::uint8_t> hit(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     const double left = view.left(), top = view.top();
     int x1 = width, y1 = height, x2 = -1, y2 = -1;  // box of the pixels hit
-    auto set = [&](double x, double y) {
-        const double fx = x - left, fy = y - top;
+    auto set = [&](double fx, double fy) {
         if (fx >= 0 && fy >= 0 && fx < width && fy < height) {
             const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
             hit[static_cast<std::size_t>(iy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(ix)] = 1;
@@ -178,30 +190,28 @@ bool drawPolylineMask(QCPPainter* painter, const QVector<QPointF>& points, const
             y2 = std::max(y2, iy);
         }
     };
+    auto device = [&](const QPointF& p) { return QPointF((p.x() - left) * scale, (p.y() - top) * scale); };
     // One-pixel line as the raster engine draws an aliased one: along the longer
     // axis, every pixel whose centre the segment passes gets the pixel the line
     // crosses there; and each point's own pixel (the tip of a turn).
     for (qsizetype i = 1; i < points.size(); ++i) {
-        const QPointF a = points[i - 1], b = points[i];
+        const QPointF a = device(points[i - 1]), b = device(points[i]);
         const double dx = b.x() - a.x(), dy = b.y() - a.y();
         set(a.x(), a.y());
-        if (std::abs(dx) >= std::abs(dy)) {
-            if (dx == 0) {
-                set(a.x(), a.y());
-                continue;
-            }
-            const double lo = std::min(a.x(), b.x()), hi = std::max(a.x(), b.x());
-            const double slope = dy / dx;
-            for (double c = std::ceil(lo - 0.5) + 0.5; c < hi; c += 1.0)
+        const bool flat = std::abs(dx) >= std::abs(dy);
+        if (dx == 0 && dy == 0)
+            continue;
+        const double from = flat ? a.x() : a.y(), to = flat ? b.x() : b.y();
+        const double lo = std::min(from, to), hi = std::max(from, to);
+        const double slope = flat ? dy / dx : dx / dy;
+        for (double c = std::ceil(lo - 0.5) + 0.5; c < hi; c += 1.0) {
+            if (flat)
                 set(c, a.y() + (c - a.x()) * slope);
-        } else {
-            const double lo = std::min(a.y(), b.y()), hi = std::max(a.y(), b.y());
-            const double slope = dx / dy;
-            for (double c = std::ceil(lo - 0.5) + 0.5; c < hi; c += 1.0)
+            else
                 set(a.x() + (c - a.y()) * slope, c);
         }
     }
-    set(points.back().x(), points.back().y());
+    set(device(points.back()).x(), device(points.back()).y());
     // The thickness as w x w one-pixel lines side by side (as drawThickPolylineFast):
     // the mask widened by w along each row, then along each column, inside the
     // box of the pixels hit.
@@ -242,7 +252,8 @@ bool drawPolylineMask(QCPPainter* painter, const QVector<QPointF>& points, const
                 line[x] = ink;
         }
     }
-    painter->drawImage(QPoint(view.left() + x1, view.top() + y1), image);
+    image.setDevicePixelRatio(scale);
+    painter->drawImage(QPointF(left + x1 / scale, top + y1 / scale), image);
     return true;
 }
 

@@ -29,14 +29,15 @@ QVector<QPointF> dropSamePixelPoints(const QVector<QPointF>& points);
 // left out lies within `tolerance` of the line drawn.
 QVector<QPointF> simplifyPolyline(const QVector<QPointF>& points, double tolerance = 0.5);
 
-// Draws a solid line of width w as w x w one-pixel lines side by side: on a
-// raster the same stroke as the wide pen, without the cost of stroking the
+// Draws a solid line of width w (w x ratio device pixels on a high-density
+// screen) as that many one-device-pixel lines side by side, in both directions:
+// on a raster the same stroke as the wide pen, without the cost of stroking the
 // zigzag of an envelope. Antialiased, vector (PDF) and patterned lines take the
 // wide pen. false when the caller should draw as usual.
 bool drawThickPolylineFast(QCPPainter* painter, const std::function<void()>& drawPolyline);
 
-// Draws the polyline with the painter's solid, aliased pen as a pixel mask of the
-// view: the pixels a one-pixel line passes through, widened as
+// Draws the polyline with the painter's solid, aliased pen as a mask of the
+// view's device pixels: the pixels a one-pixel line passes through, widened as
 // drawThickPolylineFast widens it, painted in one image. false (nothing drawn)
 // for a pen, painter or device the mask does not match.
 bool drawPolylineMask(QCPPainter* painter, const QVector<QPointF>& points, const QRect& view);

@@ -703,6 +703,61 @@ TEST(PlotGraph, LongTrajectoryMaskMatchesEverySegmentStroked)
     EXPECT_EQ(far, 0);            // and there by one pixel at most
 }
 
+// On a screen of two device pixels per pixel, a line of width 2 is 4 device
+// pixels wide without gaps, drawn as passes and as a mask as with the wide pen.
+TEST(PlotGraph, ThickLinesOnAHighDensityScreen)
+{
+    QPolygonF wave;
+    for (int i = 0; i <= 2300; ++i)
+        wave << QPointF(10 + 0.06 * i, 50 + 30 * std::sin(0.01 * i));
+    wave << QPointF(160, 20) << QPointF(195, 20);  // ends flat
+    auto draw = [&](int how) {
+        QPixmap pm(400, 200);
+        pm.setDevicePixelRatio(2.0);
+        pm.fill(Qt::white);
+        QCPPainter painter(&pm);
+        painter.setAntialiasing(false);
+        painter.setPen(QPen(QColor(0xFF, 0, 0), 2));
+        bool fast = true;
+        if (how == 0)
+            painter.drawPolyline(wave);  // the wide pen
+        else if (how == 1)
+            fast = ui::drawThickPolylineFast(&painter, [&] { painter.drawPolyline(wave); });
+        else
+            fast = ui::drawPolylineMask(&painter, QVector<QPointF>(wave.begin(), wave.end()), QRect(0, 0, 200, 100));
+        painter.end();
+        EXPECT_TRUE(fast) << how;
+        return pm.toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage pen = draw(0), passes = draw(1), mask = draw(2);
+    const QRgb ink = qRgb(0xFF, 0, 0);
+    // A column through the flat end: one run of red pixels, 4 long.
+    for (const QImage* image : {&pen, &passes, &mask}) {
+        std::string column;
+        for (int y = 0; y < image->height(); ++y)
+            column += image->pixel(2 * 180, y) == ink ? 'x' : '.';
+        EXPECT_EQ(column.find_first_of('x'), column.find("xxxx")) << column;
+        EXPECT_EQ(std::count(column.begin(), column.end(), 'x'), 4) << column;
+    }
+    auto near = [&](const QImage& image, int x, int y) {
+        for (int v = std::max(0, y - 1); v <= std::min(image.height() - 1, y + 1); ++v)
+            for (int u = std::max(0, x - 1); u <= std::min(image.width() - 1, x + 1); ++u)
+                if (image.pixel(u, v) == ink)
+                    return true;
+        return false;
+    };
+    // The passes as the wide pen, the mask as the passes, within one device pixel.
+    for (const auto& [one, other] : {std::pair{&pen, &passes}, std::pair{&passes, &mask}}) {
+        int far = 0;
+        for (int y = 0; y < one->height(); ++y)
+            for (int x = 0; x < one->width(); ++x) {
+                const bool a = one->pixel(x, y) == ink, b = other->pixel(x, y) == ink;
+                far += a != b && !(a ? near(*other, x, y) : near(*one, x, y));
+            }
+        EXPECT_EQ(far, 0) << (other == &mask ? "mask" : "passes");
+    }
+}
+
 // ---------------------------------------------------------------- Export page
 
 TEST(ExportScreen, ZeroingNeedsTenMillisecondsAndHundredSamples)
