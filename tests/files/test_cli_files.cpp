@@ -94,7 +94,7 @@ TEST(CliFiles, ReprocessWritesWhatTheWindowsPathWrites)
     const std::string cliBytes = readBytes(dir.file("OUT.CSV"));
     EXPECT_TRUE(cliBytes == readBytes(dir.file("CORE.CSV")));
     EXPECT_NE(cliBytes.find("Torvan Type: WorldSID w/IRT w/Length Change"), std::string::npos);
-    EXPECT_NE(cliBytes.find("Time(ms),H3SHRI00RIWSDSX0,"), std::string::npos);
+    EXPECT_NE(cliBytes.find("Time(ms),H3SHRIRI0RWSDSX0,"), std::string::npos);
 }
 
 TEST(CliFiles, ConvertReadsAnyKindAndExportsByTheOutputExtension)
