@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeOperator;
 
-enum class Family { Sync, Identity, Status, Erase, Arm, DownloadConverted, DownloadRaw, DownloadDiagnostic, LedSave, CalUpload, Loader };
+enum class Family { Sync, Identity, Status, Erase, Arm, DownloadConverted, DownloadRaw, DownloadDiagnostic, LedSave, CalUpload, CalVerdict, Loader };
 enum class Fault {
     CloseStart,   // connection closed instead of the reply
     CloseMiddle,  // connection closed in the middle of the binary stream
@@ -99,6 +99,7 @@ const char* familyName(Family f)
     case Family::DownloadDiagnostic: return "DownloadDiagnostic";
     case Family::LedSave: return "LedSave";
     case Family::CalUpload: return "CalUpload";
+    case Family::CalVerdict: return "CalVerdict";
     case Family::Loader: return "Loader";
     }
     return "?";
@@ -138,7 +139,8 @@ std::string commandOf(Family f)
     case Family::Arm: return "ARM";
     case Family::DownloadConverted: return "DUMPBINA";
     case Family::LedSave: return "SAVE";
-    case Family::CalUpload: return "CALLOADRIGHT";
+    case Family::CalUpload:
+    case Family::CalVerdict: return "CALLOADRIGHT";
     case Family::Loader: return "LOADER";
     default: return "RAWDUMP";
     }
@@ -230,6 +232,15 @@ std::vector<Row> matrix()
     rows.push_back({Family::CalUpload, Fault::CloseStart, -1, {Lost}, After::Closed});
     for (Fault f : {Fault::WrongChecksum, Fault::WrongName, Fault::ExtraFields})
         rows.push_back({Family::CalUpload, f, 0, {{Kind::Message, "Cal Load Response", "OK"}}, After::Usable});
+    // The fault on the verdict after the data: only its first field is looked at,
+    // so a bad checksum or an extra field still reads "OK"; a wrong name leaves no field.
+    for (Fault f : {Fault::WrongChecksum, Fault::ExtraFields})
+        rows.push_back({Family::CalVerdict, f, 0, {{Kind::Message, "Cal Load Response", "OK"}}, After::Usable});
+    rows.push_back({Family::CalVerdict, Fault::WrongName, -1,
+                    {{Kind::Message, "Calibration File Load ERROR",
+                      "CAlibration file did not load properly - Torvan reports:\r\n\r\n Try loading the calbration "
+                      "file again !\r\nDO NOT USE the Torvan until a calibration file is sucessfully loaded"}},
+                    After::Usable});
 
     // The loader asks for its file first, then looks only for the instrument's
     // readiness text in the answer: a reply whose frame is bad but that says it is
@@ -266,7 +277,16 @@ std::vector<sim::Fault> faultsFor(const Row& row)
     case Fault::BadRecord: f.kind = sim::FaultKind::BadRecordChecksum; f.value = 123; break;
     }
     const bool everyAttempt = row.family == Family::Sync && row.fault != Fault::CloseStart;
-    return std::vector<sim::Fault>(everyAttempt ? 5 : 1, f);
+    std::vector<sim::Fault> out(everyAttempt ? 5 : 1, f);
+    if (row.family == Family::CalVerdict) {
+        // The answer to the announcement goes through unchanged; the fault waits for the verdict.
+        sim::Fault same;
+        same.command = f.command;
+        same.kind = sim::FaultKind::ReplaceFields;
+        same.text = "READY";
+        out.insert(out.begin(), same);
+    }
+    return out;
 }
 
 // Names and bytes of every file under a folder.
@@ -305,7 +325,7 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
         o.eraseSectors = 1;
         o.eraseSectorMs = 0.01;
     }
-    if (row.family == Family::CalUpload)
+    if (row.family == Family::CalUpload || row.family == Family::CalVerdict)
         o.typeText = "Polar";  // an instrument that takes a file of any size
     if (row.family == Family::Loader)
         o.loaderIdleMs = 60;  // the end of the upload is the silence after it
@@ -382,7 +402,8 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     case Family::Erase: result = EraseStatus(app, op, info, 5); break;
     case Family::Arm: result = Arm(app, op, ArmSettings{false, 0, 2000}, WorldSid); break;
     case Family::LedSave: result = SaveLeds(app, op); break;
-    case Family::CalUpload: result = SendCal(app, op, std::string(4000, 'c'), 1); break;
+    case Family::CalUpload:
+    case Family::CalVerdict: result = SendCal(app, op, std::string(4000, 'c'), 1); break;
     case Family::Loader: {
         LoaderTiming timing;
         timing.processTimeoutMs = 5000;
