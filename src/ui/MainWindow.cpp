@@ -532,6 +532,8 @@ QWidget* MainWindow::buildPlotPage()
 
     auto* graph = new Graph("Channel                 Max          Min", page);
     graph->setAxisNames("Time (ms)", "");
+    // The legend header appears with the first plot (it lines up with the legend).
+    graph->captionLabel()->setVisible(false);
     add(Ctl::DATAPLOT, graph);
     root->addWidget(graph, 1);
     return page;
