@@ -325,6 +325,7 @@ void PendingRecord::commit(bool replacesRawWords)
     if (!replacesRawWords)
         next_.rawWords = std::move(current_.rawWords);
     current_ = std::move(next_);
+    current_.holdDataSetLayout();
     committed_ = true;
 }
 

@@ -57,6 +57,7 @@ public:
     void commit()
     {
         current_ = std::move(next_);
+        current_.holdDataSetLayout();
         committed_ = true;
     }
 

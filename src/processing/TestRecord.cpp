@@ -37,6 +37,51 @@ void TestRecord::applyTypeGeometry(DeviceType type)
     samplePeriodMs = g.samplePeriodMs;
 }
 
+DataSetLayout TestRecord::layout() const
+{
+    return {deviceType, ledCount, coordsPerLed, ambientCount, samplePeriodMs,
+            directionLabel, serialNumber, calDate, triggerMode};
+}
+
+void TestRecord::setLayout(const DataSetLayout& l)
+{
+    deviceType = l.deviceType;
+    ledCount = l.ledCount;
+    coordsPerLed = l.coordsPerLed;
+    ambientCount = l.ambientCount;
+    samplePeriodMs = l.samplePeriodMs;
+    directionLabel = l.directionLabel;
+    serialNumber = l.serialNumber;
+    calDate = l.calDate;
+    triggerMode = l.triggerMode;
+}
+
+void TestRecord::holdDataSetLayout()
+{
+    dataSet = layout();
+    dataSetHeld = true;
+    dataSetShown = false;
+}
+
+DataSetScope::DataSetScope(TestRecord& record) : record_(record)
+{
+    if (!record.dataSetHeld || record.dataSetShown)
+        return;
+    instrument_ = record.layout();
+    record.setLayout(record.dataSet);
+    record.dataSetShown = true;
+    active_ = true;
+}
+
+DataSetScope::~DataSetScope()
+{
+    if (!active_ || !record_.dataSetShown)
+        return;  // a new data set was swapped in meanwhile: its fields stay
+    record_.dataSet = record_.layout();
+    record_.setLayout(instrument_);
+    record_.dataSetShown = false;
+}
+
 bool TestRecord::setShape(int rows, int cols)
 {
     if (rows < 0 || cols < 0)

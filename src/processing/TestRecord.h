@@ -65,6 +65,21 @@ inline constexpr int WithIrTracc = 73;
 inline constexpr int WithLengthChange = 91;
 }  // namespace columns
 
+// What a data set was recorded with, kept beside it: the window lays the record's
+// own type and identity fields out for the instrument it is connected to, which
+// need not be the one the data set came from.
+struct DataSetLayout {
+    DeviceType deviceType = Polar;
+    int ledCount = 0;
+    int coordsPerLed = 0;
+    int ambientCount = 0;
+    double samplePeriodMs = 0.1;
+    std::string directionLabel;
+    std::string serialNumber;
+    std::string calDate;
+    int triggerMode = 0;
+};
+
 // The one in-memory data set. Storage is sized once per data set (setShape) and
 // never per sample; a filler builds a new record aside and swaps it in whole
 // only when it succeeded, so a failure leaves the previous data set untouched.
@@ -103,7 +118,18 @@ struct TestRecord {
     int rawFileSaved = 0;
     std::string filePath;
 
+    // The data set's own layout, taken when it was swapped in (dataSetHeld).
+    DataSetLayout dataSet;
+    bool dataSetHeld = false;
+    bool dataSetShown = false;  // a DataSetScope has the fields describing the data set
+
     static std::array<std::string, 10> defaultTypeNames();
+
+    // The type and identity fields as they are now.
+    DataSetLayout layout() const;
+    void setLayout(const DataSetLayout& l);
+    // Keeps the fields as they are now as the layout of the data set just swapped in.
+    void holdDataSetLayout();
 
     // Sets deviceType and its geometry (ledCount, coordsPerLed, ambientCount, samplePeriodMs).
     void applyTypeGeometry(DeviceType type);
@@ -129,6 +155,24 @@ struct TestRecord {
     void resetTypeName();
     // Appends a suffix (" w/IRT", " w/Length Change") to the entry of deviceType.
     void appendTypeNameSuffix(std::string_view suffix);
+};
+
+// For the time it lives, the record's type and identity fields describe the data
+// set in memory instead of the instrument the window is laid out for; whatever is
+// changed meanwhile stays with the data set, and the instrument's fields come back
+// at the end. Plotting and exporting run under one. Does nothing when no data set
+// was swapped in, or inside another.
+class DataSetScope {
+public:
+    explicit DataSetScope(TestRecord& record);
+    ~DataSetScope();
+    DataSetScope(const DataSetScope&) = delete;
+    DataSetScope& operator=(const DataSetScope&) = delete;
+
+private:
+    TestRecord& record_;
+    DataSetLayout instrument_;
+    bool active_ = false;
 };
 
 // Human-readable message for a data set over the record's capacity, naming the limit.

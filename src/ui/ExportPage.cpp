@@ -198,10 +198,14 @@ int CB_BtnExport(GuiContext& gui, const ExportProgressHook& hook)
 
     const std::optional<std::string> path = gui.op.selectFile(exportFileDialog(choice.format, gui.config));
     int rc = -1;
-    if (path && !path->empty())
-        rc = exportWithProgress(gui, choice, *path, hook);
-    else
-        rc = FileSaveTo(gui.op, gui.config, gui.record, choice, std::string(), localTimeNow());
+    {
+        // Written as the data set came in, whichever instrument the window is laid out for.
+        const DataSetScope dataSet(gui.record);
+        if (path && !path->empty())
+            rc = exportWithProgress(gui, choice, *path, hook);
+        else
+            rc = FileSaveTo(gui.op, gui.config, gui.record, choice, std::string(), localTimeNow());
+    }
 
     if (timerWasActive && gui.app.linkStatus >= 0)
         timer->start();

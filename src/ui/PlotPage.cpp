@@ -86,6 +86,7 @@ void alignHeader(Graph* graph)
 int SetupPlotScreen(GuiContext& gui)
 {
     MainWindow& w = gui.window;
+    const DataSetScope dataSet(gui.record);
     Ring* choice = w.ring(Ctl::PLOTDATA);
     choice->clear();
     for (const PlotChoice& c : plotChoices(gui.record))
@@ -104,6 +105,7 @@ void PlotData(GuiContext& gui)
     MainWindow& w = gui.window;
     if (nothingLoaded(w))
         return;
+    const DataSetScope dataSet(gui.record);
     Graph* graph = w.graph(Ctl::DATAPLOT);
     QCustomPlot* plot = graph->plot();
     const int value = w.ring(Ctl::PLOTDATA)->value().toInt();
@@ -175,8 +177,9 @@ void help(GuiContext& gui)
 int FILESELECT(GuiContext& gui, const FileReadHooks& hooks)
 {
     // The re-processing dialogue lays the Connect page out for the raw file's type,
-    // which gives the data set in memory that type's geometry and side; a read that
-    // fails (a missing calibration file) leaves the data set as it was.
+    // which writes that type's geometry and side into the record's fields; a read
+    // that fails (a missing calibration file) leaves them as they were. The data
+    // set in memory keeps its own layout either way (DataSetScope).
     TestRecord& r = gui.record;
     const DeviceType type = r.deviceType;
     const int leds = r.ledCount, coords = r.coordsPerLed, ambient = r.ambientCount;
