@@ -416,7 +416,7 @@ TEST(PlotTrajectory, RibXYWithRangeOutlineAndMirroring)
         double firstV;
     } sides[] = {{"Right Side", -93.5, -90}, {"RIGHT SIDE", 93.5, 90}, {"Left Side", 93.5, 90}};
     for (const auto& s : sides) {
-        p.record.directionLabel = s.label;
+        p.record.dataSet.directionLabel = s.label;  // the side the data set was recorded with
         ui::PlotData(p.gui);
         EXPECT_DOUBLE_EQ(p.trace(0, true)[0], s.firstH) << s.label;
         EXPECT_DOUBLE_EQ(p.trace(0)[0], s.firstV) << s.label;
