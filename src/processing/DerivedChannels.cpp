@@ -2,7 +2,6 @@
 #include "processing/DerivedChannels.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 
 #include "processing/CalcChannelOffsets.h"
@@ -40,20 +39,7 @@ bool WorldSidDerivedChannels(TestRecord& record, bool useMmeIrtChannelNames, std
     // The length change's traces of every LED, gathered from the converted rows
     // (noting the LEDs with an error marker) and filtered before the widening.
     TraceLanes lanes;
-    lanes.prepare(record, n, pool);
-    const std::size_t stride = static_cast<std::size_t>(oldColumns);
-    std::atomic<std::uint32_t> markedLeds{0};
-    forRanges(pool, n, [&](int from, int to) {
-        std::uint32_t found = 0;
-        for (int i = from; i < to; ++i) {
-            const float* row = record.samples.data() + static_cast<std::size_t>(i) * stride;
-            found |= markedLedsOfRow(row, leds);
-            lanes.gather(row, static_cast<std::size_t>(i), leds);
-        }
-        markedLeds.fetch_or(found, std::memory_order_relaxed);
-    });
-    const std::uint32_t marked = markedLeds.load();
-    lanes.filter(n, pool);
+    const std::uint32_t marked = lanes.gatherAndFilter(record, n, oldColumns, leds, pool);
 
     // One widening writes both families as if every sample were good; the ribs
     // and LEDs with bad samples are done again through their bad-run tables.

@@ -2,6 +2,7 @@
 #include "processing/DerivedKernels.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "processing/Butfilt.h"
 #include "processing/DerivedColumns.h"
@@ -125,6 +126,25 @@ void TraceLanes::prepare(TestRecord& record, int n, ThreadPool* pool)
     lanes = record.workSamples.data();
     for (int c = 0; c < Channels; ++c)
         laneOf[c] = blockValues * static_cast<std::size_t>(c / width) + c % width;
+}
+
+std::uint32_t TraceLanes::gatherAndFilter(TestRecord& record, int n, int columns, const LedGeometry (&leds)[Leds],
+                                          ThreadPool* pool)
+{
+    prepare(record, n, pool);
+    const std::size_t stride = static_cast<std::size_t>(columns);
+    std::atomic<std::uint32_t> markedLeds{0};
+    forRanges(pool, n, [&](int from, int to) {
+        std::uint32_t found = 0;
+        for (int i = from; i < to; ++i) {
+            const float* samplesRow = record.samples.data() + static_cast<std::size_t>(i) * stride;
+            found |= markedLedsOfRow(samplesRow, leds);
+            gather(samplesRow, static_cast<std::size_t>(i), leds);
+        }
+        markedLeds.fetch_or(found, std::memory_order_relaxed);
+    });
+    filter(n, pool);
+    return markedLeds.load();
 }
 
 void TraceLanes::filter(int n, ThreadPool* pool) const

@@ -125,6 +125,10 @@ struct TraceLanes {
     }
     // Filters every block with class 600, on the pool's workers.
     void filter(int n, ThreadPool* pool) const;
+    // prepare, gather from the record's first n rows of `columns` values (noting the
+    // LEDs that show an error marker anywhere) and filter: the LEDs with a marker.
+    std::uint32_t gatherAndFilter(TestRecord& record, int n, int columns, const LedGeometry (&leds)[Leds],
+                                  ThreadPool* pool);
     // Writes the length change of row i into the widened row, 0 for the LEDs in `marked`.
     void writeLengthChanges(float* widenedRow, std::size_t i, const LedGeometry (&leds)[Leds],
                             std::uint32_t marked) const

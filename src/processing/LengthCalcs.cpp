@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processing/LengthCalcs.h"
 
-#include <atomic>
 #include <cstdint>
 
 #include "processing/BuildErrorCodeTable.h"
@@ -47,20 +46,7 @@ bool LengthCalcs(TestRecord& record, std::vector<double>& filterWork, ThreadPool
     // over the rows, which also notes the LEDs that show an error marker anywhere;
     // then filtered, all channels at once.
     TraceLanes lanes;
-    lanes.prepare(record, n, pool);
-    const std::size_t stride = static_cast<std::size_t>(oldColumns);
-    std::atomic<std::uint32_t> markedLeds{0};
-    forRanges(pool, n, [&](int from, int to) {
-        std::uint32_t found = 0;
-        for (int i = from; i < to; ++i) {
-            const float* row = record.samples.data() + static_cast<std::size_t>(i) * stride;
-            found |= markedLedsOfRow(row, leds);
-            lanes.gather(row, static_cast<std::size_t>(i), leds);
-        }
-        markedLeds.fetch_or(found, std::memory_order_relaxed);
-    });
-    const std::uint32_t marked = markedLeds.load();
-    lanes.filter(n, pool);
+    const std::uint32_t marked = lanes.gatherAndFilter(record, n, oldColumns, leds, pool);
 
     // The widening writes the length change of the LEDs without a bad sample;
     // the others start at 0.
