@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CliOperator.h"
+#include "Run.h"
 #include "Commands.h"
 #include "config/ReadINIfile.h"
 #include "device/Device.h"
@@ -27,21 +28,6 @@ struct LinkOptions {
     int postMs = -1;    // -1: the configuration's "Data After Trigger"
     double timeoutS = 0;  // wait: 0 waits as long as it takes
     bool ignoreLedErrors = false;
-};
-
-// Everything one command run needs, as main owns it in the window.
-struct Run {
-    // Qt's serial port wants an application object, as the window has one.
-    int qtArgc = 1;
-    char qtName[11] = "torvan-cli";
-    char* qtArgv[2] = {qtName, nullptr};
-    QCoreApplication qt{qtArgc, qtArgv};
-
-    AppState app;
-    CliOperator op{true};
-    Config config;
-    DeviceInfo info;
-    TestRecord record;
 };
 
 void addLinkOptions(CLI::App* sub, LinkOptions& o)

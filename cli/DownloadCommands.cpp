@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CliOperator.h"
+#include "Run.h"
 #include "Commands.h"
 #include "Options.h"
 #include "config/ReadINIfile.h"
@@ -37,21 +38,6 @@ struct DownloadOptions {
     std::string position;    // empty: the window's first choice for the type
     std::string calDir;
     std::optional<LocalTime> timestamp;
-};
-
-struct Run {
-    // Qt's serial port wants an application object, as the window has one.
-    int qtArgc = 1;
-    char qtName[11] = "torvan-cli";
-    char* qtArgv[2] = {qtName, nullptr};
-    QCoreApplication qt{qtArgc, qtArgv};
-
-    AppState app;
-    CliOperator op{true};
-    Config config;
-    DeviceInfo info;
-    TestRecord record;
-    ConversionState conversion;
 };
 
 // Opens the link as the Connect button does; the status, or -1 after the popup.
