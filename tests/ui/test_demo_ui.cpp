@@ -12,7 +12,7 @@
 #include <numbers>
 #include <qcustomplot.h>
 
-#include "TempFolder.h"
+#include "WindowRig.h"
 #include "device/Service.h"
 #include "app/RemainingCallbacks.h"
 #include "app/ServiceCommands.h"
@@ -36,61 +36,25 @@ using ui::Ctl;
 
 namespace {
 
-struct Rig {
-    sim::Simulator sim;
-    AppState app;
-    Config config;
-    TestRecord record;
-    DeviceInfo info;
-    torvan::testing::FakeOperator op;
-    ui::MainWindow w;
-    ui::GuiContext gui{w, app, config, record, info, op, {}};
-    torvan::testing::TempFolder dir;
-    app::TnMain tn{gui, dir.path};
+struct Rig : torvan::testing::WindowRig {
     ui::PlotPage plotPage{gui};
     app::RemainingCallbacks rc{gui};
     int passes = 0;
 
-    static sim::SimulatorOptions options(int n, const std::function<void(sim::SimulatorOptions&)>& configure)
-    {
-        sim::SimulatorOptions o;
-        o.address = "127.0.0." + std::to_string(n);
-        o.log = false;
-        o.timeScale = 100.0;
-        o.loaderIdleMs = 60;
-        if (configure)
-            configure(o);
-        return o;
-    }
-
-    explicit Rig(int n, const std::function<void(sim::SimulatorOptions&)>& configure = {})
-        : sim(options(n, configure))
+    explicit Rig(int n, const Configure& configure = {})
+        : WindowRig(n, [](sim::SimulatorOptions& o) { o.loaderIdleMs = 60; }, configure)
     {
         dir.write("isotestobject.txt", "D - Driver dummy\r\nP - Passenger dummy\r\nV - Vehicle\r\n");
         app::restoreTestObjects(w, dir.path);
-        app::wireServiceHooks(gui);
-        tn.quitOnClose = false;
         tn.wire();
         plotPage.wire();
         rc.wire();
-        w.string(Ctl::IPADDRESS)->setText(QString::fromStdString(sim.initialOptions().address));
     }
     ~Rig()
     {
+        // Loops still flagged would go on polling the link being closed.
         app.demoRunning = 0;
         app.ioCheckRunning = 0;
-        Disconnect(app);
-        sim.stop();
-    }
-
-    ::testing::AssertionResult connect()
-    {
-        if (!sim.start())
-            return ::testing::AssertionFailure() << "simulator: " << sim.lastError();
-        tn.CONNECT_BUT();
-        if (app.linkStatus < 0)
-            return ::testing::AssertionFailure() << "not connected";
-        return ::testing::AssertionSuccess();
     }
 
     // Runs `step(pass)` at each pass of a running loop (pass 0: before the first).

@@ -14,7 +14,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "TempFolder.h"
+#include "WindowRig.h"
 #include "app/ServiceCommands.h"
 #include "app/TnMain.h"
 #include "device/Device.h"
@@ -38,57 +38,17 @@ std::string code10(const char* side, int i)
     return std::string(side) + (i < 10 ? "0" : "") + std::to_string(i) + " SIDE  ";  // 10 characters
 }
 
-struct Rig {
-    sim::Simulator sim;
-    AppState app;
-    Config config;
-    TestRecord record;
-    DeviceInfo info;
-    torvan::testing::FakeOperator op;
-    ui::MainWindow w;
-    ui::GuiContext gui{w, app, config, record, info, op, {}};
-    torvan::testing::TempFolder dir;
-    app::TnMain tn{gui, dir.path};
+struct Rig : torvan::testing::WindowRig {
     ui::ServicePanel panel{gui, dir.path};
 
-    static sim::SimulatorOptions options(int n, const std::function<void(sim::SimulatorOptions&)>& configure)
-    {
-        sim::SimulatorOptions o;
-        o.address = "127.0.0." + std::to_string(n);
-        o.log = false;
-        o.timeScale = 100.0;
-        if (configure)
-            configure(o);
-        return o;
-    }
-
-    explicit Rig(int n, const std::function<void(sim::SimulatorOptions&)>& configure = {})
-        : sim(options(n, configure))
+    explicit Rig(int n, const Configure& configure = {}) : WindowRig(n, {}, configure)
     {
         for (int i = 0; i < 18; ++i) {
             config.wsidLeftCodes[static_cast<std::size_t>(i)] = code10("L", i);
             config.wsidRightCodes[static_cast<std::size_t>(i)] = code10("R", i);
         }
-        app::wireServiceHooks(gui);
-        tn.quitOnClose = false;
         tn.wire();
         panel.wire();
-        w.string(Ctl::IPADDRESS)->setText(QString::fromStdString(sim.initialOptions().address));
-    }
-    ~Rig()
-    {
-        Disconnect(app);
-        sim.stop();
-    }
-
-    ::testing::AssertionResult connect()
-    {
-        if (!sim.start())
-            return ::testing::AssertionFailure() << "simulator: " << sim.lastError();
-        tn.CONNECT_BUT();
-        if (app.linkStatus < 0)
-            return ::testing::AssertionFailure() << "not connected";
-        return ::testing::AssertionSuccess();
     }
 
     ui::LedTable* table() const { return w.ledTable(); }

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-#include "TempFolder.h"
+#include "WindowRig.h"
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
@@ -33,58 +33,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Rig {
-    sim::Simulator sim;
-    AppState app;
-    Config config;
-    TestRecord record;
-    DeviceInfo info;
-    torvan::testing::FakeOperator op;
-    ui::MainWindow w;
-    ui::GuiContext gui{w, app, config, record, info, op, {}};
-    torvan::testing::TempFolder dir;
-    app::TnMain tn{gui, dir.path};
-
-    static sim::SimulatorOptions options(int n, const std::function<void(sim::SimulatorOptions&)>& configure)
-    {
-        sim::SimulatorOptions o;
-        o.address = "127.0.0." + std::to_string(n);
-        o.log = false;
-        o.timeScale = 100.0;
-        o.eraseSectors = 4;
-        o.eraseSectorMs = 100.0;
-        if (configure)
-            configure(o);
-        return o;
-    }
-
-    explicit Rig(int n, const std::function<void(sim::SimulatorOptions&)>& configure = {})
-        : sim(options(n, configure))
+struct Rig : torvan::testing::WindowRig {
+    explicit Rig(int n, const Configure& configure = {})
+        : WindowRig(n, [](sim::SimulatorOptions& o) { o.eraseSectors = 4; o.eraseSectorMs = 100.0; }, configure)
     {
         // As start-up leaves the window.
         dir.write("isotestobject.txt", "D - Driver dummy\r\nP - Passenger dummy\r\nV - Vehicle\r\n");
         app::restoreTestObjects(w, dir.path);
-        app::wireServiceHooks(gui);
-        tn.quitOnClose = false;
         tn.stayWaitMs = 0;
         tn.erasePollMs = 20;
         tn.wire();
-        w.string(Ctl::IPADDRESS)->setText(QString::fromStdString(sim.initialOptions().address));
-    }
-    ~Rig()
-    {
-        Disconnect(app);
-        sim.stop();
-    }
-
-    ::testing::AssertionResult connect()
-    {
-        if (!sim.start())
-            return ::testing::AssertionFailure() << "simulator: " << sim.lastError();
-        tn.CONNECT_BUT();
-        if (app.linkStatus < 0)
-            return ::testing::AssertionFailure() << "not connected";
-        return ::testing::AssertionSuccess();
     }
 
     // Ticks the status timer until the workflow reaches `status`.

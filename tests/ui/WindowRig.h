@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The real window, wired to TnMain as main wires it, with a simulated instrument
+// on 127.0.0.n: what the window tests drive. Derived rigs add their pages and
+// call tn.wire() (and their own wire()) once their settings are made.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "TempFolder.h"
+#include "app/ServiceCommands.h"
+#include "app/TnMain.h"
+#include "device/Device.h"
+#include "sim/Simulator.h"
+#include "support/FakeOperator.h"
+#include "ui/MainWindow.h"
+#include "ui/Widgets.h"
+
+namespace torvan::testing {
+
+struct WindowRig {
+    using Configure = std::function<void(sim::SimulatorOptions&)>;
+
+    sim::Simulator sim;
+    AppState app;
+    Config config;
+    TestRecord record;
+    DeviceInfo info;
+    FakeOperator op;
+    ui::MainWindow w;
+    ui::GuiContext gui{w, app, config, record, info, op, {}};
+    TempFolder dir;
+    app::TnMain tn{gui, dir.path};
+
+    // The simulator on 127.0.0.n at a hundred times real time, quiet, with the
+    // rig's own settings and then the test's.
+    static sim::SimulatorOptions options(int n, const Configure& rigSettings, const Configure& testSettings)
+    {
+        sim::SimulatorOptions o;
+        o.address = "127.0.0." + std::to_string(n);
+        o.log = false;
+        o.timeScale = 100.0;
+        if (rigSettings)
+            rigSettings(o);
+        if (testSettings)
+            testSettings(o);
+        return o;
+    }
+
+    WindowRig(int n, const Configure& rigSettings, const Configure& testSettings)
+        : sim(options(n, rigSettings, testSettings))
+    {
+        app::wireServiceHooks(gui);
+        tn.quitOnClose = false;
+        w.string(ui::Ctl::IPADDRESS)->setText(QString::fromStdString(sim.initialOptions().address));
+    }
+    ~WindowRig()
+    {
+        Disconnect(app);
+        sim.stop();
+    }
+    WindowRig(const WindowRig&) = delete;
+    WindowRig& operator=(const WindowRig&) = delete;
+
+    // Starts the simulator and presses CONNECT.
+    ::testing::AssertionResult connect()
+    {
+        if (!sim.start())
+            return ::testing::AssertionFailure() << "simulator: " << sim.lastError();
+        tn.CONNECT_BUT();
+        if (app.linkStatus < 0)
+            return ::testing::AssertionFailure() << "not connected";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+}  // namespace torvan::testing
