@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestFolder.h"
+
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 
@@ -23,18 +25,7 @@ class WorkFolder {
 public:
     WorkFolder()
     {
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "torvan_cli_";
-        if (info)
-            name += std::string(info->test_suite_name()) + "_" + info->name();
-        name += "_" + std::to_string(counter++);
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+        path_ = torvan::testing::freshTestFolder("torvan_cli_");
         for (const char* f : {"Torvan_6_0.ini", "isotestobject.txt"})
             std::filesystem::copy_file(std::filesystem::path(TORVAN_SOURCE_DIR) / "templates" / f, path_ / f);
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestFolder.h"
+
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -22,18 +24,7 @@ class TempDir {
 public:
     TempDir()
     {
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "torvan_read_";
-        if (info)
-            name += std::string(info->test_suite_name()) + "_" + info->name();
-        name += "_" + std::to_string(counter++);
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+        path_ = freshTestFolder("torvan_read_");
     }
     ~TempDir() { std::filesystem::remove_all(path_); }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
