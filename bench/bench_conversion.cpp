@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "QuietOperator.h"
 #include "common/Operator.h"
 #include "processing/ConvertWorldsidData.h"
 #include "processing/ThreadPool.h"
@@ -25,20 +26,6 @@ constexpr int Samples = 250'000;
 constexpr int PulsePeriod = 5000;  // samples
 constexpr int PulseStart = 50;
 constexpr int PulseLength = 600;
-
-class QuietOperator : public Operator {
-public:
-    void message(std::string_view, std::string_view) override {}
-    bool confirm(std::string_view, std::string_view) override { return true; }
-    int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
-    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return std::nullopt; }
-    std::optional<std::string> selectFile(const FileDialogRequest&) override { return std::nullopt; }
-    void progressOpen(std::string_view, std::string_view) override {}
-    void progressUpdate(int) override {}
-    void progressClose() override {}
-    void statusText(std::string_view, Rgb) override {}
-    void processEvents() override {}
-};
 
 struct Fixture {
     Calibration cal;
@@ -88,7 +75,7 @@ double plainRate = 0.0;  // samples per second of the baseline, measured first
 double convertOnce(ConversionPath path, ThreadPool* pool)
 {
     Fixture& f = fixture();
-    QuietOperator op;
+    QuietOperator op{true};
     ConversionState conversion;
     ConversionOptions options;
     options.path = path;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "QuietOperator.h"
 #include "device/Device.h"
 #include "sim/Simulator.h"
 
@@ -25,25 +26,6 @@ constexpr int Words = 120;
 constexpr int WindowStartMs = 0;
 constexpr int WindowStopMs = Records / 10;  // 10 kHz
 constexpr char Address[] = "127.0.0.140";
-
-// An operator that shows nothing and counts nothing: the GUI's cost is not ours to measure.
-class QuietOperator : public torvan::Operator {
-public:
-    void message(std::string_view title, std::string_view text) override
-    {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
-                     text.data());
-    }
-    bool confirm(std::string_view, std::string_view) override { return false; }
-    int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
-    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return {}; }
-    std::optional<std::string> selectFile(const torvan::FileDialogRequest&) override { return {}; }
-    void progressOpen(std::string_view, std::string_view) override {}
-    void progressUpdate(int) override {}
-    void progressClose() override {}
-    void statusText(std::string_view, torvan::Rgb) override {}
-    void processEvents() override {}
-};
 
 void downloadWithTheProgram(benchmark::State& state)
 {

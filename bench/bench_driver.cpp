@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "QuietOperator.h"
 #include "device/Device.h"
 #include "processing/ConvertWorldsidData.h"
 #include "processing/DerivedChannels.h"
@@ -35,24 +36,6 @@ const char* const CalDate = "01-15-2026";
 const char* const Label = "Left Side";
 // Worker threads of the conversion (0: one per hardware thread); --threads=N.
 unsigned conversionThreads = 0;
-
-class QuietOperator : public Operator {
-public:
-    void message(std::string_view title, std::string_view text) override
-    {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
-                     static_cast<int>(text.size()), text.data());
-    }
-    bool confirm(std::string_view, std::string_view) override { return false; }
-    int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
-    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return {}; }
-    std::optional<std::string> selectFile(const FileDialogRequest&) override { return {}; }
-    void progressOpen(std::string_view, std::string_view) override {}
-    void progressUpdate(int) override {}
-    void progressClose() override {}
-    void statusText(std::string_view, Rgb) override {}
-    void processEvents() override {}
-};
 
 // A raw download as the instrument sends it: a crash pulse after the trigger,
 // at rest for the rest of the recording, with sensor noise.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "QuietOperator.h"
 #include "config/Config.h"
 #include "files/CsvWriter.h"
 #include "files/ExportTime.h"
@@ -33,22 +34,6 @@ namespace {
 constexpr int Rows = 250'000;
 constexpr int Columns = 91;
 const LocalTime Stamp{2026, 12, 31, 12, 0, 0};
-
-// Export to fresh folders raises no popup; anything else would be a failure.
-class SilentOperator : public Operator {
-public:
-    void message(std::string_view, std::string_view) override { ++messages; }
-    bool confirm(std::string_view, std::string_view) override { return false; }
-    int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
-    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return std::nullopt; }
-    std::optional<std::string> selectFile(const FileDialogRequest&) override { return std::nullopt; }
-    void progressOpen(std::string_view, std::string_view) override {}
-    void progressUpdate(int) override {}
-    void progressClose() override {}
-    void statusText(std::string_view, Rgb) override {}
-    void processEvents() override {}
-    int messages = 0;
-};
 
 std::string twoDigit(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -278,7 +263,7 @@ void BM_IsoProjectWriter(benchmark::State& state)
     for (auto _ : state) {
         fs::remove_all(workFolder() / "P");
         r.filePath = (workFolder() / "P.MME").string();
-        SilentOperator op;
+        QuietOperator op;
         const auto t0 = std::chrono::steady_clock::now();
         if (FileSave_ISO(op, r, r.filePath.rfind('.'), r.startTimeMs, 0, Stamp) != 0)
             state.SkipWithError("ISO writer failed");

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "QuietOperator.h"
 #include "device/Device.h"
 #include "device/Service.h"
 #include "sim/Simulator.h"
@@ -20,22 +21,9 @@ namespace {
 constexpr char Address[] = "127.0.3.241";
 constexpr int PassesPerIteration = 200;
 
-class QuietOperator : public torvan::Operator {
+// The live display's event processing: the window's own, then the pass count.
+class LiveOperator : public QuietOperator {
 public:
-    void message(std::string_view title, std::string_view text) override
-    {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
-                     text.data());
-    }
-    bool confirm(std::string_view, std::string_view) override { return false; }
-    int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
-    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return {}; }
-    std::optional<std::string> selectFile(const torvan::FileDialogRequest&) override { return {}; }
-    void progressOpen(std::string_view, std::string_view) override {}
-    void progressUpdate(int) override {}
-    void progressClose() override {}
-    void statusText(std::string_view, torvan::Rgb) override {}
-    // The live display's event processing: the window's own, then the pass count.
     void processEvents() override
     {
         QApplication::processEvents();
@@ -48,7 +36,7 @@ public:
 
 struct Connected {
     torvan::AppState app;
-    QuietOperator op;
+    LiveOperator op;
     bool ok = false;
     Connected()
     {

@@ -17,6 +17,7 @@
 #include <map>
 #include <qcustomplot.h>
 
+#include "QuietOperator.h"
 #include "ui/Graph.h"
 #include "ui/MainWindow.h"
 #include "ui/PlotData.h"
@@ -31,21 +32,6 @@ namespace {
 constexpr int Rows = 600000;
 constexpr int Width = 1200;
 constexpr int Height = 700;
-
-// Nothing here asks the operator anything.
-class QuietOperator : public Operator {
-public:
-    void message(std::string_view, std::string_view) override {}
-    bool confirm(std::string_view, std::string_view) override { return false; }
-    int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
-    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return std::nullopt; }
-    std::optional<std::string> selectFile(const FileDialogRequest&) override { return std::nullopt; }
-    void progressOpen(std::string_view, std::string_view) override {}
-    void progressUpdate(int) override {}
-    void progressClose() override {}
-    void statusText(std::string_view, Rgb) override {}
-    void processEvents() override {}
-};
 
 // One window with the largest Hybrid III 50th data set in memory.
 struct Scene {

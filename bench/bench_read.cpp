@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "QuietOperator.h"
 #include "common/Operator.h"
 #include "config/Config.h"
 #include "files/FileSave.h"
@@ -23,26 +24,6 @@
 namespace {
 
 using namespace torvan;
-
-// A silent operator: the benchmark expects no popup.
-class QuietOperator : public Operator {
-public:
-    int popups = 0;
-    void message(std::string_view t, std::string_view x) override
-    {
-        ++popups;
-        std::fprintf(stderr, "%.*s: %.*s\n", int(t.size()), t.data(), int(x.size()), x.data());
-    }
-    bool confirm(std::string_view, std::string_view) override { return false; }
-    int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
-    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return {}; }
-    std::optional<std::string> selectFile(const FileDialogRequest&) override { return {}; }
-    void progressOpen(std::string_view, std::string_view) override {}
-    void progressUpdate(int) override {}
-    void progressClose() override {}
-    void statusText(std::string_view, Rgb) override {}
-    void processEvents() override {}
-};
 
 std::filesystem::path benchFolder()
 {
