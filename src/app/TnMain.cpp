@@ -269,22 +269,20 @@ std::string hexAddress(const char* prefix, int address)
 }
 }  // namespace
 
-int TnMain::RAMTEST()
+int TnMain::memoryTest(int (*test)(AppState&, Operator&), const char* title, const char* ok, const char* failedAt)
 {
     const Busy busy(busy_);
     stopIoCheck();
-    const int a = RamTest(gui_.app, gui_.op);
-    gui_.op.message("Ram Check", a == 0 ? std::string("Ram is OK") : hexAddress("Ram Failed at address ", a));
+    const int a = test(gui_.app, gui_.op);
+    gui_.op.message(title, a == 0 ? std::string(ok) : hexAddress(failedAt, a));
     return 0;
 }
 
+int TnMain::RAMTEST() { return memoryTest(RamTest, "Ram Check", "Ram is OK", "Ram Failed at address "); }
+
 int TnMain::FLASHTEST()
 {
-    const Busy busy(busy_);
-    stopIoCheck();
-    const int a = FlashTest(gui_.app, gui_.op);
-    gui_.op.message("Flash Check", a == 0 ? std::string("Flash is OK") : hexAddress("Flash Failed at address ", a));
-    return 0;
+    return memoryTest(FlashTest, "Flash Check", "Flash is OK", "Flash Failed at address ");
 }
 
 int TnMain::SDCARDTEST()

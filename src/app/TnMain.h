@@ -95,6 +95,8 @@ public:
 private:
     void discardCablePanel();
     void stopIoCheck();
+    // The RAM and flash self-tests: the test, then its popup ("... at address" in hex).
+    int memoryTest(int (*test)(AppState&, Operator&), const char* title, const char* ok, const char* failedAt);
     int ledErrorCount();
 
     // Marks a callback as running: the status timer must not run inside one (a
