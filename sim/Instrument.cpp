@@ -69,13 +69,15 @@ void Instrument::advance()
         spanStop_ = static_cast<int>(armStop_);
     }
     if (phase_ == Phase::Triggered) {
-        double end = trigAt_ + static_cast<double>(armPost_);
-        if (armStop_ > 0) end = std::min(end, armAt_ + static_cast<double>(armStop_));
-        if (now >= end) {
+        // The span after the trigger is kept as a length of its own: taking it back
+        // out of (trigger + length) can lose a bit and turn 2000 ms into 1999.
+        double after = static_cast<double>(armPost_);
+        if (armStop_ > 0) after = std::min(after, armAt_ + static_cast<double>(armStop_) - trigAt_);
+        if (now >= trigAt_ + after) {
             phase_ = Phase::Idle;
             idleStatus_ = 3;
             spanStart_ = armStop_ > 0 ? -static_cast<int>(std::floor(trigAt_ - armAt_)) : -o_.preTriggerMs;
-            spanStop_ = static_cast<int>(std::floor(end - trigAt_));
+            spanStop_ = static_cast<int>(std::floor(after));
         }
     }
 }
