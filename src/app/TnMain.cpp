@@ -162,13 +162,18 @@ int TnMain::LED_TABLE(int row, int column)
     return 0;
 }
 
-int TnMain::SAVE_LED_INFO()
+bool TnMain::idleOrRecorded()
 {
-    const Busy busy(busy_);
     const int status = CheckStatus(gui_.app, gui_.op);
     if (status == -2)
         ui::CtrlScreens(gui_);
-    if (status == 0 || status == 3)
+    return status == 0 || status == 3;
+}
+
+int TnMain::SAVE_LED_INFO()
+{
+    const Busy busy(busy_);
+    if (idleOrRecorded())
         SetLedInfo(gui_);
     return 0;
 }
@@ -177,10 +182,7 @@ int TnMain::CANCEL_LED_CHANGES()
 {
     const Busy busy(busy_);
     ui::MainWindow& w = gui_.window;
-    const int status = CheckStatus(gui_.app, gui_.op);
-    if (status == -2)
-        ui::CtrlScreens(gui_);
-    if (status != 0 && status != 3)
+    if (!idleOrRecorded())
         return 0;
     GetLedInfo(gui_);
     ui::LedTable* t = w.ledTable();
@@ -200,10 +202,7 @@ int TnMain::GET_CUR_POS()
 {
     const Busy busy(busy_);
     ui::MainWindow& w = gui_.window;
-    const int status = CheckStatus(gui_.app, gui_.op);
-    if (status == -2)
-        ui::CtrlScreens(gui_);
-    if (status != 0 && status != 3)
+    if (!idleOrRecorded())
         return 0;
     std::array<double, MaxLivePositions> values{};
     int count = 0;
@@ -410,10 +409,7 @@ int TnMain::ERASE_BUT()
     Operator& op = gui_.op;
     if (!op.confirm(text::EraseTitle, text::EraseQuestion))
         return 0;
-    const int status = CheckStatus(app, op);
-    if (status == -2)
-        ui::CtrlScreens(gui_);
-    if (status != 0 && status != 3)
+    if (!idleOrRecorded())
         return 0;
     int result = Erase(app, op);
     if (result == 0)
@@ -463,10 +459,7 @@ int TnMain::ARM_BUT()
         return 0;
     }
     // 3.
-    const int status = CheckStatus(app, op);
-    if (status == -2)
-        ui::CtrlScreens(gui_);
-    if (status != 0 && status != 3)
+    if (!idleOrRecorded())
         return 0;
     // 4. LEDs the sensors do not see report all coordinates equal.
     if (const int errors = ledErrorCount(); errors != 0) {
@@ -499,10 +492,7 @@ int TnMain::CIRC_LIN_BUT()
 {
     const Busy busy(busy_);
     ui::MainWindow& w = gui_.window;
-    const int status = CheckStatus(gui_.app, gui_.op);
-    if (status == -2)
-        ui::CtrlScreens(gui_);
-    if (status != 0 && status != 3)
+    if (!idleOrRecorded())
         return 0;
     const bool linear = w.switchCtl(Ctl::CIRC_LIN_BUT)->isOn();
     w.setShown(Ctl::TSTOP, linear);
@@ -530,10 +520,7 @@ int TnMain::DOWNLOAD_BUT()
 {
     const Busy busy(busy_);
     ui::MainWindow& w = gui_.window;
-    const int status = CheckStatus(gui_.app, gui_.op);
-    if (status == -2)
-        ui::CtrlScreens(gui_);
-    if (status != 0 && status != 3)
+    if (!idleOrRecorded())
         return 0;
     if (w.isShown(Ctl::SAVE_LED_INFO)) {
         gui_.op.message(text::SaveLedsTitle, text::SaveLeds);
@@ -550,10 +537,7 @@ int TnMain::RAWDOWNLOAD()
     const Busy busy(busy_);
     ui::MainWindow& w = gui_.window;
     AppState& app = gui_.app;
-    const int status = CheckStatus(app, gui_.op);
-    if (status == -2)
-        ui::CtrlScreens(gui_);
-    if (status != 0 && status != 3)
+    if (!idleOrRecorded())
         return 0;
     if (app.ioCheckRunning) {
         app.ioCheckRunning = 0;

@@ -95,6 +95,9 @@ public:
 private:
     void discardCablePanel();
     void stopIoCheck();
+    // Asks the instrument's status (a lost link lays the screens out as
+    // disconnected) and says whether it is idle or holds a recording (0 or 3).
+    bool idleOrRecorded();
     // The RAM and flash self-tests: the test, then its popup ("... at address" in hex).
     int memoryTest(int (*test)(AppState&, Operator&), const char* title, const char* ok, const char* failedAt);
     int ledErrorCount();
