@@ -21,6 +21,7 @@
 #include "app/TnMain.h"
 #include "config/ReadINIfile.h"
 #include "sim/Simulator.h"
+#include "ShotSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/QtOperator.h"
 #include "ui/ServicePanel.h"
@@ -28,6 +29,7 @@
 #include "ui/Widgets.h"
 
 using namespace torvan;
+using torvan::shots::saveScreen;
 using ui::Ctl;
 
 namespace {
@@ -59,13 +61,6 @@ public:
     std::function<void()> onEvents;
     std::function<void(int)> onProgress;
 };
-
-void saveScreen(const QWidget& window, const QString& path)
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0, 0, 0, window.frameGeometry().right() + 1, window.frameGeometry().bottom() + 1)
-            .save(path);
-}
 
 struct Shot {
     std::string type;

@@ -20,6 +20,7 @@
 #include "device/Service.h"
 #include "config/ReadINIfile.h"
 #include "sim/Simulator.h"
+#include "ShotSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/ServicePanel.h"
 #include "ui/Style.h"
@@ -27,6 +28,8 @@
 #include "ui/Widgets.h"
 
 using namespace torvan;
+using torvan::shots::pump;
+using torvan::shots::saveScreen;
 using ui::Ctl;
 
 namespace {
@@ -52,16 +55,6 @@ public:
     }
     std::function<void()> onEvents;
 };
-
-void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
 
 // Connects the window to a simulated instrument, opens the Diagnostics page and
 // runs the I/O check until its numerics have been refreshed, then saves the page.
@@ -132,9 +125,7 @@ int shoot(const QString& out, const std::string& serial, const QString& name, in
         ui::WaitPanel wait(&window);
         wait.showNow();
         pump(300);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            screen->grabWindow(0, 0, 0, window.frameGeometry().right() + 1, window.frameGeometry().bottom() + 1)
-                .save(out + "/calibration-wait-panel.png");
+        saveScreen(window, out + "/calibration-wait-panel.png");
     }
     tn.CONNECT_BUT();
     simulator.stop();

@@ -18,6 +18,7 @@
 #include "app/TnMain.h"
 #include "config/ReadINIfile.h"
 #include "sim/Simulator.h"
+#include "ShotSupport.h"
 #include "ui/CablePanel.h"
 #include "ui/ExportPage.h"
 #include "ui/PlotPage.h"
@@ -27,6 +28,8 @@
 #include "ui/Widgets.h"
 
 using namespace torvan;
+using torvan::shots::pump;
+using torvan::shots::saveScreen;
 
 namespace {
 
@@ -59,16 +62,6 @@ public:
 private:
     ui::MainWindow& w_;
 };
-
-void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
 
 }  // namespace
 
@@ -142,9 +135,7 @@ int main(int argc, char** argv)
         // The panel is a window of its own: take the whole screen.
         tn.cablePanel()->move(window.geometry().center() - tn.cablePanel()->rect().center());
         pump(300);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            screen->grabWindow(0, 0, 0, window.frameGeometry().right() + 1, window.frameGeometry().bottom() + 1)
-                .save(out + "/" + prefix + "3-cable-panel.png");
+        saveScreen(window, out + "/" + prefix + "3-cable-panel.png");
         tn.STAY_CONN_BUTT();
     }
     save("3-armed");
