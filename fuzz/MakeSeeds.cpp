@@ -24,7 +24,7 @@
 #include "files/RawFile.h"
 #include "processing/TestRecord.h"
 #include "sim/Simulator.h"
-#include "sim/cal/ForwardModel.h"
+#include "support/RawDownload.h"
 
 using namespace torvan;
 namespace fs = std::filesystem;
@@ -142,25 +142,7 @@ std::string exported(const fs::path& work, const std::string& name, TestRecord r
 
 std::string rawDataFile(const fs::path& work, int frames)
 {
-    TestRecord r;
-    r.applyTypeGeometry(WorldSid);
-    r.resetTypeName();
-    const sim::ForwardModel model(WorldSid);
-    r.reserveRawWords(static_cast<std::size_t>(frames) * 120);
-    const sim::AmbientCounts ambient{300, 310, 320, 400, 410, 420};
-    for (int i = 0; i < frames; ++i)
-        model.frame(sim::ForwardModel::crashPulse(WorldSid, -10.0 + 0.1 * i, 30.0, 2.0, 40.0), ambient,
-                    r.rawWords.data() + static_cast<std::size_t>(i) * 120);
-    r.sampleCount = frames;
-    r.columnCount = 60;
-    r.startTimeMs = -10.0f;
-    r.serialNumber = "123";
-    r.calDate = "01-02-2025";
-    r.directionLabel = "Left Side";
-    r.testComment = "ATD-5";
-    r.testDate = "12-25-2018";
-    r.triggerMode = 1;
-    r.hasRawWords = 1;
+    TestRecord r = torvan::testing::rawCrashDownload(WorldSid, "Left Side", frames);
     fs::create_directories(work / "rdf");
     r.filePath = (work / "rdf" / "R.CSV").string();
     if (FileSave_Raw(r, r.calDate, "07:08:09") != 0)

@@ -18,6 +18,7 @@
 #include "sim/cal/CalibrationGenerator.h"
 #include "sim/cal/ForwardModel.h"
 #include "support/FakeOperator.h"
+#include "support/RawDownload.h"
 
 using namespace torvan;
 using torvan::testing::FakeOperator;
@@ -32,29 +33,7 @@ const LocalTime Now{2026, 12, 31, 7, 8, 9};
 // A raw WorldSID download: frames of the forward model over a crash pulse.
 TestRecord rawDownload(DeviceType type, const std::string& direction)
 {
-    TestRecord r;
-    r.applyTypeGeometry(type);
-    r.resetTypeName();
-    const sim::ForwardModel model(type, sim::variantForDirection(direction));
-    r.reserveRawWords(static_cast<std::size_t>(Rows) * 120);
-    const sim::AmbientCounts ambient{300, 310, 320, 400, 410, 420};
-    for (int i = 0; i < Rows; ++i) {
-        const double t = -10.0 + 0.1 * i;
-        model.frame(sim::ForwardModel::crashPulse(type, t, 30.0, 2.0, 40.0), ambient,
-                    r.rawWords.data() + static_cast<std::size_t>(i) * 120);
-    }
-    r.sampleCount = Rows;
-    r.columnCount = 60;
-    r.startTimeMs = -10.0f;
-    r.serialNumber = "123";
-    r.calDate = "01-02-2025";
-    r.directionLabel = direction;
-    r.testComment = "ATD-5";
-    r.testDate = "12-25-2018";
-    r.triggerMode = 1;
-    r.hasRawWords = 1;
-    r.rawFileSaved = 0;
-    return r;
+    return torvan::testing::rawCrashDownload(type, direction, Rows);
 }
 
 // The codes the LED table gives for test object 'D', position '0'.

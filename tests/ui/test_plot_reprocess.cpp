@@ -21,8 +21,8 @@
 #include "processing/IRTraccCalcs.h"
 #include "processing/LengthCalcs.h"
 #include "sim/cal/CalibrationGenerator.h"
-#include "sim/cal/ForwardModel.h"
 #include "support/FakeOperator.h"
+#include "support/RawDownload.h"
 #include "ui/ExportPage.h"
 #include "ui/Graph.h"
 #include "ui/LedTable.h"
@@ -42,26 +42,7 @@ const LocalTime Now{2026, 12, 31, 7, 8, 9};
 // does it (codes of test object 'D'), ready for its first export.
 TestRecord processedRawDownload(const Config& config, Operator& op, const std::string& calDir)
 {
-    TestRecord r;
-    r.applyTypeGeometry(WorldSid);
-    r.resetTypeName();
-    const sim::ForwardModel model(WorldSid, sim::variantForDirection("Left Side"));
-    r.reserveRawWords(static_cast<std::size_t>(Rows) * 120);
-    const sim::AmbientCounts ambient{300, 310, 320, 400, 410, 420};
-    for (int i = 0; i < Rows; ++i)
-        model.frame(sim::ForwardModel::crashPulse(WorldSid, -10.0 + 0.1 * i, 30.0, 2.0, 40.0), ambient,
-                    r.rawWords.data() + static_cast<std::size_t>(i) * 120);
-    r.sampleCount = Rows;
-    r.columnCount = 60;
-    r.startTimeMs = -10.0f;
-    r.serialNumber = "123";
-    r.calDate = "01-02-2025";
-    r.directionLabel = "Left Side";
-    r.testComment = "ATD-5";
-    r.testDate = "12-25-2018";
-    r.triggerMode = 1;
-    r.hasRawWords = 1;
-    r.rawFileSaved = 0;
+    TestRecord r = torvan::testing::rawCrashDownload(WorldSid, "Left Side", Rows);
     setRawFileCodes(r, [&](int led) { return composeWorldSidCodeCell(config, WorldSid, "Left Side", 'D', '0', led); });
     ConversionState state;
     ConversionOptions options;
