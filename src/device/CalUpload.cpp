@@ -85,7 +85,7 @@ int SendCal(AppState& app, Operator& op, std::string_view data, int rightSide, c
         return lost();
     std::string first, second;
     Parser("CALLOAD", reply, first, second);  // only the first field is looked at
-    if (service::contains(first, "OK")) {
+    if (contains(first, "OK")) {
         op.message("Cal Load Response", first);
         return 0;
     }

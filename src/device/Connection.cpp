@@ -160,4 +160,17 @@ int sendRcv(AppState& app, Operator& op, std::string& buffer)
     return -1;
 }
 
+Answer askInstrument(AppState& app, Operator& op, std::string command, std::string_view name,
+                     std::string_view rejectText, std::string& first, std::string& second)
+{
+    if (sendRcv(app, op, command) != 0)
+        return Answer::NotExchanged;
+    if (Parser(name, command, first, second) != 0) {
+        if (!rejectText.empty())
+            op.message(linktext::BadReplyTitle, rejectText);
+        return Answer::Rejected;
+    }
+    return Answer::Received;
+}
+
 }  // namespace torvan

@@ -39,6 +39,8 @@ int sendRcv(AppState& app, Operator& op, std::string& buffer);
 // Popup texts of the link.
 namespace linktext {
 inline constexpr std::string_view CommErrorTitle = "Communication Error";
+// The title under which a command shows a reply that is not its answer.
+inline constexpr std::string_view BadReplyTitle = "COMM ERROR";
 inline constexpr std::string_view LostText =
     "Connection to the Torvan has been lost.\n Try Reconnnecting\nCheck Torvan power or reboot the Torvan";
 inline constexpr std::string_view ContinueText =
@@ -49,5 +51,16 @@ inline constexpr std::string_view SyncText = "could not synch with Torvan";
 
 // Shows the lost-connection popup and closes the link (what sendRcv does on -2).
 void reportLostLink(AppState& app, Operator& op);
+
+// What became of one command: answered; not exchanged (sendRcv failed and has
+// shown its popup); or answered with a reply Parser refuses (another name,
+// wrong checksum, malformed fields).
+enum class Answer { Received, NotExchanged, Rejected };
+
+// Sends `command` through sendRcv and checks with Parser that the reply is the
+// answer of `name`, its fields in first and second. A refused reply shows
+// rejectText under "COMM ERROR"; an empty rejectText shows nothing.
+Answer askInstrument(AppState& app, Operator& op, std::string command, std::string_view name,
+                     std::string_view rejectText, std::string& first, std::string& second);
 
 }  // namespace torvan

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "common/Text.h"
 #include "device/Connection.h"
 #include "device/Frame.h"
 
@@ -12,15 +13,10 @@ namespace torvan {
 
 namespace {
 constexpr std::string_view DownloadErrorTitle = "Download Error";
-constexpr std::string_view CommErrorTitle = "COMM ERROR";
+constexpr std::string_view CommErrorTitle = linktext::BadReplyTitle;
 constexpr int EventsEveryRecords = 102;
 constexpr int RawDownloadColumns = 60;
 constexpr int DrainQuietMs = 500;
-
-bool contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
 
 // Sum of the bytes modulo 256. Eight bytes are added at a time in four 16-bit
 // lanes; a lane wraps modulo 65536, a multiple of 256, so only a carry into the
@@ -95,16 +91,13 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
     }
 
     const std::string_view name = mode == ConvertedDownload ? "DUMPBINA" : "RAWDUMP";
-    std::string buffer = formatCommand(name, {start, stop});
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
     std::string first, second;
-    if (Parser(name, buffer, first, second) != 0) {
-        op.message(CommErrorTitle, "in download");
+    const Answer answer = askInstrument(app, op, formatCommand(name, {start, stop}), name, "in download", first, second);
+    if (answer == Answer::Rejected)
         // The instrument may be sending its stream all the same.
         makeLinkUsable(app, op);
+    if (answer != Answer::Received)
         return -1;
-    }
     if (contains(first, "BAD")) {
         op.message("ERROR", "bad start time - download aborted");
         return -1;

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/Text.h"
 #include "device/Connection.h"
 #include "device/DeviceInfo.h"
 
 namespace torvan {
 
 namespace {
-constexpr std::string_view CommErrorTitle = "COMM ERROR";
-
-bool contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
+constexpr std::string_view CommErrorTitle = linktext::BadReplyTitle;
 }  // namespace
 
 std::string_view triggerLabel(int mode)
@@ -70,15 +66,16 @@ std::string_view statusBoxText(int status)
 
 int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
 {
-    std::string buffer;
     std::string first, second;
-    // One identity query: false when the exchange failed (already reported) and
-    // the query is skipped; -1 in `rejected` for an invalid reply.
+    // One identity query: 0 answered, 1 when the exchange failed (already
+    // reported) and the query is skipped, -1 for an invalid reply.
     auto query = [&](std::string_view command, std::string_view name) -> int {
-        buffer.assign(command);
-        if (sendRcv(app, op, buffer) != 0)
-            return 1;
-        return Parser(name, buffer, first, second) == 0 ? 0 : -1;
+        switch (askInstrument(app, op, std::string(command), name, {}, first, second)) {
+        case Answer::Received: return 0;
+        case Answer::NotExchanged: return 1;
+        case Answer::Rejected: break;
+        }
+        return -1;
     };
     auto reject = [&](std::string_view text) {
         op.message(CommErrorTitle, text);
@@ -163,14 +160,10 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
 
 int DumpInfo(AppState& app, Operator& op, DeviceInfo& info)
 {
-    std::string buffer(commands::DumpInfo);
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
     std::string first, second;
-    if (Parser("DUMPINFO", buffer, first, second) != 0) {
-        op.message(CommErrorTitle, "in dump info");
+    if (askInstrument(app, op, std::string(commands::DumpInfo), "DUMPINFO", "in dump info", first, second) !=
+        Answer::Received)
         return -1;
-    }
     info.dataStartMs = first;
     info.dataStopMs = second;
     const int start = leadingValue(first);

@@ -11,35 +11,24 @@
 
 namespace torvan {
 
-using service::CommErrorTitle;
-
 namespace {
 
 int plainCommand(AppState& app, Operator& op, std::string_view name, int value, std::string_view rejectText)
 {
-    std::string buffer = formatCommand(name, {value});
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
     std::string first, second;
-    if (Parser(name, buffer, first, second) != 0) {
-        op.message(CommErrorTitle, rejectText);
-        return -1;
-    }
-    return 0;
+    return askInstrument(app, op, formatCommand(name, {value}), name, rejectText, first, second) == Answer::Received
+               ? 0
+               : -1;
 }
 
 }  // namespace
 
 int GetIO(AppState& app, Operator& op)
 {
-    std::string buffer(commands::GetIo);
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
     std::string first, second;
-    if (Parser("GETIO", buffer, first, second) != 0) {
-        op.message(CommErrorTitle, "Error getting io info from the Torvan");
+    if (askInstrument(app, op, std::string(commands::GetIo), "GETIO", "Error getting io info from the Torvan", first,
+                      second) != Answer::Received)
         return -1;
-    }
     const auto word = static_cast<std::uint16_t>(leadingValue(first) & 0xFFFF);
     return static_cast<std::int16_t>(word);
 }
@@ -61,14 +50,10 @@ int ManualArmCtrl(AppState& app, Operator& op, int enable)
 
 int LedAD(AppState& app, Operator& op, int led, int drive, int count, std::array<int, MaxLedAdValues>& values)
 {
-    std::string buffer = formatCommand("LEDAD", {led, drive});
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
     std::string first, second;
-    if (Parser("LEDAD", buffer, first, second) != 0) {
-        op.message(CommErrorTitle, "Error in Led A/D routine");
+    if (askInstrument(app, op, formatCommand("LEDAD", {led, drive}), "LEDAD", "Error in Led A/D routine", first,
+                      second) != Answer::Received)
         return -1;
-    }
     const int n = count < 0 ? 0 : (count > MaxLedAdValues ? MaxLedAdValues : count);
     const int got = service::readNumbers<double>(first, n, [&](int i, double v) {
         values[static_cast<std::size_t>(i)] = static_cast<int>(v);

@@ -13,8 +13,6 @@
 
 namespace torvan {
 
-using service::CommErrorTitle;
-
 namespace {
 
 constexpr int Tries = 3;
@@ -30,11 +28,8 @@ constexpr std::string_view NoLedSave =
 
 int showList(AppState& app, Operator& op, std::string_view command, std::string_view name, int n, LedValues& values)
 {
-    std::string buffer(command);
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
     std::string first, second;
-    if (Parser(name, buffer, first, second) != 0)
+    if (askInstrument(app, op, std::string(command), name, {}, first, second) != Answer::Received)
         return -1;
     // A list shorter than asked for is no assignment; nothing of it is taken.
     const int wanted = n < 0 ? 0 : (n > AdjustableLedCount ? AdjustableLedCount : n);
@@ -51,11 +46,8 @@ int showList(AppState& app, Operator& op, std::string_view command, std::string_
 
 int setLedValue(AppState& app, Operator& op, std::string_view name, int led, int value)
 {
-    std::string buffer = formatCommand(name, {led, value});
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
     std::string first, second;
-    if (Parser(name, buffer, first, second) != 0)
+    if (askInstrument(app, op, formatCommand(name, {led, value}), name, {}, first, second) != Answer::Received)
         return -1;
     bool ledOk = false, valueOk = false;
     const int echoedLed = service::truncatedValue(first, ledOk);
@@ -78,16 +70,13 @@ bool tryThreeTimes(F&& attempt)
 int getPoints(AppState& app, Operator& op, int& count, std::array<double, MaxLivePositions>& values)
 {
     const service::TimeoutScope timeout(app, servicetimeouts::CurrentPositions);
-    std::string buffer(commands::CurrentPositions);
-    if (sendRcv(app, op, buffer) != 0) {
-        values.fill(0.0);
-        return -1;
-    }
     std::string first, second;
-    if (Parser("CURRENT_POSITIONS", buffer, first, second) != 0) {
-        op.message(CommErrorTitle, "Comm Error getting current positions");
+    const Answer answer = askInstrument(app, op, std::string(commands::CurrentPositions), "CURRENT_POSITIONS",
+                                        "Comm Error getting current positions", first, second);
+    if (answer == Answer::NotExchanged)
+        values.fill(0.0);
+    if (answer != Answer::Received)
         return -1;
-    }
     // More values than 18 LEDs have cannot be held; the rest is dropped.
     const int announced = leadingValue(first);
     const int n = announced < 0 ? 0 : (announced > MaxLivePositions ? MaxLivePositions : announced);
@@ -119,15 +108,11 @@ int SetLedPosn(AppState& app, Operator& op, int led, int posn)
 
 int SaveLeds(AppState& app, Operator& op)
 {
-    std::string buffer(commands::Save);
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
     std::string first, second;
-    if (Parser("SAVE", buffer, first, second) != 0) {
-        op.message(CommErrorTitle, "Error saving led information to Torvan");
-        return -1;
-    }
-    return 0;
+    return askInstrument(app, op, std::string(commands::Save), "SAVE", "Error saving led information to Torvan", first,
+                         second) == Answer::Received
+               ? 0
+               : -1;
 }
 
 int GetLedInfo(AppState& app, Operator& op, LedValues& ledRib, LedValues& ledPosn)
@@ -173,15 +158,11 @@ int SetLedInfo(AppState& app, Operator& op, const LedValues& ribs, const LedValu
 
 int Direction(AppState& app, Operator& op, bool& left)
 {
-    std::string buffer(commands::Direction);
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
     std::string first, second;
-    if (Parser("DIRECTION", buffer, first, second) != 0) {
-        op.message(CommErrorTitle, "Communication error getting Torvan Direction");
+    if (askInstrument(app, op, std::string(commands::Direction), "DIRECTION",
+                      "Communication error getting Torvan Direction", first, second) != Answer::Received)
         return -1;
-    }
-    left = service::contains(first, "LEFT");
+    left = contains(first, "LEFT");
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/Text.h"
 #include "device/Connection.h"
 #include "device/Frame.h"
 #include "device/Link.h"
@@ -14,8 +15,6 @@ namespace {
 
 // Replies of the loader are read as the instrument sends them, at most this long.
 constexpr std::size_t MaxLoaderReply = 200;
-
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 }  // namespace
 

@@ -4,22 +4,18 @@
 #include <chrono>
 #include <thread>
 
+#include "common/Text.h"
 #include "device/Connection.h"
 
 namespace torvan {
 
 namespace {
-constexpr std::string_view CommErrorTitle = "COMM ERROR";
+constexpr std::string_view CommErrorTitle = linktext::BadReplyTitle;
 constexpr int EraseTimeoutMs = 10000;
 constexpr std::size_t EraseReplyBytes = 126;
 // Progress replies that report every sector erased while no final answer comes:
 // after this many in a row the final answer is taken as lost.
 constexpr int FinishedWithoutAnswerLimit = 5;
-
-bool contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
 
 // One erase reply of at most EraseReplyBytes; the rest of a longer line is
 // dropped, so that the next read starts at the next line.
@@ -40,18 +36,11 @@ int readEraseReply(Link& link, std::string& reply)
 int simpleCommand(AppState& app, Operator& op, std::string_view command, std::string_view name,
                   std::string_view rejectText, bool* exchanged = nullptr)
 {
-    std::string buffer(command);
-    const bool ok = sendRcv(app, op, buffer) == 0;
-    if (exchanged)
-        *exchanged = ok;
-    if (!ok)
-        return -1;
     std::string first, second;
-    if (Parser(name, buffer, first, second) != 0) {
-        op.message(CommErrorTitle, rejectText);
-        return -1;
-    }
-    return 0;
+    const Answer answer = askInstrument(app, op, std::string(command), name, rejectText, first, second);
+    if (exchanged)
+        *exchanged = answer != Answer::NotExchanged;
+    return answer == Answer::Received ? 0 : -1;
 }
 }  // namespace
 
@@ -161,16 +150,14 @@ int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalM
 
 int Arm(AppState& app, Operator& op, const ArmSettings& settings, DeviceType type)
 {
-    std::string buffer = formatCommand("ARM", {settings.linear ? settings.stopMs : 0, settings.postMs});
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
     std::string first, second;
-    if (Parser("ARM", buffer, first, second) != 0) {
-        op.message(CommErrorTitle, "Bad Response to Arm command, Arm Aborted");
+    const Answer answer = askInstrument(app, op, formatCommand("ARM", {settings.linear ? settings.stopMs : 0, settings.postMs}),
+                                        "ARM", "Bad Response to Arm command, Arm Aborted", first, second);
+    if (answer == Answer::Rejected)
         // The arm may have reached the instrument; make sure it is not left armed.
         Disarm(app, op);
+    if (answer != Answer::Received)
         return -1;
-    }
     if (contains(first, "ERASED")) {
         op.message("ERROR", "Torvan Flash Memory not Erased, ARM Aborted");
         return -1;

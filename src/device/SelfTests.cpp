@@ -19,14 +19,7 @@ int selfTest(AppState& app, Operator& op, std::string_view command, std::string_
              std::string_view rejectText, std::string& first, std::string& second)
 {
     const service::TimeoutScope timeout(app, timeoutMs);
-    std::string buffer(command);
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
-    if (Parser(name, buffer, first, second) != 0) {
-        op.message(CommErrorTitle, rejectText);
-        return -1;
-    }
-    return 0;
+    return askInstrument(app, op, std::string(command), name, rejectText, first, second) == Answer::Received ? 0 : -1;
 }
 
 }  // namespace
@@ -60,11 +53,11 @@ int SDCardTest(AppState& app, Operator& op)
 
 int TriggerSet(AppState& app, Operator& op, int mode)
 {
-    std::string buffer = formatCommand("TRIGGERSET", {mode});
-    if (sendRcv(app, op, buffer) != 0)
-        return -1;
     std::string first, second;
-    if (Parser("TRIGGERSET", buffer, first, second) != 0 || service::contains(first, "BAD")) {
+    const Answer answer = askInstrument(app, op, formatCommand("TRIGGERSET", {mode}), "TRIGGERSET", {}, first, second);
+    if (answer == Answer::NotExchanged)
+        return -1;
+    if (answer == Answer::Rejected || contains(first, "BAD")) {
         op.message(CommErrorTitle, "Error setting Torvan Trigger");
         return -1;
     }
@@ -114,7 +107,7 @@ int SetTestComment(AppState& app, Operator& op, std::string_view comment)
     std::string buffer(commands::SetTestComment);
     if (sendRcv(app, op, buffer) != 0)
         return -1;
-    if (!service::contains(buffer, "COMMENT")) {
+    if (!contains(buffer, "COMMENT")) {
         op.message(CommErrorTitle, "ATD not set in Torvan");
         return -1;
     }

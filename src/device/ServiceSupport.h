@@ -8,17 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/Text.h"
 #include "device/AppState.h"
+#include "device/Connection.h"
 #include "device/Link.h"
 
 namespace torvan::service {
 
-inline constexpr std::string_view CommErrorTitle = "COMM ERROR";
-
-inline bool contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
+inline constexpr std::string_view CommErrorTitle = linktext::BadReplyTitle;
 
 // Raises the reply timeout for one slow command and gives the link its normal
 // timeout back however the command ends (a failed exchange may have closed the link).

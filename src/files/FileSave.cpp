@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/Text.h"
 #include "files/CsvWriter.h"
 #include "files/DiademWriter.h"
 #include "files/ExportFilter.h"
@@ -14,12 +15,6 @@
 #include "processing/Butfilt.h"
 
 namespace torvan {
-
-namespace {
-
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-}  // namespace
 
 FileDialogRequest exportFileDialog(int format, const Config& config)
 {

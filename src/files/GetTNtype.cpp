@@ -26,7 +26,6 @@ std::size_t maxRowsFor(int columns)
 
 int GetTNtype(TestRecord& r, std::string_view text, Operator& op)
 {
-    using files::contains;
     if (!contains(text, "Torvan Type")) {
         op.message("Error", "Not a Valid Torvan File");
         return -1;
@@ -69,7 +68,6 @@ int GetTNtype(TestRecord& r, std::string_view text, Operator& op)
 
 char readerKindOf(std::string_view path)
 {
-    using files::contains;
     if (contains(path, ".CSV"))
         return 'C';
     if (contains(path, ".DAT"))

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Text.h"
 #include "processing/TestRecord.h"
 
 namespace torvan::files {
@@ -41,8 +42,6 @@ int readTextLine(std::string& line, std::FILE* file, int capacity = LineBuffer);
 // key; false at the end of the file.
 bool searchKey(std::string& line, std::FILE* file, std::string_view key, bool binary = false,
                int capacity = LineBuffer);
-
-inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The mounting side named in a DIAdem header or ISO transducer line ("CENTER",
 // "Left", "Right"); without one, the type's own default.
