@@ -27,42 +27,34 @@ void filterLanes(float* w, const FilterCoefficients& c, int n)
     // x2, x1: the inputs of the two rows before; y2, y1: their outputs, kept here
     // rather than read back from the rows just written (the recurrence's latency).
     float x2[W], x1[W], y2[W], y1[W];
+    // A pass starts from two rows it leaves as they are.
+    auto start = [&](const float* older, const float* newer) {
+        std::copy(older, older + W, x2);
+        std::copy(newer, newer + W, x1);
+        std::copy(x2, x2 + W, y2);
+        std::copy(x1, x1 + W, y1);
+    };
+    // One row of the recurrence, replaced in place.
+    auto step = [&](float* __restrict out) {
+        for (int k = 0; k < W; ++k) {
+            const float x = out[k];
+            const double y = c.a2 * y2[k] + c.a1 * y1[k] + c.b0 * x2[k] + c.b1 * x1[k] + c.b2 * x;
+            const float f = static_cast<float>(y);
+            out[k] = f;
+            y2[k] = y1[k];
+            y1[k] = f;
+            x2[k] = x1[k];
+            x1[k] = x;
+        }
+    };
     // Forward pass: rows 0 and 1 stay; each row from 2 on is replaced.
-    std::copy(w, w + W, x2);
-    std::copy(w + W, w + 2 * W, x1);
-    std::copy(x2, x2 + W, y2);
-    std::copy(x1, x1 + W, y1);
-    for (std::size_t i = 2; i <= last; ++i) {
-        float* __restrict out = w + i * W;
-        for (int k = 0; k < W; ++k) {
-            const float x = out[k];
-            const double y = c.a2 * y2[k] + c.a1 * y1[k] + c.b0 * x2[k] + c.b1 * x1[k] + c.b2 * x;
-            const float f = static_cast<float>(y);
-            out[k] = f;
-            y2[k] = y1[k];
-            y1[k] = f;
-            x2[k] = x1[k];
-            x1[k] = x;
-        }
-    }
+    start(w, w + W);
+    for (std::size_t i = 2; i <= last; ++i)
+        step(w + i * W);
     // Backward pass: the last two rows stay; row 0 is not revisited.
-    std::copy(w + last * W, w + last * W + W, x2);
-    std::copy(w + (last - 1) * W, w + (last - 1) * W + W, x1);
-    std::copy(x2, x2 + W, y2);
-    std::copy(x1, x1 + W, y1);
-    for (std::size_t i = last - 2; i >= 1; --i) {
-        float* __restrict out = w + i * W;
-        for (int k = 0; k < W; ++k) {
-            const float x = out[k];
-            const double y = c.a2 * y2[k] + c.a1 * y1[k] + c.b0 * x2[k] + c.b1 * x1[k] + c.b2 * x;
-            const float f = static_cast<float>(y);
-            out[k] = f;
-            y2[k] = y1[k];
-            y1[k] = f;
-            x2[k] = x1[k];
-            x1[k] = x;
-        }
-    }
+    start(w + last * W, w + (last - 1) * W);
+    for (std::size_t i = last - 2; i >= 1; --i)
+        step(w + i * W);
 }
 
 }  // namespace
