@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <functional>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "device/Device.h"
 #include "sim/Simulator.h"
 #include "support/FakeOperator.h"
+#include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
 
@@ -76,5 +79,24 @@ struct WindowRig {
         return ::testing::AssertionSuccess();
     }
 };
+
+// Chooses an entry of a drop-down cell of the LED table as the operator does:
+// through its editor.
+inline void chooseInCell(ui::LedTable* t, int row, int column, const QString& entry)
+{
+    QTableWidgetItem* item = t->item(row - 1, column - 1);
+    ASSERT_NE(item, nullptr);
+    t->setCurrentItem(item);
+    t->editItem(item);
+    auto* combo = t->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr) << "no drop-down editor in row " << row;
+    const int i = combo->findText(entry);
+    ASSERT_GE(i, 0) << entry.toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+    // The closed editor goes away now, so the next edit finds its own.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
 
 }  // namespace torvan::testing

@@ -28,6 +28,7 @@
 #include "ui/Widgets.h"
 
 using namespace torvan;
+using torvan::testing::chooseInCell;
 using ui::Ctl;
 namespace col = ui::ledcol;
 
@@ -89,23 +90,6 @@ struct Rig : torvan::testing::WindowRig {
         };
     }
 };
-
-// Chooses an entry of a drop-down cell as the operator does: through its editor.
-void chooseInCell(ui::LedTable* t, int row, int column, const QString& entry)
-{
-    QTableWidgetItem* item = t->item(row - 1, column - 1);
-    ASSERT_NE(item, nullptr);
-    t->setCurrentItem(item);
-    t->editItem(item);
-    auto* combo = t->viewport()->findChild<QComboBox*>();
-    ASSERT_NE(combo, nullptr) << "no drop-down editor in row " << row;
-    const int i = combo->findText(entry);
-    ASSERT_GE(i, 0) << entry.toStdString();
-    combo->setCurrentIndex(i);
-    emit combo->activated(i);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 sim::Fault faultOn(sim::FaultKind kind, std::string command, std::string text = {})
 {

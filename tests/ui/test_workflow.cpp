@@ -28,6 +28,7 @@
 #include "ui/Widgets.h"
 
 using namespace torvan;
+using torvan::testing::chooseInCell;
 using ui::Ctl;
 using namespace std::chrono_literals;
 
@@ -429,24 +430,6 @@ TEST(Workflow, RightClickOnTheTestObjectAddsOne)
     EXPECT_EQ(objects->value().toInt(), '1');
     EXPECT_EQ(r.dir.read("isotestobject.txt"), before + "\n1 - Vehicle 1");
     EXPECT_EQ(r.w.ledTable()->cellText(1, ui::ledcol::IsoCodes)[0], '1');
-}
-
-// Chooses an entry of a drop-down cell as the operator does: through its editor.
-void chooseInCell(ui::LedTable* t, int row, int column, const QString& entry)
-{
-    QTableWidgetItem* item = t->item(row - 1, column - 1);
-    ASSERT_NE(item, nullptr);
-    t->setCurrentItem(item);
-    t->editItem(item);
-    auto* combo = t->viewport()->findChild<QComboBox*>();
-    ASSERT_NE(combo, nullptr) << "no drop-down editor in row " << row;
-    const int i = combo->findText(entry);
-    ASSERT_GE(i, 0) << entry.toStdString();
-    combo->setCurrentIndex(i);
-    emit combo->activated(i);
-    // The closed editor goes away now, so the next edit finds its own.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 TEST(Workflow, LedTableEditsAreSavedOrCancelled)
