@@ -21,14 +21,7 @@ public:
     UploadedFrameSource(DeviceType family, std::vector<float> values) : model_(family, std::move(values)) {}
     void frame(const std::array<LedPoint, 18>& leds, const AmbientCounts& ambient, std::uint16_t* words) const override
     {
-        CalLeds c;
-        for (std::size_t k = 0; k < 18; ++k) {
-            c[k].x = leds[k].x;
-            c[k].y = leds[k].y;
-            c[k].z = leds[k].z;
-            c[k].failedSensors = leds[k].seen ? 0 : 7;
-        }
-        model_.frame(c, ambient, words);
+        model_.frame(calLeds(leds), ambient, words);
     }
     std::string name() const override { return "uploaded calibration"; }
 

@@ -300,6 +300,18 @@ CalLeds ForwardModel::crashPulse(DeviceType family, double timeMs, double peakMm
     return leds;
 }
 
+CalLeds calLeds(const std::array<LedPoint, 18>& leds)
+{
+    CalLeds c;
+    for (std::size_t k = 0; k < 18; ++k) {
+        c[k].x = leds[k].x;
+        c[k].y = leds[k].y;
+        c[k].z = leds[k].z;
+        c[k].failedSensors = leds[k].seen ? 0 : 7;
+    }
+    return c;
+}
+
 namespace {
 
 class CalibratedFrameSource : public RawFrameSource {
@@ -308,14 +320,7 @@ public:
     void frame(const std::array<LedPoint, 18>& leds, const AmbientCounts& ambient,
                std::uint16_t* words120) const override
     {
-        CalLeds c;
-        for (std::size_t k = 0; k < 18; ++k) {
-            c[k].x = leds[k].x;
-            c[k].y = leds[k].y;
-            c[k].z = leds[k].z;
-            c[k].failedSensors = leds[k].seen ? 0 : 7;
-        }
-        model_.frame(c, ambient, words120);
+        model_.frame(calLeds(leds), ambient, words120);
     }
     std::string name() const override
     {

@@ -67,6 +67,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The positions a frame source is given, as the model takes them: an LED not
+// seen has all three sensors failed (error code 7).
+CalLeds calLeds(const std::array<LedPoint, 18>& leds);
+
 // A frame source for the simulator's raw downloads (LedPoint::seen = false gives
 // an LED whose three sensors see nothing, error code 7).
 std::unique_ptr<RawFrameSource> makeCalibratedFrameSource(DeviceType family, int variant = 0);
