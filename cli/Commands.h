@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "config/ReadINIfile.h"
+
 namespace torvan::cli {
 
 // What every command shares: the configuration file and the exit status
@@ -13,6 +15,19 @@ struct Context {
     std::string configFile = "Torvan_6_0.ini";
     int exitCode = 0;
 };
+
+// One command run: a fresh RunType (what the command needs, as main owns it in
+// the window), the configuration read into it as the program reads it at start,
+// then the command's body. The body's exit status, or 1 when the configuration
+// cannot be read (its popup said why).
+template <class RunType, class Body>
+int runCommand(const Context& context, Body&& body)
+{
+    RunType run;
+    if (ReadINIfileAt(run.config, run.op, context.configFile) != 0)
+        return 1;
+    return body(run);
+}
 
 // Each command group adds its subcommands here; see Commands.cpp.
 void registerCommands(CLI::App& app, Context& context);

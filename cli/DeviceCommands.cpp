@@ -12,7 +12,6 @@
 #include "CliOperator.h"
 #include "Run.h"
 #include "Commands.h"
-#include "config/ReadINIfile.h"
 #include "device/Device.h"
 #include "device/Service.h"
 
@@ -38,35 +37,7 @@ void addLinkOptions(CLI::App* sub, LinkOptions& o)
     group->require_option(1);
 }
 
-// The Connect button: open the link and read the first status. -1 (after the
-// program's "Error" popup) when the link cannot be opened or gives no status.
-int connect(Run& run, const LinkOptions& o)
-{
-    int status = -1;
-    if (!o.address.empty()) {
-        if (ConnectEthernet(run.app, o.address) == 0)
-            status = EthernetSync(run.app, run.op);
-        else
-            status = -2;
-        if (status == -1 || status == -2) {
-            Disconnect(run.app);
-            run.op.message("Error", "Could not open the COM port");
-            return -1;
-        }
-    } else {
-        if (ConnectSerialDevice(run.app, o.serial) == 0)
-            status = CheckStatus(run.app, run.op);
-        else
-            status = -2;
-        if (status < 0) {
-            Disconnect(run.app);
-            run.op.message("Error", "Could not open the COM port");
-            return -1;
-        }
-    }
-    run.app.linkStatus = status;
-    return status;
-}
+int connect(Run& run, const LinkOptions& o) { return connectLink(run, o.address, o.serial); }
 
 bool idle(int status)
 {
@@ -305,12 +276,7 @@ CLI::App* addCommand(CLI::App& app, Context& context, const char* name, const ch
     sub->footer(std::string("Example: ") + example);
     addLinkOptions(sub, *options);
     sub->callback([&context, options, runner] {
-        Run run;
-        if (ReadINIfileAt(run.config, run.op, context.configFile) != 0) {
-            context.exitCode = 1;
-            return;
-        }
-        context.exitCode = runner(run, *options);
+        context.exitCode = runCommand<Run>(context, [&](Run& run) { return runner(run, *options); });
     });
     return sub;
 }

@@ -14,7 +14,6 @@
 #include "Run.h"
 #include "Commands.h"
 #include "Options.h"
-#include "config/ReadINIfile.h"
 #include "device/Device.h"
 #include "device/Service.h"
 #include "files/FileSave.h"
@@ -40,24 +39,7 @@ struct DownloadOptions {
     std::optional<LocalTime> timestamp;
 };
 
-// Opens the link as the Connect button does; the status, or -1 after the popup.
-int connect(Run& run, const DownloadOptions& o)
-{
-    int status = -2;
-    if (!o.address.empty()) {
-        if (ConnectEthernet(run.app, o.address) == 0)
-            status = EthernetSync(run.app, run.op);
-    } else if (ConnectSerialDevice(run.app, o.serial) == 0) {
-        status = CheckStatus(run.app, run.op);
-    }
-    if (status < 0) {
-        Disconnect(run.app);
-        run.op.message("Error", "Could not open the COM port");
-        return -1;
-    }
-    run.app.linkStatus = status;
-    return status;
-}
+int connect(Run& run, const DownloadOptions& o) { return connectLink(run, o.address, o.serial); }
 
 // Rib and position cells of LED table row `led` (1-based), as the screen set-up writes them.
 struct Designation {
@@ -203,12 +185,7 @@ void registerDownloadCommand(CLI::App& app, Context& context)
                     "folder of the calibration files of a raw download (default: the working directory)");
     addTimestampOption(sub, o->timestamp, "the test date and the export");
     sub->callback([&context, o] {
-        Run run;
-        if (ReadINIfileAt(run.config, run.op, context.configFile) != 0) {
-            context.exitCode = 1;
-            return;
-        }
-        context.exitCode = runDownload(run, *o);
+        context.exitCode = runCommand<Run>(context, [&](Run& run) { return runDownload(run, *o); });
     });
 }
 

@@ -9,7 +9,6 @@
 #include "CliOperator.h"
 #include "Commands.h"
 #include "Options.h"
-#include "config/ReadINIfile.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
 
@@ -93,12 +92,7 @@ CLI::App* addFileCommand(CLI::App& app, Context& context, const char* name, cons
     addExportOptions(sub, o->exportFlags);
     addTimestampOption(sub, o->timestamp, "the export");
     sub->callback([&context, o] {
-        Run run;
-        if (ReadINIfileAt(run.config, run.op, context.configFile) != 0) {
-            context.exitCode = 1;
-            return;
-        }
-        context.exitCode = readAndExport(run, *o);
+        context.exitCode = runCommand<Run>(context, [&](Run& run) { return readAndExport(run, *o); });
     });
     return sub;
 }

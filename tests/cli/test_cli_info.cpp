@@ -94,6 +94,29 @@ TEST(CliInfo, ARecordingInstrumentGivesItsStatusOnly)
     EXPECT_EQ(simulator.commandCount("WHO_ARE_YOU"), 1) << "only the arm read the identity";
 }
 
+// A status reply that names a negative number is no instrument: every command
+// that connects refuses it as the Connect button does, and the link is closed.
+TEST(CliInfo, ANegativeStatusIsRefusedLikeTheConnectButtonDoes)
+{
+    WorkFolder dir;
+    sim::SimulatorOptions o;
+    o.address = "127.0.5.16";
+    o.log = false;
+    o.reportedStatus = -5;
+    sim::Simulator simulator(o);
+    ASSERT_TRUE(simulator.start()) << simulator.lastError();
+    const QStringList link{"--address", "127.0.5.16"};
+    for (const QStringList& command : {QStringList{"info"}, QStringList{"status"},
+                                       QStringList{"download", "--start", "0", "--stop", "10", "--out", "X.CSV"}}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const CliResult r = cli(dir.path(), command + link);
+        EXPECT_EQ(r.exitCode, 1) << r;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Could not open the COM port"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(simulator.commandCount("WHO_ARE_YOU"), 0);
+}
+
 // find against the simulator's discovery responder on a loopback address, the
 // search sent from another: one line per instrument; nobody there is the
 // program's "No Torvans found" text and exit 1.
