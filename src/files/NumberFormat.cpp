@@ -160,6 +160,26 @@ char* appendFixed2(char* out, float value)
         }
         // shift >= 40: the value times 100 is below 2^-9, which rounds to zero.
     }
+    if constexpr (std::endian::native == std::endian::little) {
+        if (hundredths < 1'000'000) {
+            // Below 10,000 (nearly every position and count): "dddd.hh" formed in one
+            // register and the leading zeros shifted out, without a branch on the
+            // sign or the length, which vary from value to value.
+            const unsigned whole = static_cast<unsigned>(hundredths / 100);
+            const unsigned length = 1u + (whole >= 10) + (whole >= 100) + (whole >= 1000);
+            std::uint16_t high2, low2, fraction;
+            std::memcpy(&high2, DigitPairs + 2 * (whole / 100), 2);
+            std::memcpy(&low2, DigitPairs + 2 * (whole % 100), 2);
+            std::memcpy(&fraction, DigitPairs + 2 * (hundredths % 100), 2);
+            std::uint64_t text = std::uint64_t{high2} | std::uint64_t{low2} << 16 | std::uint64_t{'.'} << 32 |
+                                 std::uint64_t{fraction} << 40;
+            text >>= 8 * (4 - length);
+            *out = '-';
+            out += b.negative;
+            std::memcpy(out, &text, 8);
+            return out + length + 3;
+        }
+    }
     if (b.negative)
         *out++ = '-';
     out = appendUnsigned(out, hundredths / 100);
@@ -225,6 +245,35 @@ char* appendSci6(char* out, float value)
 char* appendInt(char* out, long long value)
 {
     return std::to_chars(out, out + MaxChars, value).ptr;
+}
+
+char* appendWords(char* out, const std::uint16_t* words, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        // All five digits are formed in one register and the leading zeros shifted
+        // out, without a branch on the length: the words' lengths vary from value
+        // to value, and a mispredicted branch costs more than the digits.
+        const unsigned v = words[k];
+        const unsigned low = v % 10000;
+        const unsigned length = 1u + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint16_t high2, low2;
+            std::memcpy(&high2, DigitPairs + 2 * (low / 100), 2);
+            std::memcpy(&low2, DigitPairs + 2 * (low % 100), 2);
+            std::uint64_t text = (std::uint64_t{'0'} + v / 10000) | std::uint64_t{high2} << 8 | std::uint64_t{low2} << 24;
+            text >>= 8 * (5 - length);
+            std::memcpy(out, &text, 8);
+        } else {
+            char digits[10] = {};
+            digits[0] = static_cast<char>('0' + v / 10000);
+            appendPair(digits + 1, low / 100);
+            appendPair(digits + 3, low % 100);
+            std::memcpy(out, digits + (5 - length), 5);
+        }
+        out += length;
+        *out++ = ',';
+    }
+    return count > 0 ? out - 1 : out;
 }
 
 std::string fixed(double value, int precision)

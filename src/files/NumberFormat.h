@@ -8,6 +8,7 @@
 // of the exact binary value, halfway cases to even, as printf does it.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace torvan::numfmt {
@@ -25,6 +26,11 @@ char* appendSci6(char* out, float value);
 
 // "%d".
 char* appendInt(char* out, long long value);
+
+// `count` (at least 1) 16-bit words as "%d" texts separated by commas, with
+// nothing after the last: one line of raw words. Needs room for 6 characters a
+// word and 2 more at `out`; returns the end of the text.
+char* appendWords(char* out, const std::uint16_t* words, std::size_t count);
 
 // "%.<precision>f" of a double ("%f" is precision 6): "0.000100", "-0.0100", "inf".
 std::string fixed(double value, int precision = 6);

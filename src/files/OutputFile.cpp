@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/OutputFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "files/PathText.h"
 
@@ -21,16 +23,31 @@ OutputFile::~OutputFile()
         close();
 }
 
+void OutputFile::finishWrite()
+{
+    if (pending_.valid() && !pending_.get())
+        failed_ = true;
+}
+
 void OutputFile::flush(std::size_t wanted)
 {
+    finishWrite();
     if (used_ > 0 && !failed_) {
-        stream_.write(buffer_.data(), static_cast<std::streamsize>(used_));
-        if (!stream_)
-            failed_ = true;
+        writing_.swap(buffer_);
+        const std::streamsize n = static_cast<std::streamsize>(used_);
+        auto write = [this, n] {
+            stream_.write(writing_.data(), n);
+            return static_cast<bool>(stream_);
+        };
+        try {
+            pending_ = std::async(std::launch::async, write);
+        } catch (const std::system_error&) {
+            failed_ = !write();  // no thread to be had: written here instead
+        }
     }
     used_ = 0;
-    if (wanted > buffer_.size())
-        buffer_.resize(wanted);
+    if (buffer_.size() < std::max(wanted, BufferSize))
+        buffer_.resize(std::max(wanted, BufferSize));
 }
 
 void OutputFile::put(std::string_view text)
@@ -57,7 +74,12 @@ bool OutputFile::close()
 {
     if (!open_)
         return false;
-    flush(0);
+    finishWrite();
+    if (used_ > 0 && !failed_) {
+        stream_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+        failed_ = !stream_;
+    }
+    used_ = 0;
     stream_.close();
     open_ = false;
     return !failed_ && !stream_.fail();

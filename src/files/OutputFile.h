@@ -3,13 +3,16 @@
 
 #include <cstddef>
 #include <fstream>
+#include <future>
 #include <string_view>
 #include <vector>
 
 namespace torvan {
 
-// A data file written in binary mode (line ends exactly as given) through one
-// large buffer, so that millions of short values cost few system calls.
+// A data file written in binary mode (line ends exactly as given) through a
+// large buffer, so that millions of short values cost few system calls. A full
+// buffer is written on a thread of its own while the next one is filled, so
+// that formatting and the system's copying of the bytes overlap.
 class OutputFile {
 public:
     static constexpr std::size_t BufferSize = 1 << 20;
@@ -40,9 +43,12 @@ public:
 
 private:
     void flush(std::size_t wanted);
+    void finishWrite();
 
     std::ofstream stream_;
     std::vector<char> buffer_;
+    std::vector<char> writing_;  // the buffer being written by `pending_`
+    std::future<bool> pending_;
     std::size_t used_ = 0;
     bool open_ = false;
     bool failed_ = false;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "files/NumberFormat.h"
 
@@ -137,4 +138,20 @@ TEST(NumberFormat, DoubleAndIntegerTexts)
     }
     char buffer[numfmt::MaxChars];
     EXPECT_EQ(std::string(buffer, numfmt::appendInt(buffer, -2147483648LL)), "-2147483648");
+}
+
+TEST(NumberFormat, WordLinesMatchPrintfForEveryWord)
+{
+    std::vector<std::uint16_t> words(65536);
+    std::string expected;
+    for (std::size_t v = 0; v < words.size(); ++v) {
+        words[v] = static_cast<std::uint16_t>(v);
+        expected += printfText("%.0f", static_cast<double>(v)) + (v + 1 < words.size() ? "," : "");
+    }
+    std::string text(words.size() * 6 + 2, '#');
+    text.resize(static_cast<std::size_t>(numfmt::appendWords(text.data(), words.data(), words.size()) - text.data()));
+    EXPECT_EQ(text, expected);
+    // A line of one word has no comma.
+    char one[8];
+    EXPECT_EQ(std::string(one, numfmt::appendWords(one, &words[65535], 1)), "65535");
 }
