@@ -2,8 +2,8 @@
 // Writing the largest WorldSID record (250,000 rows x 91 columns) as CSV and as
 // ISO MME: the project's writers against plain fprintf writers of the same
 // files, measured in the same run, with the bytes checked identical. Then the
-// export's filtering: channels side by side against Butfilt column by column,
-// checked bit-identical.
+// export's filtering, on one thread and on one per hardware thread, against
+// Butfilt column by column, checked bit-identical.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +25,7 @@
 #include "files/IsoWriter.h"
 #include "processing/Butfilt.h"
 #include "processing/TestRecord.h"
+#include "processing/ThreadPool.h"
 
 namespace fs = std::filesystem;
 using namespace torvan;
@@ -230,72 +231,55 @@ int fprintfIso(const TestRecord& r, const std::string& folder, const std::string
 
 // --- benchmarks ---------------------------------------------------------------------
 
-void BM_CsvProjectWriter(benchmark::State& state)
+// Every writer starts from no file, so that none of them pays for truncating the last.
+std::string fresh(const fs::path& p)
+{
+    std::error_code ec;
+    fs::remove_all(p, ec);
+    return p.string();
+}
+
+// Each repetition runs the project's writer and the fprintf writer one after the
+// other, so that the load of the machine falls on both alike.
+void BM_CsvWriters(benchmark::State& state)
 {
     TestRecord& r = bigRecord();
-    r.filePath = (workFolder() / "project.CSV").string();
-    double seconds = 0;
+    double project = 0, baseline = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        r.filePath = fresh(workFolder() / "project.CSV");
+        auto t0 = std::chrono::steady_clock::now();
         if (FileSave_NATIVE(r, Config{}, 0) != 0)
             state.SkipWithError("CSV writer failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        project += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const std::string path = fresh(workFolder() / "fprintf.CSV");
+        t0 = std::chrono::steady_clock::now();
+        fprintfCsv(r, path);
+        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    record(state, "csv_project", seconds);
+    record(state, "csv_project", project);
+    record(state, "csv_fprintf", baseline);
 }
 
-void BM_CsvFprintfBaseline(benchmark::State& state)
-{
-    const TestRecord& r = bigRecord();
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fprintfCsv(r, (workFolder() / "fprintf.CSV").string());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    record(state, "csv_fprintf", seconds);
-}
-
-void BM_IsoProjectWriter(benchmark::State& state)
+void BM_IsoWriters(benchmark::State& state)
 {
     TestRecord& r = bigRecord();
-    double seconds = 0;
+    double project = 0, baseline = 0;
     for (auto _ : state) {
-        fs::remove_all(workFolder() / "P");
+        fresh(workFolder() / "P");
         r.filePath = (workFolder() / "P.MME").string();
         QuietOperator op;
-        const auto t0 = std::chrono::steady_clock::now();
+        auto t0 = std::chrono::steady_clock::now();
         if (FileSave_ISO(op, r, r.filePath.rfind('.'), r.startTimeMs, 0, Stamp) != 0)
             state.SkipWithError("ISO writer failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    record(state, "iso_project", seconds);
-}
-
-void BM_IsoFprintfBaseline(benchmark::State& state)
-{
-    const TestRecord& r = bigRecord();
-    double seconds = 0;
-    for (auto _ : state) {
-        fs::remove_all(workFolder() / "F" / "P");
+        project += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        fresh(workFolder() / "F" / "P");
         fs::create_directories(workFolder() / "F");
-        const auto t0 = std::chrono::steady_clock::now();
+        t0 = std::chrono::steady_clock::now();
         fprintfIso(r, (workFolder() / "F").string(), "P");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    record(state, "iso_fprintf", seconds);
-}
-
-void BM_ExportFilterSideBySide(benchmark::State& state)
-{
-    TestRecord& r = bigRecord();
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        prepareExportSamples(r, 600, 0, false);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    record(state, "filter_side_by_side", seconds);
+    record(state, "iso_project", project);
+    record(state, "iso_fprintf", baseline);
 }
 
 std::vector<float> butfiltOneByOne(const TestRecord& r, double* seconds)
@@ -318,13 +302,35 @@ std::vector<float> butfiltOneByOne(const TestRecord& r, double* seconds)
     return out;
 }
 
-void BM_ExportFilterButfiltBaseline(benchmark::State& state)
+// The export's filtering on one worker and on one per hardware thread, and
+// Butfilt column by column, in turn; every repetition checks the bits.
+bool filterSame = true;
+unsigned filterThreads = 0;
+
+void BM_ExportFilter(benchmark::State& state)
 {
-    const TestRecord& r = bigRecord();
-    double seconds = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(butfiltOneByOne(r, &seconds).data());
-    record(state, "filter_butfilt", seconds);
+    TestRecord& r = bigRecord();
+    ThreadPool one(1), all;
+    filterThreads = all.size();
+    double single = 0, threaded = 0, baseline = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        prepareExportSamples(r, 600, 0, false, &one);
+        single += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const std::vector<float> fromOne = r.exportSamples;
+        t0 = std::chrono::steady_clock::now();
+        prepareExportSamples(r, 600, 0, false, &all);
+        threaded += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const std::vector<float> alone = butfiltOneByOne(r, &baseline);
+        filterSame = filterSame &&
+                     std::memcmp(alone.data(), fromOne.data(), alone.size() * sizeof(float)) == 0 &&
+                     std::memcmp(alone.data(), r.exportSamples.data(), alone.size() * sizeof(float)) == 0;
+    }
+    if (!filterSame)
+        state.SkipWithError("the filters disagree");
+    record(state, "filter_one_thread", single);
+    record(state, "filter_threads", threaded);
+    record(state, "filter_butfilt", baseline);
 }
 
 std::string readAll(const fs::path& p)
@@ -345,12 +351,9 @@ bool sameTree(const fs::path& a, const fs::path& b)
 
 }  // namespace
 
-BENCHMARK(BM_CsvProjectWriter)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvFprintfBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IsoProjectWriter)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IsoFprintfBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportFilterSideBySide)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportFilterButfiltBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvWriters)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsoWriters)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportFilter)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -365,24 +368,28 @@ int main(int argc, char** argv)
         const auto b = secondsPerRun.find(base), o = secondsPerRun.find(ours);
         return (b != secondsPerRun.end() && o != secondsPerRun.end() && o->second > 0) ? b->second / o->second : 0.0;
     };
+    // What the issue asks (minimum) and hopes for (goal).
+    constexpr double WriteMinimum = 10, WriteGoal = 15, FilterMinimum = 4, FilterGoal = 8;
     if (fs::exists(w / "project.CSV") && fs::exists(w / "fprintf.CSV"))
-        std::printf("CSV  %d x %d: project writer %.3f s, fprintf writer %.3f s, %.1fx faster, bytes %s\n", Rows,
-                    Columns, secondsPerRun["csv_project"], secondsPerRun["csv_fprintf"], ratio("csv_fprintf", "csv_project"),
+        std::printf("CSV  %d x %d: project writer %.3f s, fprintf writer %.3f s, %.1fx faster (minimum %.0fx, goal "
+                    "%.0fx), bytes %s\n",
+                    Rows, Columns, secondsPerRun["csv_project"], secondsPerRun["csv_fprintf"],
+                    ratio("csv_fprintf", "csv_project"), WriteMinimum, WriteGoal,
                     readAll(w / "project.CSV") == readAll(w / "fprintf.CSV") ? "identical" : "DIFFERENT");
     if (fs::exists(w / "P") && fs::exists(w / "F" / "P"))
-        std::printf("ISO  %d x %d: project writer %.3f s, fprintf writer %.3f s, %.1fx faster, bytes %s\n", Rows,
-                    Columns, secondsPerRun["iso_project"], secondsPerRun["iso_fprintf"], ratio("iso_fprintf", "iso_project"),
+        std::printf("ISO  %d x %d: project writer %.3f s, fprintf writer %.3f s, %.1fx faster (minimum %.0fx, goal "
+                    "%.0fx), bytes %s\n",
+                    Rows, Columns, secondsPerRun["iso_project"], secondsPerRun["iso_fprintf"],
+                    ratio("iso_fprintf", "iso_project"), WriteMinimum, WriteGoal,
                     sameTree(w / "P", w / "F" / "P") && sameTree(w / "F" / "P", w / "P") ? "identical" : "DIFFERENT");
-    if (secondsPerRun.count("filter_side_by_side") && secondsPerRun.count("filter_butfilt")) {
-        double ignored = 0;
-        TestRecord& r = bigRecord();
-        prepareExportSamples(r, 600, 0, false);
-        const std::vector<float> alone = butfiltOneByOne(r, &ignored);
-        const bool same = std::memcmp(alone.data(), r.exportSamples.data(), alone.size() * sizeof(float)) == 0;
-        std::printf("Filter class 600, %d of 90 columns: side by side %.3f s, Butfilt one by one %.3f s, %.1fx faster, "
-                    "results %s\n",
-                    66, secondsPerRun["filter_side_by_side"], secondsPerRun["filter_butfilt"],
-                    ratio("filter_butfilt", "filter_side_by_side"), same ? "bit-identical" : "DIFFERENT");
+    if (secondsPerRun.count("filter_one_thread") && secondsPerRun.count("filter_butfilt")) {
+        std::printf("Filter class 600, 66 of 90 columns: Butfilt one by one %.3f s; side by side on one thread "
+                    "%.3f s, %.1fx faster (minimum %.0fx, goal %.0fx); on %u threads %.3f s, %.1fx faster "
+                    "(minimum: faster than one thread); results %s\n",
+                    secondsPerRun["filter_butfilt"], secondsPerRun["filter_one_thread"],
+                    ratio("filter_butfilt", "filter_one_thread"), FilterMinimum, FilterGoal, filterThreads,
+                    secondsPerRun["filter_threads"], ratio("filter_butfilt", "filter_threads"),
+                    filterSame ? "bit-identical" : "DIFFERENT");
     }
     std::error_code ec;
     fs::remove_all(w, ec);

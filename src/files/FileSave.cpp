@@ -1,20 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/FileSave.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "common/Text.h"
 #include "files/CsvWriter.h"
 #include "files/DiademWriter.h"
-#include "files/ExportFilter.h"
 #include "files/ExportZeroing.h"
 #include "files/IsoWriter.h"
 #include "files/PathText.h"
 #include "files/RawFile.h"
 #include "processing/Butfilt.h"
+#include "processing/ButfiltLanes.h"
+#include "processing/DerivedColumns.h"
+#include "processing/ThreadPool.h"
 
 namespace torvan {
+
+namespace {
+// Below this many values to filter, worker threads would cost more than they save.
+constexpr std::size_t ThreadedFilterValues = 1 << 20;
+}  // namespace
 
 FileDialogRequest exportFileDialog(int format, const Config& config)
 {
@@ -51,7 +60,7 @@ void EncodeFilter(TestRecord& record, char letter)
     }
 }
 
-void prepareExportSamples(TestRecord& record, int filterClass, int relative, bool diadem)
+void prepareExportSamples(TestRecord& record, int filterClass, int relative, bool diadem, ThreadPool* pool)
 {
     const int columns = record.columnCount;
     const int rows = record.sampleCount;
@@ -103,32 +112,53 @@ void prepareExportSamples(TestRecord& record, int filterClass, int relative, boo
         }
     }
 
-    // Filtered columns: up to eight at a time into channel buffers, zeroed on
-    // the way in, filtered side by side, and put back.
+    // Filtered columns: blocks of lanes (several columns side by side, see
+    // ButfiltLanes), zeroed on the way in, filtered and put back; the blocks are
+    // shared out to worker threads.
     if (filtered.empty())
         return;
-    std::vector<std::vector<float>> traces(MaxInterleavedChannels, std::vector<float>(static_cast<std::size_t>(rows)));
-    FilterScratch work;
+    std::unique_ptr<ThreadPool> ownPool;
+    if (pool == nullptr && static_cast<std::size_t>(rows) * filtered.size() >= ThreadedFilterValues) {
+        ownPool = std::make_unique<ThreadPool>();
+        pool = ownPool.get();
+    }
+    const int channels = static_cast<int>(filtered.size());
+    const int workers = pool ? static_cast<int>(pool->size()) : 1;
+    const int width = filterLaneWidth(channels, workers);
+    const int blocks = (channels + width - 1) / width;
     const float period = static_cast<float>(record.samplePeriodMs);
-    for (std::size_t first = 0; first < filtered.size(); first += MaxInterleavedChannels) {
-        const std::size_t count = std::min<std::size_t>(MaxInterleavedChannels, filtered.size() - first);
-        float* channel[MaxInterleavedChannels];
-        for (std::size_t k = 0; k < count; ++k)
-            channel[k] = traces[k].data();
-        for (int i = 0; i < rows; ++i) {
-            const float* row = in + static_cast<std::size_t>(i) * columns;
-            for (std::size_t k = 0; k < count; ++k) {
-                const int c = filtered[first + k];
-                channel[k][i] = zeroed[static_cast<std::size_t>(c)] ? zeroValue(row, c, row[c]) : row[c];
+    // Task t filters blocks t, t + tasks, ... in one lane buffer of its own.
+    const int tasks = std::min(blocks, workers);
+    forTasks(pool, tasks, [&](int task) {
+        std::vector<float> lanes(laneRows(rows) * static_cast<std::size_t>(width));  // unused lanes stay 0
+        for (int block = task; block < blocks; block += tasks) {
+            const int first = block * width;
+            const int count = std::min(width, channels - first);
+            const int* const cols = filtered.data() + first;
+            bool anyZeroed = false;
+            for (int k = 0; k < count; ++k)
+                anyZeroed = anyZeroed || zeroed[static_cast<std::size_t>(cols[k])];
+            for (int i = 0; i < rows; ++i) {
+                const float* row = in + static_cast<std::size_t>(i) * columns;
+                float* at = lanes.data() + (static_cast<std::size_t>(FilterPadding) + i) * width;
+                if (anyZeroed) {
+                    for (int k = 0; k < count; ++k)
+                        at[k] = zeroed[static_cast<std::size_t>(cols[k])] ? zeroValue(row, cols[k], row[cols[k]])
+                                                                          : row[cols[k]];
+                } else {
+                    for (int k = 0; k < count; ++k)
+                        at[k] = row[cols[k]];
+                }
+            }
+            ButfiltLanes(lanes.data(), width, filterClass, rows, period);
+            for (int i = 0; i < rows; ++i) {
+                float* row = out + static_cast<std::size_t>(i) * columns;
+                const float* at = lanes.data() + (static_cast<std::size_t>(FilterPadding) + i) * width;
+                for (int k = 0; k < count; ++k)
+                    row[cols[k]] = at[k];
             }
         }
-        ButfiltChannels(channel, static_cast<int>(count), filterClass, rows, period, work);
-        for (int i = 0; i < rows; ++i) {
-            float* row = out + static_cast<std::size_t>(i) * columns;
-            for (std::size_t k = 0; k < count; ++k)
-                row[filtered[first + k]] = channel[k][i];
-        }
-    }
+    });
 }
 
 int FileSave(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice)

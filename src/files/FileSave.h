@@ -16,6 +16,8 @@
 
 namespace torvan {
 
+class ThreadPool;
+
 // The Export page's three rings, as the GUI reads them.
 struct ExportChoice {
     int format = 0;  // ExportFormat: 0 CSV, 1 DIAdem, anything else ISO MME
@@ -45,7 +47,10 @@ void EncodeFilter(TestRecord& record, char letter);
 // relative export (markers kept for CSV / ISO MME, markers plus offset for
 // DIAdem, whose header subtracts the offset) and filtered with `filterClass`
 // (> 0) unless ambient or length change. Every filtered column is
-// bit-identical to Butfilt on that column alone.
-void prepareExportSamples(TestRecord& record, int filterClass, int relative, bool diadem);
+// bit-identical to Butfilt on that column alone. The filtering runs on the
+// pool's workers; without a pool, on a pool of one thread per hardware thread
+// for a large record.
+void prepareExportSamples(TestRecord& record, int filterClass, int relative, bool diadem,
+                          ThreadPool* pool = nullptr);
 
 }  // namespace torvan

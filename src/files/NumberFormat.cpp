@@ -196,46 +196,47 @@ char* appendSci6(char* out, float value)
         return appendText(out, b.negative ? "-0.000000E+00" : "0.000000E+00");
 #ifdef __SIZEOF_INT128__
     // Seven significant digits: N = round(value * 10^(6 - d)) with d = floor(log10(value)),
-    // computed exactly as mantissa * 10^(6 - d) / 2^-exponent. Values from 1e-25 up to
-    // 1e7 (all that positions, deflections and ambient counts take) go this way.
+    // computed exactly from W = mantissa * 10^(7 - e) / 2^-exponent, where the estimate
+    // e is d or d - 1: N is W / 10 or W / 100 rounded, chosen without a branch (which
+    // would guess wrong half the time). Values from 1e-24 up to 1e7 (all that
+    // positions, deflections and ambient counts take) go this way.
     const int log2v = (31 - std::countl_zero(b.mantissa)) + b.exponent;
     int decimal = (log2v * 78913) >> 18;  // floor(log10(value)) or one less
-    if (b.exponent < 0 && b.exponent > -127) {
+    const int scale = 7 - decimal;
+    if (b.exponent < 0 && b.exponent > -127 && scale >= 0 && scale <= MaxScale) {
         const int shift = -b.exponent;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const int scale = 6 - decimal;
-            if (scale < 0 || scale > MaxScale)
-                break;
-            const u128 product = static_cast<u128>(b.mantissa) * Pow10.v[scale];
-            std::uint64_t digits = static_cast<std::uint64_t>(product >> shift);
-            if (digits >= 10'000'000u) {
-                ++decimal;
-                continue;
-            }
-            if (digits < 1'000'000u)
-                break;  // cannot happen with the estimate above; take the general path
-            const u128 rest = product & ((u128{1} << shift) - 1);
-            const u128 half = u128{1} << (shift - 1);
-            if (rest > half || (rest == half && (digits & 1u)))
-                ++digits;
+        const u128 product = static_cast<u128>(b.mantissa) * Pow10.v[scale];
+        const std::uint64_t whole = static_cast<std::uint64_t>(product >> shift);  // below 10^9
+        const bool inexact = (product & ((u128{1} << shift) - 1)) != 0;
+        if (whole >= 10'000'000u) {  // always, with the estimate above
+            const bool wide = whole >= 100'000'000u;
+            const std::uint64_t q = wide ? whole / 100 : whole / 10;
+            const std::uint64_t halfway = wide ? 50 : 5;
+            const std::uint64_t m = whole - q * (2 * halfway);
+            // Rounded up past the halfway point, and at it to even: as bits, not branches.
+            const std::uint64_t up = static_cast<std::uint64_t>(m > halfway) |
+                                     (static_cast<std::uint64_t>(m == halfway) &
+                                      (static_cast<std::uint64_t>(inexact) | (q & 1u)));
+            std::uint64_t digits = q + up;
+            decimal += wide;
             if (digits == 10'000'000u) {
                 digits = 1'000'000u;
                 ++decimal;
             }
-            if (b.negative)
-                *out++ = '-';
-            *out++ = static_cast<char>('0' + digits / 1'000'000u);
-            *out++ = '.';
+            *out = '-';
+            out += b.negative;
+            out[0] = static_cast<char>('0' + digits / 1'000'000u);
+            out[1] = '.';
             const unsigned fraction = static_cast<unsigned>(digits % 1'000'000u);
-            out = appendPair(out, fraction / 10000u);
-            out = appendPair(out, (fraction / 100u) % 100u);
-            out = appendPair(out, fraction % 100u);
-            *out++ = 'E';
-            *out++ = decimal < 0 ? '-' : '+';
+            appendPair(out + 2, fraction / 10000u);
+            appendPair(out + 4, (fraction / 100u) % 100u);
+            appendPair(out + 6, fraction % 100u);
+            out[8] = 'E';
+            out[9] = decimal < 0 ? '-' : '+';
             const unsigned magnitude = static_cast<unsigned>(decimal < 0 ? -decimal : decimal);
             if (magnitude < 100)
-                return appendPair(out, magnitude);
-            return appendUnsigned(out, magnitude);
+                return appendPair(out + 10, magnitude);
+            return appendUnsigned(out + 10, magnitude);
         }
     }
 #endif

@@ -2,6 +2,7 @@
 #include "processing/ButfiltLanes.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "processing/Butfilt.h"
 #include "processing/TestRecord.h"
@@ -64,11 +65,14 @@ int filterLaneWidth(int channels, int threads)
     // The narrowest width that needs no more blocks than there are threads: a
     // block's time is bound by the latency of its recurrence, which four lanes
     // already fill, so narrower blocks on more threads end sooner. With fewer than
-    // 4 channels the one block is partly padding.
+    // 4 channels the one block is partly padding. When even the widest blocks
+    // outnumber the threads, the widest: the cost per lane falls with the width
+    // (to about a tenth of one channel alone from 12 lanes on), and fewer blocks
+    // mean fewer rounds.
     for (int width : FilterLaneWidths)
         if ((channels + width - 1) / width <= std::max(threads, 1))
             return width;
-    return FilterLaneWidths[0];
+    return FilterLaneWidths[std::size(FilterLaneWidths) - 1];
 }
 
 bool ButfiltLanes(float* lanes, int width, int cfc, int n, float periodMs)

@@ -3,6 +3,7 @@
 // the raw data file owed after a raw download; the ISO code changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -10,7 +11,8 @@
 #include <vector>
 
 #include "ExportFixtures.h"
-#include "files/ExportFilter.h"
+#include "processing/ButfiltLanes.h"
+#include "processing/ThreadPool.h"
 #include "files/FileSave.h"
 #include "files/IsoCodes.h"
 #include "processing/Butfilt.h"
@@ -101,34 +103,42 @@ TEST(ExportDriver, EncodeFilterStampsLedAndDerivedCodesOnly)
 
 TEST(ExportDriver, FilteringSideBySideIsBitIdenticalToButfiltAlone)
 {
+    // Columns filtered in lanes, in blocks shared out to 1, 2 or 3 workers: each
+    // column exactly as Butfilt gives it alone, whatever the count and length.
     std::mt19937 rng(11);
     std::normal_distribution<float> noise(0.0f, 5.0f);
-    for (int count : {1, 2, 3, 5, 8, 11}) {
+    ThreadPool two(2), three(3);
+    for (int count : {1, 2, 3, 5, 8, 11, 25}) {
         for (int n : {1, 2, 3, 777, 5000}) {
             for (int cfc : {60, 180, 600, 1000}) {
-                std::vector<std::vector<float>> mine(static_cast<std::size_t>(count)), alone;
-                for (auto& ch : mine)
+                TestRecord r = makeRecord(Hybrid50th, n, count + 1);
+                r.coordsPerLed = 1;
+                for (int c = 0; c <= count; ++c)  // a group's kind is read from the code after it
+                    r.isoCodes[static_cast<std::size_t>(c)] = "D0RIBS01LEH3DSX0";
+                for (int i = 0; i < n; ++i)
+                    for (int c = 1; c <= count; ++c)
+                        r.at(i, c) = noise(rng) + (i > n / 2 ? 30.0f : 0.0f);
+                ThreadPool* pool = n % 2 ? &two : &three;
+                prepareExportSamples(r, cfc, 0, false, count == 1 ? nullptr : pool);
+                for (int c = 1; c <= count; ++c) {
+                    std::vector<float> alone(static_cast<std::size_t>(n));
                     for (int i = 0; i < n; ++i)
-                        ch.push_back(noise(rng) + (i > n / 2 ? 30.0f : 0.0f));
-                alone = mine;
-                std::vector<float*> ptrs;
-                for (auto& ch : mine)
-                    ptrs.push_back(ch.data());
-                FilterScratch work;
-                ASSERT_TRUE(ButfiltChannels(ptrs.data(), count, cfc, n, 0.1f, work));
-                for (auto& ch : alone)
-                    ASSERT_TRUE(Butfilt(ch.data(), cfc, n, 0.1f));
-                for (int k = 0; k < count; ++k)
-                    ASSERT_EQ(std::memcmp(mine[k].data(), alone[k].data(), sizeof(float) * n), 0)
-                        << count << " channels, n " << n << ", class " << cfc << ", channel " << k;
+                        alone[static_cast<std::size_t>(i)] = r.at(i, c);
+                    ASSERT_TRUE(Butfilt(alone.data(), cfc, n, 0.1f));
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ(std::memcmp(&alone[static_cast<std::size_t>(i)],
+                                              &r.exportSamples[static_cast<std::size_t>(i) * (count + 1) + c], 4),
+                                  0)
+                            << count << " channels, n " << n << ", class " << cfc << ", channel " << c;
+                }
             }
         }
     }
-    std::vector<float> v(10, 1.0f);
-    float* p = v.data();
-    FilterScratch work;
-    EXPECT_FALSE(ButfiltChannels(&p, 1, 60, 600001, 0.1f, work));
-    EXPECT_FALSE(ButfiltChannels(&p, 1, 60, 0, 0.1f, work));
+    // What Butfilt refuses, the lanes refuse, touching nothing.
+    std::vector<float> lanes(laneRows(10) * 4, 1.0f);
+    EXPECT_FALSE(ButfiltLanes(lanes.data(), 4, 60, 600001, 0.1f));
+    EXPECT_FALSE(ButfiltLanes(lanes.data(), 4, 60, 0, 0.1f));
+    EXPECT_EQ(std::count(lanes.begin(), lanes.end(), 1.0f), static_cast<long>(lanes.size()));
 }
 
 TEST(ExportDriver, PreparedCopyIsZeroedThenButfiltPerColumn)
