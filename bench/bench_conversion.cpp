@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion of a 250,000-sample WorldSID raw recording (25 s at 10 kHz, a crash
 // pulse every 500 ms, sensor noise of a few counts). The baseline is the plain
-// sample-by-sample path, measured in the same run; the fast path reports its
-// samples per second and its speed-up over that baseline, for several thread counts.
+// sample-by-sample path, measured in the same run, in turn with the fast path on
+// several thread counts; the fast path's output is checked bit-identical to it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -70,9 +71,8 @@ Fixture& fixture()
     return f;
 }
 
-double plainRate = 0.0;  // samples per second of the baseline, measured first
-
-double convertOnce(ConversionPath path, ThreadPool* pool)
+// One conversion of the fixture; its rows are left in `out`.
+double convertOnce(ConversionPath path, ThreadPool* pool, std::vector<float>& out)
 {
     Fixture& f = fixture();
     QuietOperator op{true};
@@ -83,50 +83,76 @@ double convertOnce(ConversionPath path, ThreadPool* pool)
     const auto start = std::chrono::steady_clock::now();
     convertRawRecording(f.cal, f.record, op, Side::Left, conversion, options);
     const auto stop = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(f.record.samples.data());
+    out.assign(f.record.samples.begin(), f.record.samples.begin() + static_cast<std::ptrdiff_t>(Samples) * 61);
     return std::chrono::duration<double>(stop - start).count();
 }
 
-void BM_PlainPathBaseline(benchmark::State& state)
+std::vector<unsigned> threadCounts()
 {
-    fixture();
-    double seconds = 0.0;
-    for (auto _ : state)
-        seconds += convertOnce(ConversionPath::Plain, nullptr);
-    plainRate = Samples * static_cast<double>(state.iterations()) / seconds;
-    state.counters["samples_per_s"] = plainRate;
-}
-
-void BM_FastPath(benchmark::State& state)
-{
-    fixture();
-    const unsigned threads = static_cast<unsigned>(state.range(0));
-    ThreadPool pool(threads);
-    double seconds = 0.0;
-    for (auto _ : state)
-        seconds += convertOnce(ConversionPath::Fast, &pool);
-    const double rate = Samples * static_cast<double>(state.iterations()) / seconds;
-    state.counters["threads"] = threads;
-    state.counters["samples_per_s"] = rate;
-    state.counters["plain_samples_per_s"] = plainRate;
-    state.counters["speedup"] = plainRate > 0 ? rate / plainRate : 0.0;
-    state.counters["target_speedup"] = 1.5 * std::min(threads, 18u);
-}
-
-void threadCounts(benchmark::internal::Benchmark* b)
-{
-    // 1, 2 and 4 threads, the conversion's default count and one per hardware thread.
+    // 1, 2 and 4 threads and one per hardware thread (up to one per LED chain).
     const unsigned hw = std::min(std::max(1u, std::thread::hardware_concurrency()), 18u);
     std::vector<unsigned> counts;
-    for (unsigned t : {1u, 2u, 4u, defaultConversionThreads(), hw})
+    for (unsigned t : {1u, 2u, 4u, hw})
         if (t <= hw && std::find(counts.begin(), counts.end(), t) == counts.end())
             counts.push_back(t);
+    return counts;
+}
+
+struct Totals {
+    double plain = 0.0;
+    std::vector<double> fast;  // per thread count
+    bool identical = true;
+    int repetitions = 0;
+};
+Totals totals;
+
+// Each repetition converts on the plain path and then on the fast path with each
+// thread count, so that the load of the machine falls on all of them alike; every
+// fast result is compared with the plain one bit for bit.
+void BM_PlainThenFast(benchmark::State& state)
+{
+    fixture();
+    const std::vector<unsigned> counts = threadCounts();
+    std::vector<std::unique_ptr<ThreadPool>> pools;
     for (unsigned t : counts)
-        b->Arg(t);
+        pools.push_back(std::make_unique<ThreadPool>(t));
+    totals.fast.assign(counts.size(), 0.0);
+    std::vector<float> plain, fast;
+    for (auto _ : state) {
+        totals.plain += convertOnce(ConversionPath::Plain, nullptr, plain);
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            totals.fast[k] += convertOnce(ConversionPath::Fast, pools[k].get(), fast);
+            totals.identical = totals.identical && fast == plain &&
+                               std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(float)) == 0;
+        }
+        ++totals.repetitions;
+    }
+    if (!totals.identical)
+        state.SkipWithError("the fast path differs from the plain path");
+    state.counters["plain_samples_per_s"] = Samples * static_cast<double>(totals.repetitions) / totals.plain;
 }
 
 }  // namespace
 
-BENCHMARK(BM_PlainPathBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_FastPath)->Apply(threadCounts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_MAIN();
+BENCHMARK(BM_PlainThenFast)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (totals.repetitions == 0 || totals.plain <= 0)
+        return 0;
+    const double n = totals.repetitions;
+    std::printf("Conversion of %d samples, %d repetitions of plain then fast; fast output %s to plain\n", Samples,
+                totals.repetitions, totals.identical ? "bit-identical" : "DIFFERENT");
+    std::printf("  plain path %.3f s\n", totals.plain / n);
+    const std::vector<unsigned> counts = threadCounts();
+    for (std::size_t k = 0; k < counts.size() && k < totals.fast.size(); ++k)
+        std::printf("  fast path on %2u threads %.3f s: %5.1fx the plain path (minimum %.1fx = 2 x threads, goal %.1fx "
+                    "= 2.5 x threads, where the threads have a core each)\n",
+                    counts[k], totals.fast[k] / n, totals.plain / totals.fast[k], 2.0 * counts[k], 2.5 * counts[k]);
+    return 0;
+}

@@ -77,42 +77,60 @@ void convertPlain(const Calibration& cal, TestRecord& record, Operator& op, Side
     }
 }
 
+// One thread's share of the 18 chains: slices [from, to) of chain `led`, run in
+// this order.
+struct ChainSlice {
+    int led;
+    int from;
+    int to;
+};
+
+// McNaughton's wrap-around rule: the chains laid end to end are cut into
+// `threads` equal stretches of work, one per thread, so every thread is busy
+// to the end. A chain cut between threads t and t + 1 runs its earlier slice
+// first on t + 1 and its later slice last on t; since no chain is longer than
+// a stretch, the earlier slice is done (for equal cost per sample) by the
+// time the later one starts, and the later one waits for it otherwise.
+std::vector<std::vector<ChainSlice>> wrapAroundSchedule(int chains, int n, int threads)
+{
+    std::vector<std::vector<ChainSlice>> plan(static_cast<std::size_t>(threads));
+    const long long total = static_cast<long long>(chains) * n;
+    const long long stretch = (total + threads - 1) / threads;
+    for (int t = 0; t < threads; ++t) {
+        const long long begin = std::min(total, t * stretch);
+        const long long end = std::min(total, begin + stretch);
+        std::vector<ChainSlice>& mine = plan[static_cast<std::size_t>(t)];
+        for (long long at = begin; at < end;) {
+            const int led = static_cast<int>(at / n);
+            const int from = static_cast<int>(at - static_cast<long long>(led) * n);
+            const int to = static_cast<int>(std::min<long long>(n, from + (end - at)));
+            mine.push_back({led, from, to});
+            at += to - from;
+        }
+        // A stretch that ends inside a chain holds its later samples and one that
+        // starts inside a chain its earlier ones (see above): a chain cut at sample
+        // c has [0, c') on thread t + 1 and [c', n) on thread t, with c' = n - c.
+        if (!mine.empty() && mine.front().from > 0) {
+            ChainSlice& head = mine.front();
+            const int length = head.to - head.from;
+            head.from = 0;
+            head.to = length;
+        }
+        if (!mine.empty() && mine.back().from == 0 && mine.back().to < n) {
+            ChainSlice& tail = mine.back();
+            const int length = tail.to - tail.from;
+            tail.from = n - length;
+            tail.to = n;
+        }
+    }
+    return plan;
+}
+
 void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side side, ConversionState& state,
                  const ConversionOptions& options)
 {
     const int n = record.sampleCount;
     const auto fast = std::make_unique<FastCalibration>(cal);
-    std::vector<LedChain> chains(WorldSidLeds);
-    for (int led = 0; led < WorldSidLeds; ++led)
-        chains[static_cast<std::size_t>(led)].init(led, state.lastSolution[led]);
-    std::array<std::atomic<int>, WorldSidLeds> done{};
-    for (auto& d : done)
-        d.store(0);
-
-    const std::uint16_t* raw = record.rawWords.data();
-    float* samples = record.samples.data();
-    // Each chain writes its own contiguous lane of the scratch buffer; the rows are
-    // assembled afterwards, a range of whole rows per task, so no two threads ever
-    // write into the same cache line while the chains run.
-    const std::size_t lane = static_cast<std::size_t>(n) * 3;
-    record.sizeWorkSamples(lane * WorldSidLeds);
-    float* lanes = record.workSamples.data();
-    auto chainTask = [&](int led) {
-        LedChain& chain = chains[static_cast<std::size_t>(led)];
-        float* out = lanes + lane * static_cast<std::size_t>(led);
-        double xyz[3];
-        for (int i = 0; i < n; ++i) {
-            fastProcessLed(*fast, chain, raw + static_cast<std::size_t>(i) * Frame, xyz);
-            double v[3] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
-            sideConvertLed3(v, side);
-            out[3 * static_cast<std::size_t>(i)] = static_cast<float>(v[0]);
-            out[3 * static_cast<std::size_t>(i) + 1] = static_cast<float>(v[1]);
-            out[3 * static_cast<std::size_t>(i) + 2] = static_cast<float>(v[2]);
-            if ((i & 1023) == 1023)
-                done[static_cast<std::size_t>(led)].store(i + 1, std::memory_order_relaxed);
-        }
-        done[static_cast<std::size_t>(led)].store(n, std::memory_order_release);
-    };
 
     std::unique_ptr<ThreadPool> ownPool;
     ThreadPool* pool = options.pool;
@@ -122,16 +140,63 @@ void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side 
         ownPool = std::make_unique<ThreadPool>(threads);
         pool = ownPool.get();
     }
-    pool->start(WorldSidLeds, chainTask);
+    // More threads than chains would cut stretches shorter than a chain, which
+    // the rule above cannot order.
+    const int threads = std::clamp(static_cast<int>(pool->size()), 1, WorldSidLeds);
+    const std::vector<std::vector<ChainSlice>> plan = wrapAroundSchedule(WorldSidLeds, n, threads);
+
+    // Each chain's state where its earlier slice ended, handed to its later slice.
+    std::vector<LedChain> chains(WorldSidLeds);
+    for (int led = 0; led < WorldSidLeds; ++led)
+        chains[static_cast<std::size_t>(led)].init(led, state.lastSolution[led]);
+    std::array<std::atomic<int>, WorldSidLeds> reached{};  // samples of the chain done, in order
+    for (auto& r : reached)
+        r.store(0);
+    std::atomic<long long> solved{0};  // LED samples done in all, for the progress display
+
+    const std::uint16_t* raw = record.rawWords.data();
+    float* samples = record.samples.data();
+    // Each chain writes its own contiguous lane of the scratch buffer; the rows are
+    // assembled afterwards, a range of whole rows per task, so no two threads ever
+    // write into the same cache line while the chains run.
+    const std::size_t lane = static_cast<std::size_t>(n) * 3;
+    record.sizeWorkSamples(lane * WorldSidLeds);
+    float* lanes = record.workSamples.data();
+    auto runSlice = [&](const ChainSlice& slice) {
+        std::atomic<int>& done = reached[static_cast<std::size_t>(slice.led)];
+        // A later slice starts from the solution its earlier slice ended on.
+        for (int d = done.load(std::memory_order_acquire); d < slice.from; d = done.load(std::memory_order_acquire))
+            done.wait(d, std::memory_order_acquire);
+        LedChain chain = chains[static_cast<std::size_t>(slice.led)];
+        float* out = lanes + lane * static_cast<std::size_t>(slice.led);
+        double xyz[3];
+        for (int i = slice.from; i < slice.to; ++i) {
+            fastProcessLed(*fast, chain, raw + static_cast<std::size_t>(i) * Frame, xyz);
+            double v[3] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
+            sideConvertLed3(v, side);
+            out[3 * static_cast<std::size_t>(i)] = static_cast<float>(v[0]);
+            out[3 * static_cast<std::size_t>(i) + 1] = static_cast<float>(v[1]);
+            out[3 * static_cast<std::size_t>(i) + 2] = static_cast<float>(v[2]);
+            if ((i & 1023) == 1023)
+                solved.fetch_add(1024, std::memory_order_relaxed);
+        }
+        solved.fetch_add((slice.to - slice.from) % 1024, std::memory_order_relaxed);
+        chains[static_cast<std::size_t>(slice.led)] = chain;
+        done.store(slice.to, std::memory_order_release);
+        done.notify_all();
+    };
+    auto threadTask = [&](int t) {
+        for (const ChainSlice& slice : plan[static_cast<std::size_t>(t)])
+            runSlice(slice);
+    };
+
+    pool->start(threads, threadTask);
     op.processEvents();
 
     ProgressSchedule progress(n);
     while (!pool->waitFor(std::chrono::milliseconds(20))) {
         op.processEvents();
-        int reached = n;
-        for (const auto& d : done)
-            reached = std::min(reached, d.load(std::memory_order_relaxed));
-        progress.advanceTo(reached, op);
+        progress.advanceTo(static_cast<int>(solved.load(std::memory_order_relaxed) / WorldSidLeds), op);
     }
     progress.advanceTo(n, op);
 
@@ -171,12 +236,10 @@ void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side 
 
 unsigned defaultConversionThreads()
 {
-    // 18 chains in as few rounds as the cores allow, spread over as few threads as
-    // those rounds need: on 15 cores two rounds, so 9 threads do what 15 would.
+    // The chains are cut into slices that keep every core busy to the end, so
+    // each core up to one per chain shortens the run.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned leds = WorldSidLeds;
-    const unsigned rounds = (leds + cores - 1) / cores;
-    return (leds + rounds - 1) / rounds;
+    return std::min(cores, static_cast<unsigned>(WorldSidLeds));
 }
 
 Side sideFromDirection(std::string_view ringValue)

@@ -35,7 +35,7 @@ bool isMarker3(const double* xyz);
 
 enum class ConversionPath {
     Plain,  // sample after sample through process_data
-    Fast,   // LED chains spread over worker threads; the same numbers
+    Fast,   // LED chains cut into slices spread over worker threads; the same numbers
 };
 
 struct ConversionOptions {
@@ -45,8 +45,8 @@ struct ConversionOptions {
     unsigned threads = 0;        // without a pool: worker count (0 = defaultConversionThreads())
 };
 
-// Workers the fast path uses by default: enough for the 18 LED chains to finish in
-// the fewest rounds the hardware allows (9 on 15 cores, 4 on 4, 2 on 2).
+// Workers the fast path uses by default: one per core, up to one per LED chain
+// (the chains are cut into slices that keep every worker busy to the end).
 unsigned defaultConversionThreads();
 
 inline constexpr const char* CalFileErrorTitle = "Calibration File Error";

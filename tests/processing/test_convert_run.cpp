@@ -205,8 +205,10 @@ TEST(ConvertRun, FastPathIsBitIdenticalToThePlainPath)
             EXPECT_GT(codes[code], 0) << "code " << code;
         EXPECT_GT(codes[9], 40);
 
+        // 4, 7 and 17 workers cut chains between threads: a later slice starts
+        // from the solution its earlier slice ended on.
         ThreadPool shared(2);
-        for (unsigned threads : {1u, 3u, 0u}) {
+        for (unsigned threads : {1u, 3u, 4u, 7u, 17u, 0u}) {
             SCOPED_TRACE(threads);
             TestRecord fast;
             testing::prepareRawRecord(fast, family, 4000, -20.0f, "Right Side");
