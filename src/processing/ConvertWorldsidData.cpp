@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -77,54 +78,46 @@ void convertPlain(const Calibration& cal, TestRecord& record, Operator& op, Side
     }
 }
 
-// One thread's share of the 18 chains: slices [from, to) of chain `led`, run in
-// this order.
-struct ChainSlice {
-    int led;
-    int from;
-    int to;
-};
-
-// McNaughton's wrap-around rule: the chains laid end to end are cut into
-// `threads` equal stretches of work, one per thread, so every thread is busy
-// to the end. A chain cut between threads t and t + 1 runs its earlier slice
-// first on t + 1 and its later slice last on t; since no chain is longer than
-// a stretch, the earlier slice is done (for equal cost per sample) by the
-// time the later one starts, and the later one waits for it otherwise.
-std::vector<std::vector<ChainSlice>> wrapAroundSchedule(int chains, int n, int threads)
-{
-    std::vector<std::vector<ChainSlice>> plan(static_cast<std::size_t>(threads));
-    const long long total = static_cast<long long>(chains) * n;
-    const long long stretch = (total + threads - 1) / threads;
-    for (int t = 0; t < threads; ++t) {
-        const long long begin = std::min(total, t * stretch);
-        const long long end = std::min(total, begin + stretch);
-        std::vector<ChainSlice>& mine = plan[static_cast<std::size_t>(t)];
-        for (long long at = begin; at < end;) {
-            const int led = static_cast<int>(at / n);
-            const int from = static_cast<int>(at - static_cast<long long>(led) * n);
-            const int to = static_cast<int>(std::min<long long>(n, from + (end - at)));
-            mine.push_back({led, from, to});
-            at += to - from;
-        }
-        // A stretch that ends inside a chain holds its later samples and one that
-        // starts inside a chain its earlier ones (see above): a chain cut at sample
-        // c has [0, c') on thread t + 1 and [c', n) on thread t, with c' = n - c.
-        if (!mine.empty() && mine.front().from > 0) {
-            ChainSlice& head = mine.front();
-            const int length = head.to - head.from;
-            head.from = 0;
-            head.to = length;
-        }
-        if (!mine.empty() && mine.back().from == 0 && mine.back().to < n) {
-            ChainSlice& tail = mine.back();
-            const int length = tail.to - tail.from;
-            tail.from = n - length;
-            tail.to = n;
-        }
+// The chains' time slices, dealt out to the threads as they ask: the chain
+// furthest behind that no thread holds goes first, so every thread stays busy
+// to the end and the chains end together (the wrap-around rule's equal share of
+// time per thread, kept under any load and any cost per sample). A chain is
+// held by one thread at a time and its slices go out in order, each starting
+// from the solution the one before ended on.
+class SliceDealer {
+public:
+    SliceDealer(int n, int slice) : n_(n), slice_(slice) {}
+    // The next slice [from, to) of chain `led`, which the caller then holds; false
+    // when every chain is done or held.
+    bool take(int& led, int& from, int& to)
+    {
+        std::lock_guard lock(mutex_);
+        int best = -1;
+        for (int c = 0; c < WorldSidLeds; ++c)
+            if (!held_[c] && next_[c] < n_ && (best < 0 || next_[c] < next_[best]))
+                best = c;
+        if (best < 0)
+            return false;
+        held_[best] = true;
+        led = best;
+        from = next_[best];
+        to = std::min(n_, from + slice_);
+        next_[best] = to;
+        return true;
     }
-    return plan;
-}
+    void release(int led)
+    {
+        std::lock_guard lock(mutex_);
+        held_[led] = false;
+    }
+
+private:
+    std::mutex mutex_;
+    int n_;
+    int slice_;
+    int next_[WorldSidLeds] = {};
+    bool held_[WorldSidLeds] = {};
+};
 
 void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side side, ConversionState& state,
                  const ConversionOptions& options)
@@ -140,18 +133,14 @@ void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side 
         ownPool = std::make_unique<ThreadPool>(threads);
         pool = ownPool.get();
     }
-    // More threads than chains would cut stretches shorter than a chain, which
-    // the rule above cannot order.
     const int threads = std::clamp(static_cast<int>(pool->size()), 1, WorldSidLeds);
-    const std::vector<std::vector<ChainSlice>> plan = wrapAroundSchedule(WorldSidLeds, n, threads);
+    // Slices of a fraction of a millisecond: short enough that the chains end close
+    // together, long enough that dealing them out costs nothing.
+    SliceDealer dealer(n, std::max(512, n / 256));
 
-    // Each chain's state where its earlier slice ended, handed to its later slice.
     std::vector<LedChain> chains(WorldSidLeds);
     for (int led = 0; led < WorldSidLeds; ++led)
         chains[static_cast<std::size_t>(led)].init(led, state.lastSolution[led]);
-    std::array<std::atomic<int>, WorldSidLeds> reached{};  // samples of the chain done, in order
-    for (auto& r : reached)
-        r.store(0);
     std::atomic<long long> solved{0};  // LED samples done in all, for the progress display
 
     const std::uint16_t* raw = record.rawWords.data();
@@ -162,32 +151,23 @@ void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side 
     const std::size_t lane = static_cast<std::size_t>(n) * 3;
     record.sizeWorkSamples(lane * WorldSidLeds);
     float* lanes = record.workSamples.data();
-    auto runSlice = [&](const ChainSlice& slice) {
-        std::atomic<int>& done = reached[static_cast<std::size_t>(slice.led)];
-        // A later slice starts from the solution its earlier slice ended on.
-        for (int d = done.load(std::memory_order_acquire); d < slice.from; d = done.load(std::memory_order_acquire))
-            done.wait(d, std::memory_order_acquire);
-        LedChain chain = chains[static_cast<std::size_t>(slice.led)];
-        float* out = lanes + lane * static_cast<std::size_t>(slice.led);
-        double xyz[3];
-        for (int i = slice.from; i < slice.to; ++i) {
-            fastProcessLed(*fast, chain, raw + static_cast<std::size_t>(i) * Frame, xyz);
-            double v[3] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
-            sideConvertLed3(v, side);
-            out[3 * static_cast<std::size_t>(i)] = static_cast<float>(v[0]);
-            out[3 * static_cast<std::size_t>(i) + 1] = static_cast<float>(v[1]);
-            out[3 * static_cast<std::size_t>(i) + 2] = static_cast<float>(v[2]);
-            if ((i & 1023) == 1023)
-                solved.fetch_add(1024, std::memory_order_relaxed);
+    auto threadTask = [&](int) {
+        int led = 0, from = 0, to = 0;
+        while (dealer.take(led, from, to)) {
+            LedChain& chain = chains[static_cast<std::size_t>(led)];
+            float* out = lanes + lane * static_cast<std::size_t>(led);
+            double xyz[3];
+            for (int i = from; i < to; ++i) {
+                fastProcessLed(*fast, chain, raw + static_cast<std::size_t>(i) * Frame, xyz);
+                double v[3] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
+                sideConvertLed3(v, side);
+                out[3 * static_cast<std::size_t>(i)] = static_cast<float>(v[0]);
+                out[3 * static_cast<std::size_t>(i) + 1] = static_cast<float>(v[1]);
+                out[3 * static_cast<std::size_t>(i) + 2] = static_cast<float>(v[2]);
+            }
+            solved.fetch_add(to - from, std::memory_order_relaxed);
+            dealer.release(led);
         }
-        solved.fetch_add((slice.to - slice.from) % 1024, std::memory_order_relaxed);
-        chains[static_cast<std::size_t>(slice.led)] = chain;
-        done.store(slice.to, std::memory_order_release);
-        done.notify_all();
-    };
-    auto threadTask = [&](int t) {
-        for (const ChainSlice& slice : plan[static_cast<std::size_t>(t)])
-            runSlice(slice);
     };
 
     pool->start(threads, threadTask);

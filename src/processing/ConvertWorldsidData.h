@@ -46,7 +46,7 @@ struct ConversionOptions {
 };
 
 // Workers the fast path uses by default: one per core, up to one per LED chain
-// (the chains are cut into slices that keep every worker busy to the end).
+// (the chains are cut into time slices that keep every worker busy to the end).
 unsigned defaultConversionThreads();
 
 inline constexpr const char* CalFileErrorTitle = "Calibration File Error";
