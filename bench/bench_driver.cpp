@@ -2,16 +2,18 @@
 // The processing of the largest WorldSID raw recording (25,000 ms, 250,000
 // samples): the triangulation of the raw words (the baseline, as a download runs
 // it) against what the driver adds after it, the time column and the derived
-// channels (IR-TRACC style deflections, offsets, filtered length changes). The
-// additions should cost at most 15 % of the conversion; the share is printed at
-// the end of the run.
+// channels (IR-TRACC style deflections, offsets, filtered length changes), in
+// turn on the same pool, for several thread counts. The additions should cost at
+// most 10 % of the conversion at every count; the shares are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QuietOperator.h"
@@ -95,53 +97,50 @@ Fixture& fixture()
     return f;
 }
 
-void BM_ConversionBaseline(benchmark::State& state)
+// Each repetition converts the raw words and then adds the time column and the
+// derived channels, on the same pool, so that the load of the machine falls on
+// both alike; for 1, 2 and 4 threads and one per hardware thread (or --threads=N).
+struct Share {
+    unsigned threads = 0;
+    double conversion = 0, derived = 0;
+    int repetitions = 0;
+};
+std::vector<Share> shares;
+
+void BM_ConversionThenDerived(benchmark::State& state)
 {
     Fixture& f = fixture();
     if (!f.ok) {
         state.SkipWithError("no converted fixture");
         return;
     }
-    TestRecord r = f.raw;
+    ThreadPool pool(static_cast<unsigned>(state.range(0)));
+    Share share;
+    share.threads = pool.size();
     QuietOperator op;
-    ThreadPool pool(conversionThreads);
     ConversionOptions options;
     options.calDirectory = f.calDir.string();
     options.pool = &pool;
     ConversionState conversion;
-    for (auto _ : state) {
-        r.columnCount = 60;
-        if (ConvertWSIDdata(r, op, Side::Left, conversion, options) != 0)
-            state.SkipWithError("conversion failed");
-        benchmark::DoNotOptimize(r.samples.data());
-    }
-    state.counters["threads"] = pool.size();
-    state.counters["samples_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * Samples, benchmark::Counter::kIsRate);
-}
-
-void BM_TimeColumnAndDerivedChannels(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    if (!f.ok) {
-        state.SkipWithError("no converted fixture");
-        return;
-    }
+    TestRecord converting = f.raw;
     std::vector<double> filterWork;
-    ThreadPool pool(conversionThreads);
     const std::size_t values = static_cast<std::size_t>(Samples) * 61;
     // The driver sizes the rows for all 91 columns before the conversion, and the
     // program keeps its scratch rows from one download to the next; like the
-    // conversion above, this runs on memory already in use.
+    // conversion, the derived channels run on memory already in use.
     TestRecord r = f.raw;
     r.rawWords.clear();
     r.samples.resize(static_cast<std::size_t>(Samples) * 91);
     for (auto _ : state) {
-        state.PauseTiming();
+        converting.columnCount = 60;
+        auto t0 = std::chrono::steady_clock::now();
+        if (ConvertWSIDdata(converting, op, Side::Left, conversion, options) != 0)
+            state.SkipWithError("conversion failed");
+        share.conversion += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
         std::copy(f.converted.samples.begin(), f.converted.samples.begin() + values, r.samples.begin());
         r.columnCount = 61;
-        state.ResumeTiming();
-
+        t0 = std::chrono::steady_clock::now();
         // The conversion writes the time column from its row workers; so does this.
         forRanges(&pool, Samples, [&](int from, int to) {
             float* row = r.samples.data() + static_cast<std::size_t>(from) * 61;
@@ -151,11 +150,28 @@ void BM_TimeColumnAndDerivedChannels(benchmark::State& state)
         // IRTraccCalcs, CalcChannelOffsets and LengthCalcs, as the driver runs them.
         if (!WorldSidDerivedChannels(r, false, filterWork, &pool))
             state.SkipWithError("derived channels refused");
+        share.derived += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(r.samples.data());
+        ++share.repetitions;
     }
     state.counters["threads"] = pool.size();
-    state.counters["samples_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * Samples, benchmark::Counter::kIsRate);
+    state.counters["share_percent"] = share.conversion > 0 ? 100.0 * share.derived / share.conversion : 0.0;
+    shares.push_back(share);
+}
+
+void threadCounts(benchmark::internal::Benchmark* b)
+{
+    if (conversionThreads != 0) {
+        b->Arg(conversionThreads);
+        return;
+    }
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<unsigned> counts;
+    for (unsigned t : {1u, 2u, 4u, hw})
+        if (t <= hw && std::find(counts.begin(), counts.end(), t) == counts.end())
+            counts.push_back(t);
+    for (unsigned t : counts)
+        b->Arg(t);
 }
 
 // The whole driver as the operator's download runs it, against the simulated
@@ -218,23 +234,9 @@ void BM_WholeDriverOverLoopback(benchmark::State& state)
     Disconnect(app);
 }
 
-// Keeps the mean real time of each run to print the share at the end.
-class ShareReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.iterations > 0 && !run.error_occurred)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
-BENCHMARK(BM_ConversionBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_TimeColumnAndDerivedChannels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ConversionThenDerived)->Apply(threadCounts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_WholeDriverOverLoopback)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)
@@ -250,13 +252,13 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    ShareReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto conversion = reporter.seconds.find("BM_ConversionBaseline");
-    const auto derived = reporter.seconds.find("BM_TimeColumnAndDerivedChannels");
-    if (conversion != reporter.seconds.end() && derived != reporter.seconds.end() && conversion->second > 0)
-        std::printf("time column + derived channels: %.1f ms = %.1f %% of the conversion (%.1f ms), target <= 15 %%\n",
-                    derived->second, 100.0 * derived->second / conversion->second, conversion->second);
+    benchmark::RunSpecifiedBenchmarks();
+    for (const Share& s : shares)
+        if (s.repetitions > 0 && s.conversion > 0)
+            std::printf("%2u threads: time column + derived channels %.1f ms = %.1f %% of the conversion (%.1f ms); "
+                        "minimum <= 10 %%, goal <= 5 %%\n",
+                        s.threads, 1e3 * s.derived / s.repetitions, 100.0 * s.derived / s.conversion,
+                        1e3 * s.conversion / s.repetitions);
     benchmark::Shutdown();
     return 0;
 }
