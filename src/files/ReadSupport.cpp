@@ -161,11 +161,44 @@ constexpr std::uint64_t ExactInDouble = std::uint64_t{1} << 53;
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 }  // namespace
 
+namespace {
+
+// "%E" as the ISO MME writer writes it, [-]d.ddddddE+dd, with the same value
+// parsePlainDecimal gives it below (m / 10^scale), but read at fixed places
+// without a branch per character. nullptr for any other shape or scale.
+inline const char* parseWrittenSci(const char* p, const char* last, bool negative, float& out)
+{
+    if (last - p < 12)
+        return nullptr;
+    unsigned bad = 0;
+    auto digit = [&](char c) {
+        const unsigned d = static_cast<unsigned char>(c - '0');
+        bad |= static_cast<unsigned>(d > 9);
+        return d;
+    };
+    const std::uint64_t m = digit(p[0]) * 1000000u + digit(p[2]) * 100000u + digit(p[3]) * 10000u +
+                            digit(p[4]) * 1000u + digit(p[5]) * 100u + digit(p[6]) * 10u + digit(p[7]);
+    const int exponent = static_cast<int>(digit(p[10]) * 10u + digit(p[11]));
+    if (bad != 0 || p[1] != '.' || (p[8] != 'E' && p[8] != 'e') || (p[9] != '+' && p[9] != '-') ||
+        (last - p > 12 && isDigit(p[12])))
+        return nullptr;
+    const int scale = 6 - (p[9] == '-' ? -exponent : exponent);
+    if (scale < 0 || scale > 8)
+        return nullptr;
+    const double v = static_cast<double>(m) / PowersOfTen[scale];
+    out = static_cast<float>(negative ? -v : v);
+    return p + 12;
+}
+
+}  // namespace
+
 const char* parsePlainDecimal(const char* p, const char* last, float& out)
 {
     const bool negative = p < last && *p == '-';
     if (negative)
         ++p;
+    if (const char* end = parseWrittenSci(p, last, negative, out))
+        return end;
     std::uint64_t m = 0;
     int significant = 0;
     int fraction = 0;

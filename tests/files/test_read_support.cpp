@@ -114,6 +114,19 @@ TEST(NumberScanner, FastDecimalsRoundExactlyAsStrtof)
         ASSERT_TRUE(sameBits(fast, reference)) << text << ": " << fast << " vs " << reference;
     }
     EXPECT_GT(taken, 200000);
+    // "%E" of what the ISO MME writer writes: positions, deflections and counts.
+    for (int n = 0; n < 200000; ++n) {
+        const float f = static_cast<float>((static_cast<double>(next() % 2000000001) - 1e9) /
+                                           std::pow(10.0, static_cast<double>(next() % 12)));
+        std::snprintf(text, sizeof text, "%E", static_cast<double>(f));
+        const std::size_t len = std::strlen(text);
+        float fast = 0;
+        const char* end = parsePlainDecimal(text, text + len, fast);
+        ASSERT_TRUE(end == nullptr || end == text + len) << text;
+        if (end) {
+            ASSERT_TRUE(sameBits(fast, std::strtof(text, nullptr))) << text;
+        }
+    }
 }
 
 TEST(NumberScanner, NumberCutOffByTheEndOfTheFileIsNotTaken)
