@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     const auto bare = reporter.medianMs.find("BM_BareSocketReadBaseline");
     const auto download = reporter.medianMs.find("BM_DownloadRaw250000x120");
     if (bare != reporter.medianMs.end() && download != reporter.medianMs.end() && bare->second > 0)
-        std::printf("download / bare read = %.3f (target at most 1.25): median %.1f ms against %.1f ms\n",
+        std::printf("download / bare read = %.3f (minimum: at most 1.25; no goal set): median %.1f ms against %.1f ms\n",
                     download->second / bare->second, download->second, bare->second);
     simulator.stop();
     return 0;

@@ -117,8 +117,18 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-void report(benchmark::State& state, double project, double baseline, std::size_t values, bool same)
+// Speed-up over fscanf of each benchmark run, for the summary.
+struct Speedup {
+    std::string what;
+    double ratio;
+    bool same;
+};
+std::vector<Speedup> speedups;
+
+void report(benchmark::State& state, const std::string& what, double project, double baseline, std::size_t values,
+            bool same)
 {
+    speedups.push_back({what, baseline / project, same});
     const double n = static_cast<double>(values);
     state.counters["ns_per_value"] = project * 1e9 / n;
     state.counters["fscanf_ns_per_value"] = baseline * 1e9 / n;
@@ -155,7 +165,7 @@ void BM_ReadCsvFile(benchmark::State& state)
                sameBits(r.samples.data(), plain.data(), values);
         state.ResumeTiming();
     }
-    report(state, project, baseline, values * state.iterations(), same);
+    report(state, "CSV read, " + std::to_string(rows) + " rows", project, baseline, values * state.iterations(), same);
 }
 
 void BM_ReadISOFile(benchmark::State& state)
@@ -187,7 +197,8 @@ void BM_ReadISOFile(benchmark::State& state)
         state.ResumeTiming();
     }
     // The data columns are what both read from text.
-    report(state, project, baseline, static_cast<std::size_t>(rows) * (columns - 1) * state.iterations(), same);
+    report(state, "ISO MME read, " + std::to_string(rows) + " rows", project, baseline,
+           static_cast<std::size_t>(rows) * (columns - 1) * state.iterations(), same);
 }
 
 }  // namespace
@@ -200,6 +211,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const Speedup& s : speedups)
+        std::printf("%s: %.1fx faster than fscanf%s, values %s\n", s.what.c_str(), s.ratio,
+                    s.what.find("ISO") != std::string::npos ? " (minimum 6x, goal 8x)" : " (no minimum set)",
+                    s.same ? "identical" : "DIFFERENT");
     std::filesystem::remove_all(benchFolder());
     return 0;
 }
