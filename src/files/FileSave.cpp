@@ -21,8 +21,38 @@
 namespace torvan {
 
 namespace {
+
 // Below this many values to filter, worker threads would cost more than they save.
 constexpr std::size_t ThreadedFilterValues = 1 << 20;
+// Lanes in use at once: every worker's block is a copy of its columns, and all
+// of them together take no more memory than the 36-lane block of one worker.
+constexpr int LaneBudget = 36;
+
+struct FilterPlan {
+    int width;
+    int tasks;
+};
+
+// The lane width and the number of workers that filter `channels` columns
+// soonest within the lane budget. A block takes about the time of 8 lanes when
+// narrower (the recursion's latency) and of its width when wider; ties go to
+// the wider blocks, which read the rows fewer times.
+FilterPlan exportFilterPlan(int channels, int workers)
+{
+    FilterPlan best{FilterLaneWidths[0], 1};
+    long bestCost = -1;
+    for (int width : FilterLaneWidths) {
+        const int tasks = std::max(1, std::min(workers, LaneBudget / width));
+        const int blocks = (channels + width - 1) / width;
+        const long cost = static_cast<long>((blocks + tasks - 1) / tasks) * std::max(width, 8);
+        if (bestCost < 0 || cost <= bestCost) {
+            best = {width, std::min(tasks, blocks)};
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 FileDialogRequest exportFileDialog(int format, const Config& config)
@@ -123,42 +153,64 @@ void prepareExportSamples(TestRecord& record, int filterClass, int relative, boo
         pool = ownPool.get();
     }
     const int channels = static_cast<int>(filtered.size());
-    const int workers = pool ? static_cast<int>(pool->size()) : 1;
-    const int width = filterLaneWidth(channels, workers);
+    const FilterPlan plan = exportFilterPlan(channels, pool ? static_cast<int>(pool->size()) : 1);
+    const int width = plan.width;
     const int blocks = (channels + width - 1) / width;
     const float period = static_cast<float>(record.samplePeriodMs);
-    // Task t filters blocks t, t + tasks, ... in one lane buffer of its own.
-    const int tasks = std::min(blocks, workers);
-    forTasks(pool, tasks, [&](int task) {
-        std::vector<float> lanes(laneRows(rows) * static_cast<std::size_t>(width));  // unused lanes stay 0
-        for (int block = task; block < blocks; block += tasks) {
-            const int first = block * width;
-            const int count = std::min(width, channels - first);
-            const int* const cols = filtered.data() + first;
-            bool anyZeroed = false;
-            for (int k = 0; k < count; ++k)
-                anyZeroed = anyZeroed || zeroed[static_cast<std::size_t>(cols[k])];
-            for (int i = 0; i < rows; ++i) {
-                const float* row = in + static_cast<std::size_t>(i) * columns;
-                float* at = lanes.data() + (static_cast<std::size_t>(FilterPadding) + i) * width;
-                if (anyZeroed) {
-                    for (int k = 0; k < count; ++k)
-                        at[k] = zeroed[static_cast<std::size_t>(cols[k])] ? zeroValue(row, cols[k], row[cols[k]])
-                                                                          : row[cols[k]];
-                } else {
-                    for (int k = 0; k < count; ++k)
-                        at[k] = row[cols[k]];
+    // The blocks go in rounds of `tasks`, each block in a lane buffer of its own
+    // in the record's scratch rows (memory already in use: fresh pages would cost
+    // more to map than the filter takes). Each round reads the rows once for all
+    // its blocks and writes them back once, both split by rows over the workers.
+    // Unused lanes filter whatever the scratch held; no result comes from them.
+    const int tasks = plan.tasks;
+    const std::size_t blockValues = laneRows(rows) * static_cast<std::size_t>(width);
+    record.sizeWorkSamples(blockValues * static_cast<std::size_t>(tasks));
+    float* const scratch = record.workSamples.data();
+    for (int firstBlock = 0; firstBlock < blocks; firstBlock += tasks) {
+        const int roundBlocks = std::min(tasks, blocks - firstBlock);
+        auto lanesOf = [&](int b) { return scratch + blockValues * static_cast<std::size_t>(b); };
+        auto columnsOf = [&](int b, int& count) {
+            const int first = (firstBlock + b) * width;
+            count = std::min(width, channels - first);
+            return filtered.data() + first;
+        };
+        forRanges(pool, rows, [&](int from, int to) {
+            for (int b = 0; b < roundBlocks; ++b) {
+                int count = 0;
+                const int* const cols = columnsOf(b, count);
+                bool anyZeroed = false;
+                for (int k = 0; k < count; ++k)
+                    anyZeroed = anyZeroed || zeroed[static_cast<std::size_t>(cols[k])];
+                float* const lanes = lanesOf(b);
+                for (int i = from; i < to; ++i) {
+                    const float* row = in + static_cast<std::size_t>(i) * columns;
+                    float* at = lanes + (static_cast<std::size_t>(FilterPadding) + i) * width;
+                    if (anyZeroed) {
+                        for (int k = 0; k < count; ++k)
+                            at[k] = zeroed[static_cast<std::size_t>(cols[k])] ? zeroValue(row, cols[k], row[cols[k]])
+                                                                              : row[cols[k]];
+                    } else {
+                        for (int k = 0; k < count; ++k)
+                            at[k] = row[cols[k]];
+                    }
                 }
             }
-            ButfiltLanes(lanes.data(), width, filterClass, rows, period);
-            for (int i = 0; i < rows; ++i) {
-                float* row = out + static_cast<std::size_t>(i) * columns;
-                const float* at = lanes.data() + (static_cast<std::size_t>(FilterPadding) + i) * width;
-                for (int k = 0; k < count; ++k)
-                    row[cols[k]] = at[k];
+        });
+        forTasks(pool, roundBlocks, [&](int b) { ButfiltLanes(lanesOf(b), width, filterClass, rows, period); });
+        forRanges(pool, rows, [&](int from, int to) {
+            for (int b = 0; b < roundBlocks; ++b) {
+                int count = 0;
+                const int* const cols = columnsOf(b, count);
+                const float* const lanes = lanesOf(b);
+                for (int i = from; i < to; ++i) {
+                    float* row = out + static_cast<std::size_t>(i) * columns;
+                    const float* at = lanes + (static_cast<std::size_t>(FilterPadding) + i) * width;
+                    for (int k = 0; k < count; ++k)
+                        row[cols[k]] = at[k];
+                }
             }
-        }
-    });
+        });
+    }
 }
 
 int FileSave(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice)
