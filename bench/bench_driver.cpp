@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "LargestRawDownload.h"
 #include "QuietOperator.h"
 #include "device/Device.h"
 #include "processing/ConvertWorldsidData.h"
@@ -33,9 +34,9 @@ using namespace torvan;
 
 constexpr int Samples = 250'000;
 constexpr float StartMs = -10.0f;
-const char* const Serial = "101";
-const char* const CalDate = "01-15-2026";
-const char* const Label = "Left Side";
+using largest::CalDate;
+using largest::Label;
+using largest::Serial;
 // Worker threads of the conversion (0: one per hardware thread); --threads=N.
 unsigned conversionThreads = 0;
 
@@ -187,17 +188,7 @@ void BM_WholeDriverOverLoopback(benchmark::State& state)
         state.SkipWithError("no calibration fixture");
         return;
     }
-    sim::SimulatorOptions o;
-    o.address = SimAddress;
-    o.log = false;
-    o.typeText = "WorldSID";
-    o.serialNumber = Serial;
-    o.calDate = CalDate;
-    o.status = 3;
-    o.erased = false;
-    o.recordStartMs = -50;
-    o.recordStopMs = 24950;
-    sim::Simulator simulator(o);
+    sim::Simulator simulator(largest::instrument(SimAddress));
     QuietOperator op;
     AppState app;
     DeviceInfo info;
@@ -210,17 +201,7 @@ void BM_WholeDriverOverLoopback(benchmark::State& state)
     record.applyTypeGeometry(WorldSid);
     ThreadPool pool(conversionThreads);
     ConversionState conversion;
-    DownloadInputs in;
-    in.directionValue = "LE";
-    in.directionLabel = Label;
-    in.serialNumber = info.serialNumber;
-    in.startTimeMs = -50;
-    in.stopTimeMs = 24950;
-    in.dataStartText = info.dataStartMs;
-    in.dataStopText = info.dataStopMs;
-    in.ledCodeCells.assign(18, "D 0 RIBS 04 LE OU DS XYZ ");
-    in.connectSerialValue = info.serialValue;
-    in.calibrationFolder = f.calDir.string();
+    DownloadInputs in = largest::downloadInputs(info, f.calDir.string());
     in.pool = &pool;
     for (auto _ : state) {
         if (GetTorvanData(app, op, record, conversion, in) != 0 || record.columnCount != 91) {

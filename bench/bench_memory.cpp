@@ -17,14 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "LargestRawDownload.h"
 #include "PeakMemory.h"
 #include "QuietOperator.h"
 #include "config/Config.h"
-#include "device/Device.h"
 #include "files/ExportTime.h"
 #include "files/FileSave.h"
-#include "processing/GetTorvanData.h"
-#include "sim/Simulator.h"
 #include "sim/cal/CalibrationGenerator.h"
 
 namespace fs = std::filesystem;
@@ -33,11 +31,6 @@ using namespace torvan;
 namespace {
 
 constexpr char SimAddress[] = "127.0.20.1";
-const char* const Serial = "101";
-const char* const CalDate = "01-15-2026";
-const char* const Label = "Left Side";
-constexpr int StartMs = -50;
-constexpr int StopMs = 24950;
 
 // What the issue asks (minimum) and hopes for (goal), as peak ÷ data set.
 struct Bounds {
@@ -65,17 +58,7 @@ int runScenario(int downloads, const std::string& calDir, const fs::path& export
     }
     record.applyTypeGeometry(WorldSid);
     ConversionState conversion;
-    DownloadInputs in;
-    in.directionValue = "LE";
-    in.directionLabel = Label;
-    in.serialNumber = info.serialNumber;
-    in.startTimeMs = StartMs;
-    in.stopTimeMs = StopMs;
-    in.dataStartText = info.dataStartMs;
-    in.dataStopText = info.dataStopMs;
-    in.ledCodeCells.assign(18, "D 0 RIBS 04 LE OU DS XYZ ");
-    in.connectSerialValue = info.serialValue;
-    in.calibrationFolder = calDir;
+    const DownloadInputs in = largest::downloadInputs(info, calDir);
     std::uint64_t dataSetBytes = 0;
     for (int d = 0; d < downloads; ++d) {
         if (GetTorvanData(app, op, record, conversion, in) != 0 || record.columnCount != 91) {
@@ -158,21 +141,13 @@ int main(int argc, char** argv)
                  ("torvan_bench_memory_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(workFolder / "cal");
     std::string error;
-    if (sim::writeCalibrationFile((workFolder / "cal").string(), WorldSid, Serial, CalDate, Label, &error).empty()) {
+    if (sim::writeCalibrationFile((workFolder / "cal").string(), WorldSid, largest::Serial, largest::CalDate,
+                                  largest::Label, &error)
+            .empty()) {
         std::fprintf(stderr, "calibration file: %s\n", error.c_str());
         return 1;
     }
-    sim::SimulatorOptions o;
-    o.address = SimAddress;
-    o.log = false;
-    o.typeText = "WorldSID";
-    o.serialNumber = Serial;
-    o.calDate = CalDate;
-    o.status = 3;
-    o.erased = false;
-    o.recordStartMs = StartMs;
-    o.recordStopMs = StopMs;
-    sim::Simulator simulator(o);
+    sim::Simulator simulator(largest::instrument(SimAddress));
     if (!simulator.start()) {
         std::fprintf(stderr, "cannot start the simulator on %s\n", SimAddress);
         return 1;
