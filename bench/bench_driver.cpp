@@ -217,7 +217,6 @@ void BM_WholeDriverOverLoopback(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ConversionThenDerived)->Apply(threadCounts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_WholeDriverOverLoopback)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)
@@ -232,6 +231,12 @@ int main(int argc, char** argv)
             --i;
         }
     }
+    // Registered here, after --threads is read.
+    benchmark::RegisterBenchmark("BM_ConversionThenDerived", BM_ConversionThenDerived)
+        ->Apply(threadCounts)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(8);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const Share& s : shares)
