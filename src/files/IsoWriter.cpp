@@ -4,16 +4,22 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "files/ExportZeroing.h"
 #include "files/NumberFormat.h"
 #include "files/OutputFile.h"
 #include "files/PathText.h"
+#include "processing/DerivedColumns.h"
+#include "processing/ThreadPool.h"
 
 namespace torvan {
 
 namespace {
+
+// Channel files written at once: each holds two output buffers.
+constexpr unsigned ChannelWriters = 4;
 
 std::string_view part(std::string_view code, std::size_t from1, std::size_t length)
 {
@@ -300,23 +306,33 @@ int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float 
 
     const std::vector<char> errors = errorColumns(record);
     // Channels are taken out of the row-major samples a batch at a time, so that
-    // each row is read once per batch rather than once per channel.
+    // each row is read once per batch rather than once per channel; the files of
+    // a batch are formatted and written by a few workers side by side.
     constexpr int Batch = 16;
+    ThreadPool pool(std::min(ChannelWriters, std::max(1u, std::thread::hardware_concurrency())));
     const std::size_t rows = static_cast<std::size_t>(std::max(record.sampleCount, 0));
     const std::size_t columns = static_cast<std::size_t>(record.columnCount);
     std::vector<float> batch(rows * Batch);
     for (int first = 1; first < record.columnCount; first += Batch) {
         const int count = std::min(Batch, record.columnCount - first);
-        for (std::size_t i = 0; i < rows; ++i) {
-            const float* row = record.exportSamples.data() + i * columns + first;
-            for (int k = 0; k < count; ++k)
-                batch[static_cast<std::size_t>(k) * rows + i] = row[k];
-        }
-        for (int k = 0; k < count; ++k) {
+        forRanges(&pool, static_cast<int>(rows), [&](int from, int to) {
+            for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
+                const float* row = record.exportSamples.data() + i * columns + first;
+                for (int k = 0; k < count; ++k)
+                    batch[static_cast<std::size_t>(k) * rows + i] = row[k];
+            }
+        });
+        std::vector<char> written(static_cast<std::size_t>(count), 0);
+        forTasks(&pool, count, [&](int k) {
             const int j = first + k;
-            path = prefix + "." + threeDigits(j);
-            if (!writeChannelFile(path, record, j, batch.data() + static_cast<std::size_t>(k) * rows,
-                                  errors[static_cast<std::size_t>(j)] != 0, relative, startTimeMs))
+            written[static_cast<std::size_t>(k)] =
+                writeChannelFile(prefix + "." + threeDigits(j), record, j, batch.data() + static_cast<std::size_t>(k) * rows,
+                                 errors[static_cast<std::size_t>(j)] != 0, relative, startTimeMs);
+        });
+        // filePath names the last file written, or the first that could not be.
+        for (int k = 0; k < count; ++k) {
+            path = prefix + "." + threeDigits(first + k);
+            if (!written[static_cast<std::size_t>(k)])
                 return -1;
         }
     }
