@@ -2,22 +2,14 @@
 #include "files/CsvWriter.h"
 
 #include <algorithm>
-#include <memory>
-#include <thread>
 
 #include "files/ExportZeroing.h"
 #include "files/NumberFormat.h"
 #include "files/OutputFile.h"
-#include "processing/DerivedColumns.h"
-#include "processing/ThreadPool.h"
 
 namespace torvan {
 
 namespace {
-
-// Rows a worker formats at a time, and workers at once.
-constexpr std::size_t RowsPerBlock = 1024;
-constexpr unsigned CsvFormatters = 4;
 
 char codeChar(const TestRecord& record, std::size_t slot, std::size_t index)
 {
@@ -145,41 +137,20 @@ int FileSave_NATIVE(TestRecord& record, const Config& config, int relative)
     }
     file.put('\r');
 
-    // Blocks of rows are formatted by a few workers side by side, each into a
-    // text buffer of its own (room for the widest value everywhere, of which only
-    // what the text takes is ever touched), and written in order.
     const std::size_t columns = static_cast<std::size_t>(record.columnCount);
     const float* values = record.exportSamples.data();
-    const std::size_t rows = static_cast<std::size_t>(std::max(record.sampleCount, 0));
-    const std::size_t rowRoom = columns * (numfmt::MaxChars + 1) + 1;
-    const int writers = static_cast<int>(std::min<std::size_t>(
-        rows / RowsPerBlock + 1, std::min(CsvFormatters, std::max(1u, std::thread::hardware_concurrency()))));
-    std::vector<std::unique_ptr<char[]>> text(static_cast<std::size_t>(writers));
-    std::vector<std::size_t> used(static_cast<std::size_t>(writers));
-    for (auto& t : text)
-        t.reset(new char[RowsPerBlock * rowRoom]);
-    std::unique_ptr<ThreadPool> pool;
-    if (writers > 1)
-        pool = std::make_unique<ThreadPool>(static_cast<unsigned>(writers));
-    for (std::size_t first = 0; first < rows; first += RowsPerBlock * writers) {
-        forTasks(pool.get(), writers, [&](int w) {
-            const std::size_t from = first + static_cast<std::size_t>(w) * RowsPerBlock;
-            const std::size_t to = std::min(rows, from + RowsPerBlock);
-            char* const start = text[static_cast<std::size_t>(w)].get();
-            char* out = start;
-            for (std::size_t i = from; i < to; ++i) {
-                const float* row = values + i * columns;
-                for (std::size_t c = 0; c < columns; ++c) {
-                    out = numfmt::appendFixed2(out, row[c]);
-                    *out++ = ',';
-                }
-                *out++ = '\r';
-            }
-            used[static_cast<std::size_t>(w)] = static_cast<std::size_t>(out - start);
-        });
-        for (int w = 0; w < writers; ++w)
-            file.putBytes(text[static_cast<std::size_t>(w)].get(), used[static_cast<std::size_t>(w)]);
-    }
+    putFormattedRows(file, static_cast<std::size_t>(std::max(record.sampleCount, 0)),
+                     columns * (numfmt::MaxChars + 1) + 1, [&](std::size_t first, std::size_t last, char* out) {
+                         for (std::size_t i = first; i < last; ++i) {
+                             const float* row = values + i * columns;
+                             for (std::size_t c = 0; c < columns; ++c) {
+                                 out = numfmt::appendFixed2(out, row[c]);
+                                 *out++ = ',';
+                             }
+                             *out++ = '\r';
+                         }
+                         return out;
+                     });
     return file.close() ? 0 : -1;
 }
 

@@ -2,10 +2,14 @@
 #include "files/OutputFile.h"
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 #include <cstring>
 #include <system_error>
 
 #include "files/PathText.h"
+#include "processing/DerivedColumns.h"
+#include "processing/ThreadPool.h"
 
 namespace torvan {
 
@@ -83,6 +87,37 @@ bool OutputFile::close()
     stream_.close();
     open_ = false;
     return !failed_ && !stream_.fail();
+}
+
+namespace {
+// Rows a worker formats at a time, and workers at once.
+constexpr std::size_t RowsPerBlock = 1024;
+constexpr unsigned Formatters = 4;
+}  // namespace
+
+void putFormattedRows(OutputFile& file, std::size_t rows, std::size_t rowRoom, const RowFormatter& format)
+{
+    const int workers = static_cast<int>(std::min<std::size_t>(
+        rows / RowsPerBlock + 1, std::min(Formatters, std::max(1u, std::thread::hardware_concurrency()))));
+    // Room for the widest text everywhere, of which only what the text takes is
+    // ever touched.
+    std::vector<std::unique_ptr<char[]>> text(static_cast<std::size_t>(workers));
+    std::vector<std::size_t> used(static_cast<std::size_t>(workers));
+    for (auto& t : text)
+        t.reset(new char[RowsPerBlock * rowRoom]);
+    std::unique_ptr<ThreadPool> pool;
+    if (workers > 1)
+        pool = std::make_unique<ThreadPool>(static_cast<unsigned>(workers));
+    for (std::size_t first = 0; first < rows; first += RowsPerBlock * static_cast<std::size_t>(workers)) {
+        forTasks(pool.get(), workers, [&](int w) {
+            const std::size_t from = std::min(rows, first + static_cast<std::size_t>(w) * RowsPerBlock);
+            const std::size_t to = std::min(rows, from + RowsPerBlock);
+            char* const start = text[static_cast<std::size_t>(w)].get();
+            used[static_cast<std::size_t>(w)] = static_cast<std::size_t>(format(from, to, start) - start);
+        });
+        for (int w = 0; w < workers; ++w)
+            file.putBytes(text[static_cast<std::size_t>(w)].get(), used[static_cast<std::size_t>(w)]);
+    }
 }
 
 }  // namespace torvan

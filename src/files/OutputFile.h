@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string_view>
 #include <vector>
@@ -53,5 +54,12 @@ private:
     bool open_ = false;
     bool failed_ = false;
 };
+
+// Writes rows 0 .. rows - 1 of a table as text: format(first, last, out) writes
+// rows [first, last) at `out` (at most rowRoom characters a row) and returns the
+// end of its text. Blocks of rows are formatted by a few workers side by side,
+// each into a buffer of its own, and written in order.
+using RowFormatter = std::function<char*(std::size_t first, std::size_t last, char* out)>;
+void putFormattedRows(OutputFile& file, std::size_t rows, std::size_t rowRoom, const RowFormatter& format);
 
 }  // namespace torvan

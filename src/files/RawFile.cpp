@@ -53,19 +53,16 @@ int FileSave_Raw(TestRecord& record, std::string_view calDateText, std::string_v
     out.put('\r');
     out.put(cutAtAny(calDateText, "\r"));
     out.put('\r');
-    // Rows are formatted straight into the file's buffer, many to a call.
     constexpr std::size_t PerSample = limits::RawWordsPerSample;
-    constexpr std::size_t RowsPerChunk = 1024;
-    const std::uint16_t* w = record.rawWords.data();
-    for (std::size_t first = 0; first < static_cast<std::size_t>(record.sampleCount); first += RowsPerChunk) {
-        const std::size_t rows = std::min(RowsPerChunk, static_cast<std::size_t>(record.sampleCount) - first);
-        char* text = out.room(rows * (PerSample * 6 + 1) + 2);
-        for (std::size_t s = 0; s < rows; ++s, w += PerSample) {
-            text = numfmt::appendWords(text, w, PerSample);
-            *text++ = '\r';
-        }
-        out.advance(text);
-    }
+    const std::uint16_t* raw = record.rawWords.data();
+    putFormattedRows(out, static_cast<std::size_t>(record.sampleCount), PerSample * 6 + 3,
+                     [&](std::size_t first, std::size_t last, char* text) {
+                         for (std::size_t s = first; s < last; ++s) {
+                             text = numfmt::appendWords(text, raw + s * PerSample, PerSample);
+                             *text++ = '\r';
+                         }
+                         return text;
+                     });
     return out.close() ? 0 : -1;
 }
 
