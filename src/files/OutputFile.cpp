@@ -2,13 +2,16 @@
 #include "files/OutputFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <cstring>
 #include <system_error>
 
 #include "files/PathText.h"
-#include "processing/DerivedColumns.h"
 #include "processing/ThreadPool.h"
 
 namespace torvan {
@@ -97,27 +100,66 @@ constexpr unsigned Formatters = 4;
 
 void putFormattedRows(OutputFile& file, std::size_t rows, std::size_t rowRoom, const RowFormatter& format)
 {
-    const int workers = static_cast<int>(std::min<std::size_t>(
-        rows / RowsPerBlock + 1, std::min(Formatters, std::max(1u, std::thread::hardware_concurrency()))));
+    const std::size_t blocks = (rows + RowsPerBlock - 1) / RowsPerBlock;
+    const unsigned workers = static_cast<unsigned>(
+        std::min<std::size_t>(blocks, std::min(Formatters, std::max(1u, std::thread::hardware_concurrency()))));
     // Room for the widest text everywhere, of which only what the text takes is
     // ever touched.
-    std::vector<std::unique_ptr<char[]>> text(static_cast<std::size_t>(workers));
-    std::vector<std::size_t> used(static_cast<std::size_t>(workers));
-    for (auto& t : text)
-        t.reset(new char[RowsPerBlock * rowRoom]);
-    std::unique_ptr<ThreadPool> pool;
-    if (workers > 1)
-        pool = std::make_unique<ThreadPool>(static_cast<unsigned>(workers));
-    for (std::size_t first = 0; first < rows; first += RowsPerBlock * static_cast<std::size_t>(workers)) {
-        forTasks(pool.get(), workers, [&](int w) {
-            const std::size_t from = std::min(rows, first + static_cast<std::size_t>(w) * RowsPerBlock);
-            const std::size_t to = std::min(rows, from + RowsPerBlock);
-            char* const start = text[static_cast<std::size_t>(w)].get();
-            used[static_cast<std::size_t>(w)] = static_cast<std::size_t>(format(from, to, start) - start);
-        });
-        for (int w = 0; w < workers; ++w)
-            file.putBytes(text[static_cast<std::size_t>(w)].get(), used[static_cast<std::size_t>(w)]);
+    auto formatBlock = [&](std::size_t b, char* text) {
+        const std::size_t from = b * RowsPerBlock;
+        return static_cast<std::size_t>(format(from, std::min(rows, from + RowsPerBlock), text) - text);
+    };
+    if (workers < 2) {
+        const std::unique_ptr<char[]> text(new char[RowsPerBlock * rowRoom]);
+        for (std::size_t b = 0; b < blocks; ++b)
+            file.putBytes(text.get(), formatBlock(b, text.get()));
+        return;
     }
+    // The workers take blocks in order into a ring of buffers, each as soon as
+    // the block that last used its buffer has been written; this thread writes
+    // the blocks in order as they come. No worker waits for another, so one that
+    // loses its core holds up only its own block.
+    const std::size_t ringSize = 2 * static_cast<std::size_t>(workers);
+    std::vector<std::unique_ptr<char[]>> ring(ringSize);
+    for (auto& t : ring)
+        t.reset(new char[RowsPerBlock * rowRoom]);
+    std::vector<std::size_t> ready(ringSize, SIZE_MAX);  // the block whose text a buffer holds
+    std::vector<std::size_t> used(ringSize, 0);
+    std::atomic<std::size_t> next{0};
+    std::size_t written = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    ThreadPool pool(workers);
+    pool.start(static_cast<int>(workers), [&](int) {
+        for (std::size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
+            const std::size_t slot = b % ringSize;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return b < written + ringSize; });
+            }
+            const std::size_t n = formatBlock(b, ring[slot].get());
+            {
+                std::lock_guard lock(mutex);
+                used[slot] = n;
+                ready[slot] = b;
+            }
+            changed.notify_all();
+        }
+    });
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t slot = b % ringSize;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return ready[slot] == b; });
+        }
+        file.putBytes(ring[slot].get(), used[slot]);
+        {
+            std::lock_guard lock(mutex);
+            written = b + 1;
+        }
+        changed.notify_all();
+    }
+    pool.wait();
 }
 
 }  // namespace torvan
