@@ -19,7 +19,7 @@
 #include "processing/ConvertWorldsidData.h"
 #include "processing/DerivedChannels.h"
 #include "processing/DerivedColumns.h"
-#include "processing/GetTorvanData.h"
+#include "session/Download.h"
 #include "processing/ThreadPool.h"
 #include "sim/cal/CalibrationGenerator.h"
 #include "sim/Simulator.h"
@@ -194,7 +194,7 @@ void BM_WholeDriverOverLoopback(benchmark::State& state)
     record.applyTypeGeometry(WorldSid);
     ThreadPool pool(conversionThreads);
     ConversionState conversion;
-    DownloadInputs in;
+    session::DownloadInputs in;
     in.directionValue = "LE";
     in.directionLabel = Label;
     in.serialNumber = info.serialNumber;
@@ -207,7 +207,7 @@ void BM_WholeDriverOverLoopback(benchmark::State& state)
     in.calibrationFolder = f.calDir.string();
     in.pool = &pool;
     for (auto _ : state) {
-        if (GetTorvanData(app, op, record, conversion, in) != 0 || record.columnCount != 91) {
+        if (session::GetTorvanData(app, op, record, conversion, in) != 0 || record.columnCount != 91) {
             state.SkipWithError("driver failed");
             break;
         }

@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
+#include "session/LedCodes.h"
 
 namespace torvan::cli {
 
@@ -52,8 +53,9 @@ RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
     const char testObject = o.testObject.empty() ? windowTestObject(WorldSid) : o.testObject[0];
     const char position = o.position.empty() ? windowPosition(WorldSid) : o.position[0];
     const Config* config = &run.config;
-    h.ledCodeCell = [config, type, label, testObject, position](int led) {
-        return composeWorldSidCodeCell(*config, *type, label, testObject, position, led);
+    const bool right = o.direction == "right";
+    h.ledCodeCell = [config, type, right, testObject, position](int led) {
+        return session::ledCodeCell(*config, *type, right, testObject, position, led + 1);
     };
     h.directionLabel = [label] { return label; };
     h.calibrationFolder = o.calDir;

@@ -14,6 +14,7 @@
 #include "device/DeviceInfo.h"
 #include "processing/TestRecord.h"
 #include "processing/Triangulation.h"
+#include "session/Connect.h"
 
 namespace torvan::cli {
 
@@ -37,20 +38,11 @@ struct Run {
 // "Error" popup when the link cannot be opened or gives no status.
 inline int connectLink(Run& run, const std::string& address, const std::string& serial)
 {
-    int status = -2;
-    if (!address.empty()) {
-        if (ConnectEthernet(run.app, address) == 0)
-            status = EthernetSync(run.app, run.op);
-    } else if (ConnectSerialDevice(run.app, serial) == 0) {
-        status = CheckStatus(run.app, run.op);
-    }
-    if (status < 0) {
-        Disconnect(run.app);
-        run.op.message("Error", "Could not open the COM port");
-        return -1;
-    }
-    run.app.linkStatus = status;
-    return status;
+    session::LinkChoice link;
+    link.kind = address.empty() ? session::LinkChoice::SerialDevice : session::LinkChoice::Tcp;
+    link.address = address;
+    link.device = serial;
+    return session::openLink(run.app, run.op, link);
 }
 
 }  // namespace torvan::cli

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "session/LedCodes.h"
 #include "config/ReadINIfile.h"
 #include "device/Connection.h"
 #include "device/Download.h"
@@ -420,7 +421,7 @@ int fuzzRawFile(const std::uint8_t* data, std::size_t size)
     writeFile(dir / "T.RDF", asText(data, size));
     FileReadHooks hooks;
     hooks.raw.ledCodeCell = [](int led) {
-        return composeWorldSidCodeCell(readerConfig(), WorldSid, "Left Side", 'D', '0', led);
+        return session::ledCodeCell(readerConfig(), WorldSid, false, 'D', '0', led + 1);
     };
     hooks.raw.directionLabel = [] { return std::string("Left Side"); };
     hooks.raw.calibrationFolder = calFolder;

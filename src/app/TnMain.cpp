@@ -12,7 +12,8 @@
 
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
-#include "app/StartupLists.h"
+#include "session/Connect.h"
+#include "session/TestObjects.h"
 #include "device/Device.h"
 #include "device/Service.h"
 #include "files/DumpFileSave.h"
@@ -30,30 +31,23 @@ namespace torvan::app {
 using ui::Ctl;
 namespace text = workflowtext;
 
-std::string ledErrorQuestion(int count)
-{
-    return " " + std::to_string(count) +
-           " LEDs are reporting error codes \r\n"
-           "Click YES to continue to ARM\r\n"
-           "Click NO to STOP and use Show Current XYZ's to see which LEDs are reporting errors";
-}
-
 TnMain::TnMain(ui::GuiContext& gui, std::filesystem::path folder) : gui_(gui), folder_(std::move(folder)) {}
 
 TnMain::~TnMain()
 {
-    gui_.app.stopStatusTimer = nullptr;
-    gui_.app.showDisconnected = nullptr;
+    gui_.app.linkClosed = nullptr;
     discardCablePanel();
 }
 
 void TnMain::wire()
 {
     ui::MainWindow& w = gui_.window;
-    gui_.app.stopStatusTimer = [&w] { w.timer()->stop(); };
-    gui_.app.showDisconnected = [this] {
-        gui_.window.setActivePage(ui::tabs::Connect);
-        ui::CtrlScreens(gui_);
+    gui_.app.linkClosed = [this, &w](LinkClosure why) {
+        w.timer()->stop();
+        if (why == LinkClosure::OperatorChoseDisconnect) {
+            gui_.window.setActivePage(ui::tabs::Connect);
+            ui::CtrlScreens(gui_);
+        }
     };
 
     connect(&w, &ui::MainWindow::closeRequested, this, [this] { panelClose(); });
@@ -142,15 +136,11 @@ int TnMain::TESTOBJECT_RIGHT_CLICK()
     const Busy busy(busy_);
     const std::optional<std::string> text =
         gui_.op.prompt("ADD ISO TEST OBJECT", "Enter a new test object in the form:\n 1 - Vehicle 1", 40);
-    if (!text || text->size() < TestObjectMinLength)
+    if (!text || !session::addTestObject(folder_ / session::TestObjectFile, *text))
         return 0;
     ui::Ring* objects = gui_.window.ring(Ctl::TESTOBJECT);
     objects->append(QString::fromStdString(*text), static_cast<int>(static_cast<unsigned char>((*text)[0])));
     objects->setIndex(objects->count() - 1);
-    std::ofstream file(folder_ / TestObjectFile, std::ios::binary | std::ios::app);
-    if (file)
-        file << '\n' << *text;
-    file.close();
     ui::TestObjectChange(gui_);
     return 0;
 }
@@ -354,7 +344,7 @@ int TnMain::CONNECT_BUT()
     Operator& op = gui_.op;
 
     // 1. Connected: this is the "DISCONNECT" button.
-    if (app.linkStatus >= 0) {
+    if (session::connected(app)) {
         Disconnect(app);
         discardCablePanel();
         ui::CtrlScreens(gui_);
@@ -362,33 +352,28 @@ int TnMain::CONNECT_BUT()
     }
 
     // 2. Open the link chosen and synchronise with the instrument.
-    int status = -1;
+    session::LinkChoice link;
     if (w.ring(Ctl::CONNECTION)->index() == 0) {
-        if (ConnectEthernet(app, w.string(Ctl::IPADDRESS)->text().trimmed().toStdString()) == 0)
-            status = EthernetSync(app, op);
+        link.kind = session::LinkChoice::Tcp;
+        link.address = w.string(Ctl::IPADDRESS)->text().toStdString();
     } else {
-        if (ConnectSerial(app, w.ring(Ctl::COMPORT)->index()) == 0)
-            status = CheckStatus(app, op);
+        link.kind = session::LinkChoice::SerialPort;
+        link.portIndex = w.ring(Ctl::COMPORT)->index();
     }
-    // A negative status is no instrument, whichever link was chosen; closing is
-    // what keeps the page and the link in step.
+    const int status = session::openLink(app, op, link);
     if (status < 0) {
-        Disconnect(app);
-        app.linkStatus = -1;
-        op.message(text::OpenFailedTitle, text::OpenFailed);
         ui::CtrlScreens(gui_);
         return 0;
     }
-    app.linkStatus = status;
 
     // 3. Idle instrument: identity and screens now.
-    if (status == 0 || status == 3) {
-        if (ui::GetTNinfo(gui_) != 0 && ui::GetTNinfo(gui_) != 0) {
-            Disconnect(app);
-            ui::CtrlScreens(gui_);
-            op.message(text::OpenFailedTitle, text::NoInfo);
+    if (session::idle(status)) {
+        const auto shown = [this] {
+            ui::showIdentity(gui_);
+            ui::showDataSpan(gui_);
+        };
+        if (!session::readIdentity(app, op, gui_.info, gui_.record, shown, [this] { ui::CtrlScreens(gui_); }))
             return 0;
-        }
         ui::SetupScreens(gui_, 1);
         ui::CtrlScreens(gui_);
         w.timer()->start();
@@ -425,20 +410,13 @@ int TnMain::ERASE_BUT()
 
 int TnMain::ledErrorCount()
 {
-    std::array<double, 54> values{};
+    std::array<double, MaxLivePositions> values{};
     int count = 0;
     if (hooks.getPoints)
         hooks.getPoints(gui_, count, values);
     else
         getPoints(gui_.app, gui_.op, count, values);
-    const int per = gui_.record.coordsPerLed;
-    int errors = 0;
-    for (int led = 0; led < gui_.record.ledCount && led < 18; ++led) {
-        const double* c = &values[static_cast<std::size_t>(led * per)];
-        const bool allEqual = per == 3 ? (c[0] == c[1] && c[1] == c[2]) : (c[0] == c[1]);
-        errors += allEqual ? 1 : 0;
-    }
-    return errors;
+    return session::ledErrorCount(gui_.record.profile(), values);
 }
 
 int TnMain::ARM_BUT()
@@ -464,7 +442,7 @@ int TnMain::ARM_BUT()
         return 0;
     // 4. LEDs the sensors do not see report all coordinates equal.
     if (const int errors = ledErrorCount(); errors != 0) {
-        if (!op.confirm(text::LedErrorsTitle, ledErrorQuestion(errors)))
+        if (!op.confirm(session::connecttext::LedErrorsTitle, session::ledErrorQuestion(errors)))
             return 0;
     }
     // 5.

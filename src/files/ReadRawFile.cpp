@@ -40,14 +40,12 @@ int readRawInto(TestRecord& r, Operator& op, const RawFileHooks& hooks)
     if (hooks.prepareConnectPage)
         hooks.prepareConnectPage(r);
 
-    if (hooks.reprocessContinue) {
+    if (hooks.awaitCodes) {
         if (hooks.showReprocessButton)
             hooks.showReprocessButton(true);
         op.message("Re-Processing Raw Data File", "Set the ISO Codes and then click on Continue Reprocessing button");
-        // The operator edits codes and direction meanwhile; every other callback stays live.
-        while (*hooks.reprocessContinue != 1)
-            op.processEvents();
-        *hooks.reprocessContinue = 0;
+        // The operator edits codes and direction meanwhile.
+        hooks.awaitCodes();
         if (hooks.showReprocessButton)
             hooks.showReprocessButton(false);
     }
@@ -64,24 +62,6 @@ int readRawInto(TestRecord& r, Operator& op, const RawFileHooks& hooks)
 }
 
 }  // namespace files
-
-std::string composeWorldSidCodeCell(const Config& config, DeviceType type, std::string_view direction,
-                                    char testObject, char position, int led)
-{
-    const bool right = !direction.empty() && direction[0] == 'R';
-    std::string fragment = (right ? config.wsidRightCodes : config.wsidLeftCodes)[static_cast<std::size_t>(led)];
-    fragment.resize(10, ' ');
-    std::string cell;
-    cell += testObject;
-    cell += ' ';
-    cell += position;
-    cell += ' ';
-    cell += fragment;
-    cell += ' ';
-    cell += profileOf(type).dummyLetters;
-    cell += " DS XYZ ";
-    return cell;
-}
 
 void setRawFileCodes(TestRecord& r, const std::function<std::string(int led)>& ledCodeCell)
 {

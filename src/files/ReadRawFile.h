@@ -27,9 +27,10 @@ struct RawFileHooks {
     // true: switch TAB to Con_Tab and show REPROCESS_BUTTON; false: hide it and
     // switch TAB to Plot_Tab.
     std::function<void(bool)> showReprocessButton;
-    // The flag the REPROCESS_BUTTON callback sets to 1. When null, the dialogue
-    // (popup and wait) is left out: the codes are taken as the hooks give them.
-    int* reprocessContinue = nullptr;
+    // Returns once the operator has set the codes and the direction and asked to
+    // continue (the window keeps its callbacks live meanwhile). When empty, the
+    // dialogue (popup and wait) is left out: the codes are taken as the hooks give them.
+    std::function<void()> awaitCodes;
     // Text of the LED table's ISO code cell (column 4) of LED n = 0 .. 17 (row n + 1).
     std::function<std::string(int led)> ledCodeCell;
     // Label of the selected TN_DIRECTION item ("Left Side", "Right Side").
@@ -40,13 +41,6 @@ struct RawFileHooks {
     // a download keeps them; null: a fresh state for this run.
     ConversionState* conversionState = nullptr;
 };
-
-// The LED table's 25-character ISO code cell of WorldSID LED n (0-based) as the screen
-// set-up composes it: test object, position, the 10 location characters of
-// wsidRightCodes (direction beginning with 'R') or wsidLeftCodes, dummy code "WS" or
-// "WF", "DS" and "XYZ", single blanks between.
-std::string composeWorldSidCodeCell(const Config& config, DeviceType type, std::string_view direction,
-                                    char testObject, char position, int led);
 
 // Channel codes of a re-processed raw recording (60 slots: 54 LED codes compacted from
 // the LED table cells, 6 ambient codes) and columnCount 60.

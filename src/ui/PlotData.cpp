@@ -7,6 +7,7 @@
 
 #include "processing/Butfilt.h"
 #include "processing/Zeroing.h"
+#include "session/ExportRules.h"
 #include "ui/ScreenProfile.h"
 
 namespace torvan::ui {
@@ -164,46 +165,28 @@ float markerWeight(const TestRecord& record, int row, int m, bool threeCoords)
 
 void applyFilterRule(const TestRecord& r, PlotControls& c)
 {
-    if (r.filterCode == '0') {
-        c.filterDimmed = false;
-        return;
-    }
+    const session::FilterLock lock = session::filterLock(r);
     // Data filtered with a letter that names no class show the lowest one.
-    c.filterValue = filterClassOf(r.filterCode).value_or(60);
-    c.filterDimmed = true;
+    if (!lock.open)
+        c.filterValue = lock.ownClass.value_or(60);
+    c.filterDimmed = !lock.open;
 }
 
 namespace {
-// The second and third cases of set-up's zeroing rule.
-void applyPreTriggerRule(const TestRecord& r, PlotControls& c)
+void applyZeroingLock(const session::ZeroingLock& lock, PlotControls& c)
 {
-    if (!enoughPreTriggerData(r.startTimeMs, r.sampleCount)) {
-        c.relAbs = 0;
-        c.relAbsDimmed = true;
-    } else {
-        c.relAbsDimmed = false;
-    }
+    if (!lock.open)
+        c.relAbs = lock.forced;
+    c.relAbsDimmed = !lock.open;
 }
 }  // namespace
 
-void applySetupZeroingRule(const TestRecord& r, PlotControls& c)
-{
-    if (r.isRelative == 1) {
-        c.relAbs = 1;
-        c.relAbsDimmed = true;
-        return;
-    }
-    applyPreTriggerRule(r, c);
-}
+void applySetupZeroingRule(const TestRecord& r, PlotControls& c) { applyZeroingLock(session::zeroingLock(r), c); }
 
 void applyPlotZeroingRule(const TestRecord& r, int value, PlotControls& c)
 {
-    if (r.isRelative == 1 && !isAmbientChoice(value)) {
-        c.relAbs = 1;
-        c.relAbsDimmed = true;
-        return;
-    }
-    applyPreTriggerRule(r, c);
+    // The ambient light may be zeroed whatever the data.
+    applyZeroingLock(session::zeroingLock(r, !isAmbientChoice(value)), c);
 }
 
 namespace {

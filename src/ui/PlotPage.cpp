@@ -221,7 +221,13 @@ RawFileHooks windowRawFileHooks(GuiContext& gui)
             w.setActivePage(tabs::Plot);
         }
     };
-    h.reprocessContinue = &gui.app.reprocessContinue;
+    // The operator edits codes and direction while every other callback stays
+    // live, until REPROCESS_BUTTON sets reprocessContinue.
+    h.awaitCodes = [&gui] {
+        while (gui.app.reprocessContinue != 1)
+            gui.op.processEvents();
+        gui.app.reprocessContinue = 0;
+    };
     h.ledCodeCell = [&gui](int led) {
         const LedTable* t = gui.window.ledTable();
         return led + 1 <= t->rows() ? t->cellText(led + 1, ledcol::IsoCodes).toStdString() : std::string();

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "files/IsoCodes.h"
+#include "session/LedCodes.h"
+#include "session/TestObjects.h"
 #include "ui/Graph.h"
-#include "ui/LedIsoCode.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenProfile.h"
@@ -158,7 +159,7 @@ QString ledRowCode(GuiContext& gui, int led)
     LedTable* t = w.ledTable();
     const std::string rib = t->cellText(led, ledcol::Rib).toStdString();
     const std::string pos = t->cellText(led, ledcol::Position).toStdString();
-    LedCodeFields f;
+    session::LedCodeFields f;
     f.type = gui.record.deviceType;
     f.led = led;
     f.testObject = charOfValue(w.ring(Ctl::TESTOBJECT)->value());
@@ -166,7 +167,7 @@ QString ledRowCode(GuiContext& gui, int led)
     f.ribText = rib;
     f.positionText = pos;
     f.rightSide = !gui.record.directionLabel.empty() && gui.record.directionLabel[0] == 'R';
-    return q(composeLedIsoCode(f, gui.config));
+    return q(session::composeLedIsoCode(f, gui.config));
 }
 
 namespace {
@@ -247,8 +248,10 @@ int SetupScreens(GuiContext& gui, int fromInstrument)
     tstop->setValue(most);
 
     // 6. Default ISO selections.
-    w.ring(Ctl::TESTOBJECT)->setIndex(profile.testObjectEntry);
-    w.ring(Ctl::POSITION)->setIndex(profile.positionEntry);
+    Ring* testObject = w.ring(Ctl::TESTOBJECT);
+    testObject->setIndex(session::testObjectEntryFor(profile, static_cast<std::size_t>(testObject->count()),
+                                                     testObject->index()));
+    w.ring(Ctl::POSITION)->setIndex(session::positionEntryFor(profile));
     direction->setIndex(0);
 
     // 7. Instruments on the dummy's centre line have one direction only.

@@ -11,7 +11,7 @@
 #include "device/Service.h"
 #include "processing/Calibration.h"
 #include "processing/CalibrationLayout.h"
-#include "ui/LedIsoCode.h"
+#include "session/LedCodes.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/WaitPanel.h"
@@ -30,8 +30,8 @@ constexpr std::size_t CodeFieldsLength = 10;
 std::string rowCode(LedTable* t, int row)
 {
     std::string code = t->cellText(row, ledcol::IsoCodes).toStdString();
-    if (code.size() < LedCodeLength)
-        code.resize(LedCodeLength, ' ');
+    if (code.size() < session::LedCodeLength)
+        code.resize(session::LedCodeLength, ' ');
     return code;
 }
 

@@ -47,8 +47,12 @@ struct SimRig {
     explicit SimRig(int n, const std::function<void(sim::SimulatorOptions&)>& configure = {})
         : sim(simOptions(n, configure))
     {
-        app.stopStatusTimer = [this] { ++timerStops; };
-        app.showDisconnected = [this] { ++disconnectedShown; };
+        app.linkClosed = [this](LinkClosure why) {
+            if (why == LinkClosure::Closed)
+                ++timerStops;
+            else
+                ++disconnectedShown;
+        };
     }
 
     std::string address() const { return sim.initialOptions().address; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ReadTestSupport.h"
+#include "session/LedCodes.h"
 #include "config/ReadINIfile.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
@@ -85,7 +86,7 @@ TEST(CliFiles, ReprocessWritesWhatTheWindowsPathWrites)
     const Config config = templateConfig();
     TestRecord record;
     FileReadHooks hooks;
-    hooks.raw.ledCodeCell = [&](int led) { return composeWorldSidCodeCell(config, WorldSid, "Right Side", 'H', '3', led); };
+    hooks.raw.ledCodeCell = [&](int led) { return session::ledCodeCell(config, WorldSid, true, 'H', '3', led + 1); };
     hooks.raw.directionLabel = [] { return std::string("Right Side"); };
     hooks.raw.calibrationFolder = dir.path().string();
     FakeOperator op;

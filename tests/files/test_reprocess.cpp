@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ReadTestSupport.h"
+#include "session/LedCodes.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
 #include "files/RawFile.h"
@@ -39,7 +40,7 @@ TestRecord rawDownload(DeviceType type, const std::string& direction)
 // The codes the LED table gives for test object 'D', position '0'.
 void setDownloadCodes(TestRecord& r, const Config& config)
 {
-    setRawFileCodes(r, [&](int led) { return composeWorldSidCodeCell(config, r.deviceType, r.directionLabel, 'D', '0', led); });
+    setRawFileCodes(r, [&](int led) { return session::ledCodeCell(config, r.deviceType, std::string_view(r.directionLabel).starts_with("R"), 'D', '0', led + 1); });
 }
 
 // What the download driver does with a raw recording, up to the export.
@@ -55,8 +56,8 @@ void processAsDownload(TestRecord& r, const Config& config, Operator& op, const 
     ASSERT_TRUE(LengthCalcs(r));
 }
 
-RawFileHooks dialogue(const Config& config, int& flag, std::vector<std::string>& log, const std::string& calDir,
-                      const std::string& direction, char testObject)
+RawFileHooks dialogue(const Config& config, Operator& op, int& flag, std::vector<std::string>& log,
+                      const std::string& calDir, const std::string& direction, char testObject)
 {
     RawFileHooks h;
     auto type = std::make_shared<DeviceType>(WorldSid);
@@ -66,9 +67,14 @@ RawFileHooks dialogue(const Config& config, int& flag, std::vector<std::string>&
                       r.calDate);
     };
     h.showReprocessButton = [&log](bool show) { log.push_back(show ? "button shown" : "button hidden"); };
-    h.reprocessContinue = &flag;
+    // The window's wait: its callbacks stay live until "Continue Reprocessing" sets the flag.
+    h.awaitCodes = [&op, &flag] {
+        while (flag != 1)
+            op.processEvents();
+        flag = 0;
+    };
     h.ledCodeCell = [&config, type, direction, testObject](int led) {
-        return composeWorldSidCodeCell(config, *type, direction, testObject, '0', led);
+        return session::ledCodeCell(config, *type, direction[0] == 'R', testObject, '0', led + 1);
     };
     h.directionLabel = [direction] { return direction; };
     h.calibrationFolder = calDir;
@@ -80,11 +86,11 @@ RawFileHooks dialogue(const Config& config, int& flag, std::vector<std::string>&
 TEST(Reprocess, CodeCellCompactsIntoTheChannelCodes)
 {
     const Config config = torvan::testing::sampleConfig();
-    const std::string cell = composeWorldSidCodeCell(config, WorldSid5th, "Right Side", 'D', '3', 4);
+    const std::string cell = session::ledCodeCell(config, WorldSid5th, true, 'D', '3', 5);
     EXPECT_EQ(cell, "D 3 TRRI 01 RM WF DS XYZ ");
     TestRecord r;
     r.applyTypeGeometry(WorldSid);
-    setRawFileCodes(r, [&](int led) { return composeWorldSidCodeCell(config, WorldSid, "Left Side", 'D', '0', led); });
+    setRawFileCodes(r, [&](int led) { return session::ledCodeCell(config, WorldSid, false, 'D', '0', led + 1); });
     EXPECT_EQ(r.columnCount, 60);
     EXPECT_EQ(r.isoCodes[0], "D0SHRI00LEWSDSX0");
     EXPECT_EQ(r.isoCodes[14], "D0TRRI01LMWSDSZ0");
@@ -118,7 +124,7 @@ TEST(Reprocess, RawFileOfAnExportReprocessesToTheSameExport)
         int flag = 0;
         std::vector<std::string> log;
         FileReadHooks hooks;
-        hooks.raw = dialogue(config, flag, log, dir.path().string(), "Left Side", 'D');
+        hooks.raw = dialogue(config, op, flag, log, dir.path().string(), "Left Side", 'D');
         int events = 0;
         op.onProcessEvents = [&] {
             if (++events == 3)
@@ -175,9 +181,9 @@ TEST(Reprocess, PositionsComeBackFromTheRawWords)
     r.filePath = dir.file("R.RDF");
     int flag = 0;
     std::vector<std::string> log;
-    RawFileHooks hooks = dialogue(config, flag, log, dir.path().string(), "Right Side", 'H');
-    hooks.reprocessContinue = nullptr;  // headless: codes and direction as the hooks give them
     FakeOperator op;
+    RawFileHooks hooks = dialogue(config, op, flag, log, dir.path().string(), "Right Side", 'H');
+    hooks.awaitCodes = nullptr;  // headless: codes and direction as the hooks give them
     ASSERT_EQ(ReadRawFile(r, op, hooks), 0);
     EXPECT_EQ(r.columnCount, 61);
     EXPECT_EQ(r.directionLabel, "Right Side");
@@ -208,8 +214,8 @@ TEST(Reprocess, MissingCalibrationFileLeavesTheDataSet)
     int flag = 1;
     std::vector<std::string> log;
     FileReadHooks hooks;
-    hooks.raw = dialogue(config, flag, log, dir.path().string(), "Left Side", 'D');
     FakeOperator op;
+    hooks.raw = dialogue(config, op, flag, log, dir.path().string(), "Left Side", 'D');
     op.expectFile(dir.file("M.RDF"));
     op.expectMessage("Re-Processing Raw Data File");
     op.expectMessage(CalFileErrorTitle);

@@ -15,7 +15,7 @@
 #include "device/SimRig.h"
 #include "processing/ConvertWorldsidData.h"
 #include "processing/DataSetCodes.h"
-#include "processing/GetTorvanData.h"
+#include "session/Download.h"
 #include "sim/cal/CalibrationGenerator.h"
 
 namespace torvan {
@@ -49,7 +49,7 @@ struct TempDir {
 // A connected rig holding a recording of -50 .. 2000 ms, laid out for its type.
 struct DriverRig : SimRig {
     ConversionState state;
-    DownloadInputs in;
+    session::DownloadInputs in;
 
     DriverRig(int n, const std::string& type, const std::string& serial, bool left = true)
         : SimRig(n, [&](sim::SimulatorOptions& o) {
@@ -84,17 +84,17 @@ struct DriverRig : SimRig {
         return ::testing::AssertionSuccess();
     }
 
-    int run() { return GetTorvanData(app, op, record, state, in); }
+    int run() { return session::GetTorvanData(app, op, record, state, in); }
     int commands(const std::string& name) const { return sim.commandCount(name); }
 };
 
 TEST(DownloadDriver, ModeFollowsTypeAndSerialNumber)
 {
-    EXPECT_EQ(downloadModeFor(WorldSid, 100), 1);
-    EXPECT_EQ(downloadModeFor(WorldSid, 101), 2);
-    EXPECT_EQ(downloadModeFor(WorldSid5th, 101), 2);
-    EXPECT_EQ(downloadModeFor(Hybrid50th, 500), 1);
-    EXPECT_EQ(downloadModeFor(SidIIs, 101), 1);
+    EXPECT_EQ(session::downloadModeFor(WorldSid, 100), 1);
+    EXPECT_EQ(session::downloadModeFor(WorldSid, 101), 2);
+    EXPECT_EQ(session::downloadModeFor(WorldSid5th, 101), 2);
+    EXPECT_EQ(session::downloadModeFor(Hybrid50th, 500), 1);
+    EXPECT_EQ(session::downloadModeFor(SidIIs, 101), 1);
 }
 
 TEST(DownloadDriver, CodeCellsAreCompacted)
@@ -116,7 +116,7 @@ TEST(DownloadDriver, TodaysDateIsMonthDayYear)
         return std::string(text);
     };
     const std::string before = today();
-    const std::string date = currentTestDate();
+    const std::string date = session::currentTestDate();
     const std::string after = today();
     ASSERT_EQ(date.size(), 10u);
     EXPECT_TRUE(date == before || date == after) << date;
@@ -168,7 +168,7 @@ TEST(DownloadDriver, AWorldSidRecordOfAnotherWidthIsRefused)
     record.applyTypeGeometry(WorldSid);
     record.serialNumber = "previous";
     ConversionState state;
-    DownloadInputs in;
+    session::DownloadInputs in;
     in.directionValue = "LE";
     in.startTimeMs = -10;
     in.stopTimeMs = 0;
@@ -176,7 +176,7 @@ TEST(DownloadDriver, AWorldSidRecordOfAnotherWidthIsRefused)
     in.dataStopText = "2000";
     in.connectSerialValue = 57;
     op.expectMessage("Download Error");
-    EXPECT_EQ(GetTorvanData(app, op, record, state, in), -1);
+    EXPECT_EQ(session::GetTorvanData(app, op, record, state, in), -1);
     EXPECT_EQ(record.serialNumber, "previous");
     EXPECT_EQ(record.columnCount, 0);
     EXPECT_TRUE(record.rawWords.empty());
@@ -327,7 +327,7 @@ TEST(DownloadDriver, ExactWordsOnAScriptedLink)
     TestRecord record;
     record.applyTypeGeometry(Hybrid50th);
     ConversionState state;
-    DownloadInputs in;
+    session::DownloadInputs in;
     in.directionValue = "RI";  // a 50th is never side-converted
     in.directionLabel = "Right Side";
     in.startTimeMs = -10;
@@ -335,7 +335,7 @@ TEST(DownloadDriver, ExactWordsOnAScriptedLink)
     in.dataStartText = "-50";
     in.dataStopText = "2000";
     in.ledCodeCells = codeCells(12);
-    ASSERT_EQ(GetTorvanData(app, op, record, state, in), 0);
+    ASSERT_EQ(session::GetTorvanData(app, op, record, state, in), 0);
     EXPECT_EQ(record.columnCount, 27);
     EXPECT_EQ(record.sampleCount, 1);
     EXPECT_FLOAT_EQ(record.at(0, 0), -10.0f);

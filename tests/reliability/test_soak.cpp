@@ -13,11 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "session/LedCodes.h"
 #include "config/Config.h"
 #include "device/Device.h"
 #include "files/FileSave.h"
 #include "files/ReadRawFile.h"
-#include "processing/GetTorvanData.h"
+#include "session/Download.h"
 #include "sim/Simulator.h"
 #include "support/FakeOperator.h"
 
@@ -132,7 +133,7 @@ TEST(Soak, ArmTriggerDownloadCyclesGiveTheSameFilesWithoutGrowingMemory)
         ASSERT_EQ(status, 3);
         ASSERT_EQ(DumpInfo(app, op, info), 0);
 
-        DownloadInputs in;
+        session::DownloadInputs in;
         in.directionValue = "LE";
         in.directionLabel = "Left Side";
         in.serialNumber = info.serialNumber;
@@ -142,10 +143,10 @@ TEST(Soak, ArmTriggerDownloadCyclesGiveTheSameFilesWithoutGrowingMemory)
         in.dataStartText = info.dataStartMs;
         in.dataStopText = info.dataStopMs;
         for (int led = 0; led < 18; ++led)
-            in.ledCodeCells.push_back(composeWorldSidCodeCell(config, WorldSid, "Left Side", 'D', '0', led));
+            in.ledCodeCells.push_back(session::ledCodeCell(config, WorldSid, false, 'D', '0', led + 1));
         in.connectSerialValue = info.serialValue;
         in.testDate = "12-31-2026";
-        ASSERT_EQ(GetTorvanData(app, op, record, state, in), 0);
+        ASSERT_EQ(session::GetTorvanData(app, op, record, state, in), 0);
         ASSERT_EQ(record.sampleCount, 500);
 
         const fs::path file = dir / ("C" + std::to_string(cycle % 2) + ".CSV");

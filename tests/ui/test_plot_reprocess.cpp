@@ -11,6 +11,7 @@
 #include <qcustomplot.h>
 
 #include "TempFolder.h"
+#include "session/LedCodes.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
 #include "files/FileSave.h"
@@ -43,7 +44,7 @@ const LocalTime Now{2026, 12, 31, 7, 8, 9};
 TestRecord processedRawDownload(const Config& config, Operator& op, const std::string& calDir)
 {
     TestRecord r = torvan::testing::rawCrashDownload(WorldSid, "Left Side", Rows);
-    setRawFileCodes(r, [&](int led) { return composeWorldSidCodeCell(config, WorldSid, "Left Side", 'D', '0', led); });
+    setRawFileCodes(r, [&](int led) { return session::ledCodeCell(config, WorldSid, false, 'D', '0', led + 1); });
     ConversionState state;
     ConversionOptions options;
     options.calDirectory = calDir;
@@ -173,7 +174,7 @@ TEST(PlotReprocess, RawDataFileGoesThroughTheDialogueAndIsPlotted)
     expected.applyTypeGeometry(WorldSid);
     const char position = win.w.ring(Ctl::POSITION)->value().toInt();
     setRawFileCodes(expected,
-                    [&](int led) { return composeWorldSidCodeCell(win.config, WorldSid, "Left Side", 'P', position, led); });
+                    [&](int led) { return session::ledCodeCell(win.config, WorldSid, false, 'P', position, led + 1); });
     for (int k = 0; k < 60; ++k)
         EXPECT_EQ(r.isoCodes[k], expected.isoCodes[k]) << k;
     for (int k = 60; k < 90; ++k)

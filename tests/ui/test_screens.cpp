@@ -8,7 +8,7 @@
 
 #include "support/FakeOperator.h"
 #include "ui/Graph.h"
-#include "ui/LedIsoCode.h"
+#include "session/LedCodes.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/Screens.h"
@@ -399,18 +399,18 @@ TEST(CtrlScreens, StatusOutsideTheTableChangesNothing)
 
 TEST(LedIsoCode, PolarExampleHas25Characters)
 {
-    ui::LedCodeFields f;
+    session::LedCodeFields f;
     f.type = Polar;
     f.led = 1;
     f.testObject = 'D';
     f.position = '0';
     f.ribText = "4";
     f.positionText = "OUTER";
-    EXPECT_EQ(ui::composeLedIsoCode(f, Config{}), "D 0 RIBS 04 OU PE DS X/Y ");
+    EXPECT_EQ(session::composeLedIsoCode(f, Config{}), "D 0 RIBS 04 OU PE DS X/Y ");
     f.type = SidIIs;
     f.ribText = "9";  // no such rib: main and first fine location stay blank
     f.positionText = "MIDDLE";
-    EXPECT_EQ(ui::composeLedIsoCode(f, Config{}), "D 0         MI S2 DS XYZ ");
+    EXPECT_EQ(session::composeLedIsoCode(f, Config{}), "D 0         MI S2 DS XYZ ");
 }
 
 }  // namespace

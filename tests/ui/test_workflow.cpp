@@ -17,6 +17,7 @@
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
+#include "session/Connect.h"
 #include "device/Device.h"
 #include "device/Service.h"
 #include "sim/Simulator.h"
@@ -152,7 +153,7 @@ TEST(Workflow, LedErrorsAreCountedAndNoLeavesArm)
     r.op.expectConfirm(false, "LED errors detected!");
     r.tn.ARM_BUT();
     ASSERT_FALSE(r.op.popups().empty());
-    EXPECT_EQ(r.op.popups().back().text, app::ledErrorQuestion(2));
+    EXPECT_EQ(r.op.popups().back().text, session::ledErrorQuestion(2));
     EXPECT_EQ(r.op.popups().back().text.substr(0, 40), " 2 LEDs are reporting error codes \r\nClic");
     EXPECT_EQ(r.w.label(Ctl::ARM_BUT), "ARM");
     EXPECT_EQ(r.sim.commandCount("ARM"), 0);
@@ -160,7 +161,7 @@ TEST(Workflow, LedErrorsAreCountedAndNoLeavesArm)
     r.tn.hooks.getPoints = [](ui::GuiContext&, int&, std::array<double, 54>&) { return -1; };
     r.op.expectConfirm(false, "LED errors detected!");
     r.tn.ARM_BUT();
-    EXPECT_EQ(r.op.popups().back().text, app::ledErrorQuestion(6));
+    EXPECT_EQ(r.op.popups().back().text, session::ledErrorQuestion(6));
 }
 
 TEST(Workflow, EraseArmTriggerRecordWithTheCablePanelOnce)

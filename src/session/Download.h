@@ -15,8 +15,10 @@
 #include "processing/Triangulation.h"
 
 namespace torvan {
-
 class ThreadPool;
+}
+
+namespace torvan::session {
 
 // What the driver reads from the Connect page and the configuration, as plain
 // values. The window's own GetTorvanData fills it from the controls.
@@ -67,4 +69,4 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
 // Today's date as MM-DD-YYYY.
 std::string currentTestDate();
 
-}  // namespace torvan
+}  // namespace torvan::session

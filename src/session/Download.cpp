@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processing/GetTorvanData.h"
+#include "session/Download.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "processing/DerivedChannels.h"
 #include "processing/ThreadPool.h"
 
-namespace torvan {
+namespace torvan::session {
 
 namespace {
 
@@ -248,4 +248,4 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
     return 0;
 }
 
-}  // namespace torvan
+}  // namespace torvan::session
