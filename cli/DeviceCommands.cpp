@@ -41,7 +41,7 @@ int connect(Run& run, const LinkOptions& o) { return connectLink(run, o.address,
 
 using session::idle;
 
-bool readIdentity(Run& run) { return session::readIdentity(run.app, run.op, run.info, run.record); }
+bool readIdentity(Run& run) { return session::readIdentity(run.app, run.op, run.info); }
 
 void notIdle(const char* command, int status)
 {
@@ -175,7 +175,7 @@ int runArm(Run& run, const LinkOptions& o)
     // The arm button's LED check: an LED its sensors do not see reports all its
     // coordinates equal. Nobody is there to answer the question, so the answer is
     // the flag's.
-    const DeviceType type = deviceTypeFromTypeText(run.info.typeText);
+    const DeviceType type = run.info.deviceType;
     std::array<double, MaxLivePositions> values{};
     int count = 0;
     getPoints(run.app, run.op, count, values);

@@ -60,10 +60,9 @@ int runDownload(Run& run, const DownloadOptions& o)
         Disconnect(run.app);
         return 1;
     }
-    if (!session::readIdentity(run.app, run.op, run.info, run.record))
+    if (!session::readIdentity(run.app, run.op, run.info))
         return 1;
-    const DeviceType type = deviceTypeFromTypeText(run.info.typeText);
-    run.record.applyTypeGeometry(type);
+    const DeviceType type = run.info.deviceType;
 
     session::DownloadInputs in;
     const bool sides = profileOf(type).sides;
@@ -84,18 +83,21 @@ int runDownload(Run& run, const DownloadOptions& o)
     in.dataStartText = run.info.dataStartMs;
     in.dataStopText = run.info.dataStopMs;
     in.ledCodeCells = codeCells(run, type, right, o);
+    in.deviceType = type;
+    in.calDate = run.info.calDate;
+    in.triggerMode = run.info.triggerMode;
     in.connectSerialValue = run.info.serialValue;
     in.useMmeIrtChannelNames = run.config.useMmeIrtChannelNames != 0;
     in.calibrationFolder = o.calDir;
     const LocalTime moment = stampMoment(o.timestamp);
     if (o.timestamp)
         in.testDate = testDateText(moment);
-    const int got = session::GetTorvanData(run.app, run.op, run.record, run.conversion, in);
+    const int got = session::GetTorvanData(run.app, run.op, run.record, run.conversion, in, run.workspace);
     Disconnect(run.app);
     if (got != 0)
         return 1;
 
-    if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, moment) != 0)
+    if (exportDataSet(run.op, run.config, run.record, run.workspace, o.exportFlags, o.out, moment) != 0)
         return 1;
     std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
                  run.record.columnCount, o.out.c_str());

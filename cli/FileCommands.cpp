@@ -33,7 +33,8 @@ struct FileOptions {
 struct Run {
     CliOperator op{true};
     Config config;
-    TestRecord record;
+    DataSet record;
+    Workspace workspace;
 };
 
 std::string directionLabel(const std::string& direction)
@@ -47,7 +48,7 @@ RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
 {
     RawFileHooks h;
     auto type = std::make_shared<DeviceType>(WorldSid);
-    h.prepareConnectPage = [type](const TestRecord& r) { *type = r.deviceType; };
+    h.prepareConnectPage = [type](const DataSet& r) { *type = r.deviceType; };
     const std::string label = directionLabel(o.direction);
     // A raw data file is always a WorldSID's, never a Polar's.
     const char testObject = o.testObject.empty() ? windowTestObject(WorldSid) : o.testObject[0];
@@ -77,9 +78,10 @@ int readAndExport(Run& run, const FileOptions& o)
     }
     FileReadHooks hooks;
     hooks.raw = headlessRawHooks(run, o);
+    hooks.raw.workspace = &run.workspace;
     if (ReadDataFile(run.record, o.in, run.config, run.op, hooks) != 0)
         return 1;
-    if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
+    if (exportDataSet(run.op, run.config, run.record, run.workspace, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
         return 1;
     std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
                  run.record.columnCount, o.out.c_str());

@@ -100,7 +100,7 @@ void addExportOptions(CLI::App* sub, ExportFlags& flags)
     sub->add_flag("--absolute", flags.absolute, "export absolute values (no zeroing)")->excludes(relative);
 }
 
-std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const TestRecord& record,
+std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const DataSet& record,
                                          const ExportFlags& flags)
 {
     session::ExportRequest request;
@@ -148,7 +148,7 @@ char windowTestObject(DeviceType type)
 
 char windowPosition(DeviceType type) { return session::defaultPosition(profileOf(type)); }
 
-int exportDataSet(Operator& op, const Config& config, TestRecord& record, const ExportFlags& flags,
+int exportDataSet(Operator& op, const Config& config, DataSet& record, Workspace& workspace, const ExportFlags& flags,
                   const std::string& path, const LocalTime& moment)
 {
     const std::optional<ExportChoice> choice = exportChoice(op, config, record, flags);
@@ -157,7 +157,7 @@ int exportDataSet(Operator& op, const Config& config, TestRecord& record, const 
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     op.progressOpen("Exporting Data", "Writing the export file - Please Wait");
-    const int result = FileSaveTo(op, config, record, *choice, ec ? path : full.string(), moment);
+    const int result = session::exportDataSet(op, config, record, *choice, ec ? path : full.string(), moment, workspace);
     op.progressClose();
     if (result != 0) {
         op.message("ERROR", "Export Failed");

@@ -13,7 +13,8 @@
 #include "config/Config.h"
 #include "files/ExportTime.h"
 #include "files/FileSave.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 
 namespace torvan::cli {
 
@@ -42,7 +43,7 @@ void addExportOptions(CLI::App* sub, ExportFlags& flags);
 // asking for what the page keeps closed gives its reason ("Not Enough pre-T0 Data
 // for Zeroing", "Data is Already Zeroed", "Data is already filtered") and nullopt,
 // rather than a file that is not what was asked for.
-std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const TestRecord& record,
+std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const DataSet& record,
                                          const ExportFlags& flags);
 
 // An option value of exactly one character (ISO test object and position).
@@ -64,7 +65,7 @@ char windowPosition(DeviceType type);
 // dialog returns it) with exportChoice's choices: "Exporting Data" while the file
 // is written, then "ERROR" / "Export Failed" when it could not be, as the page
 // shows them. 0 or -1.
-int exportDataSet(Operator& op, const Config& config, TestRecord& record, const ExportFlags& flags,
+int exportDataSet(Operator& op, const Config& config, DataSet& record, Workspace& workspace, const ExportFlags& flags,
                   const std::string& path, const LocalTime& moment);
 
 }  // namespace torvan::cli

@@ -12,8 +12,9 @@
 #include "device/Connection.h"
 #include "device/AppState.h"
 #include "device/DeviceInfo.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "processing/Triangulation.h"
+#include "processing/Workspace.h"
 #include "session/Connect.h"
 
 namespace torvan::cli {
@@ -29,8 +30,9 @@ struct Run {
     CliOperator op{true};
     Config config;
     DeviceInfo info;
-    TestRecord record;
+    DataSet record;
     ConversionState conversion;
+    Workspace workspace;
 };
 
 // Opens the link as the Connect button does (TCP when an address is given,

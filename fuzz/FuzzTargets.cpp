@@ -161,7 +161,7 @@ std::filesystem::path freshFolder(const char* name)
 // it exactly as it was; an accepted one holds what its shape says.
 int readBack(const std::string& path, const FileReadHooks& hooks)
 {
-    TestRecord record;
+    DataSet record;
     fillBeforeRecord(record);
     const std::uint64_t before = fingerprint(record);
     QuietOperator op;
@@ -242,7 +242,7 @@ int fuzzDownload(const std::uint8_t* data, std::size_t size)
 
     QuietOperator op;
     op.twoButtonAnswer = (flags & 0x08) ? 2 : 1;
-    TestRecord record;
+    DataSet record;
     fillBeforeRecord(record);
     const std::uint64_t before = fingerprint(record);
 
@@ -329,7 +329,7 @@ int fuzzCalibration(const std::uint8_t* data, std::size_t size)
     checkGrids(cal);
 
     // Two frames converted with it, from the input's words where it gives them.
-    TestRecord record;
+    DataSet record;
     record.applyTypeGeometry(type);
     record.rawWords.assign(base.frames.begin(), base.frames.end());
     if (!words.empty())

@@ -201,16 +201,17 @@ int TnMain::GET_CUR_POS()
         hooks.getPoints(gui_, count, values);
     else
         getPoints(gui_.app, gui_.op, count, values);
-    const DeviceType type = gui_.record.deviceType;
+    const DeviceType type = gui_.info.deviceType;
+    const InstrumentProfile& profile = gui_.info.profile();
     CoordConvert(count, values.data(), type,
                  sideFromDirection(w.ring(Ctl::TN_DIRECTION)->value().toString().toStdString()));
     if (ui::screenProfileOf(type).currentPositionsYFirst)
-        for (int led = 0; led < gui_.record.ledCount && led < MaxLivePositions / 3; ++led)
+        for (int led = 0; led < profile.ledCount && led < MaxLivePositions / 3; ++led)
             std::swap(values[static_cast<std::size_t>(led * 3)], values[static_cast<std::size_t>(led * 3 + 1)]);
     ui::LedTable* t = w.ledTable();
-    const int per = gui_.record.coordsPerLed;
+    const int per = profile.coordsPerLed;
     std::size_t next = 0;
-    for (int row = 1; row <= gui_.record.ledCount && row <= t->rows(); ++row)
+    for (int row = 1; row <= profile.ledCount && row <= t->rows(); ++row)
         for (int c = 0; c < per && c < 3; ++c)
             t->setCellText(row, ui::ledcol::X + c, QString::number(values[next++], 'f', 2));
     return 0;
@@ -372,7 +373,7 @@ int TnMain::CONNECT_BUT()
             ui::showIdentity(gui_);
             ui::showDataSpan(gui_);
         };
-        if (!session::readIdentity(app, op, gui_.info, gui_.record, shown, [this] { ui::CtrlScreens(gui_); }))
+        if (!session::readIdentity(app, op, gui_.info, shown, [this] { ui::CtrlScreens(gui_); }))
             return 0;
         ui::SetupScreens(gui_, 1);
         ui::CtrlScreens(gui_);
@@ -416,7 +417,7 @@ int TnMain::ledErrorCount()
         hooks.getPoints(gui_, count, values);
     else
         getPoints(gui_.app, gui_.op, count, values);
-    return session::ledErrorCount(gui_.record.profile(), values);
+    return session::ledErrorCount(gui_.info.profile(), values);
 }
 
 int TnMain::ARM_BUT()
@@ -453,7 +454,7 @@ int TnMain::ARM_BUT()
     settings.linear = w.switchCtl(Ctl::CIRC_LIN_BUT)->isOn();
     settings.stopMs = w.numeric(Ctl::TSTOP)->value();
     settings.postMs = w.numeric(Ctl::TPOST)->value();
-    if (Arm(app, op, settings, gui_.record.deviceType) != 0) {
+    if (Arm(app, op, settings, gui_.info.deviceType) != 0) {
         w.setShown(Ctl::TRIGGER_BUT, false);
         w.setLabel(Ctl::ARM_BUT, "ARM");
     }
@@ -530,11 +531,12 @@ int TnMain::RAWDOWNLOAD()
         return 0;
     }
     // The dump file is written from a record of its own: the data set in memory stays as it is.
-    TestRecord words;
+    DataSet words;
     words.rawWords = std::move(dump.data);
+    std::string chosen;
     if (DumpFileSave(words, gui_.op, dump.records, dump.wordsPerRecord, w.string(Ctl::TNtype)->text().toStdString(),
-                     w.numeric(Ctl::DL_START_TIME)->value()) == 0)
-        gui_.record.filePath = words.filePath;
+                     w.numeric(Ctl::DL_START_TIME)->value(), &chosen) == 0)
+        gui_.record.filePath = chosen;
     return 0;
 }
 

@@ -9,7 +9,7 @@
 
 #include "common/Operator.h"
 #include "device/AppState.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
@@ -50,7 +50,7 @@ struct RawDump {
 // lost-link popup), since closing is the only sure way to stop the stream, and on
 // a serial link whatever the instrument sends is read and dropped until the line
 // has been quiet for half a second.
-int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequest& request,
+int Download(AppState& app, Operator& op, DataSet& record, const DownloadRequest& request,
              RawDump* dump = nullptr);
 
 }  // namespace torvan

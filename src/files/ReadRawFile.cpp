@@ -31,7 +31,7 @@ std::string directionValueOf(std::string_view label)
 }
 }  // namespace
 
-int readRawInto(TestRecord& r, Operator& op, const RawFileHooks& hooks)
+int readRawInto(DataSet& r, Operator& op, const RawFileHooks& hooks)
 {
     if (parseRawFile(r, op) != 0)
         return -1;
@@ -57,13 +57,14 @@ int readRawInto(TestRecord& r, Operator& op, const RawFileHooks& hooks)
     ConversionState fresh;
     ConversionOptions options;
     options.calDirectory = hooks.calibrationFolder;
+    options.workspace = hooks.workspace;
     const Side side = sideFromDirection(directionValueOf(r.directionLabel));
     return ConvertWSIDdata(r, op, side, hooks.conversionState ? *hooks.conversionState : fresh, options);
 }
 
 }  // namespace files
 
-void setRawFileCodes(TestRecord& r, const std::function<std::string(int led)>& ledCodeCell)
+void setRawFileCodes(DataSet& r, const std::function<std::string(int led)>& ledCodeCell)
 {
     r.columnCount = RawFileWords;
     std::vector<std::string> cells;
@@ -72,12 +73,13 @@ void setRawFileCodes(TestRecord& r, const std::function<std::string(int led)>& l
     setLedTableCodes(r, RawFileWords, cells);
 }
 
-int ReadRawFile(TestRecord& record, Operator& op, const RawFileHooks& hooks)
+int ReadRawFile(DataSet& record, Operator& op, const RawFileHooks& hooks)
 {
-    files::PendingRecord pending(record);
-    const int rc = files::readRawInto(pending.next(), op, hooks);
+    DataSet next;
+    next.filePath = record.filePath;
+    const int rc = files::readRawInto(next, op, hooks);
     if (rc == 0)
-        pending.commit(true);
+        record = std::move(next);
     return rc;
 }
 

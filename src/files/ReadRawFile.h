@@ -10,7 +10,8 @@
 
 #include "common/Operator.h"
 #include "config/Config.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 
 namespace torvan {
 
@@ -23,7 +24,7 @@ struct RawFileHooks {
     // date in CALDATE, lays the Connect page out for the type without asking the
     // instrument (SetupScreens(0)), and un-dims LED_TABLE, POSITION, TESTOBJECT and
     // TN_DIRECTION.
-    std::function<void(const TestRecord&)> prepareConnectPage;
+    std::function<void(const DataSet&)> prepareConnectPage;
     // true: switch TAB to Con_Tab and show REPROCESS_BUTTON; false: hide it and
     // switch TAB to Plot_Tab.
     std::function<void(bool)> showReprocessButton;
@@ -40,15 +41,18 @@ struct RawFileHooks {
     // The triangulation's starting points, kept from one conversion to the next as
     // a download keeps them; null: a fresh state for this run.
     ConversionState* conversionState = nullptr;
+    // The conversion's and the derived channels' scratch; null: memory of its own.
+    Workspace* workspace = nullptr;
 };
 
 // Channel codes of a re-processed raw recording (60 slots: 54 LED codes compacted from
 // the LED table cells, 6 ambient codes) and columnCount 60.
-void setRawFileCodes(TestRecord& record, const std::function<std::string(int led)>& ledCodeCell);
+void setRawFileCodes(DataSet& record, const std::function<std::string(int led)>& ledCodeCell);
 
-// Reads the raw data file named by record.filePath and converts it again: -1 when the
-// file cannot be read or is refused, otherwise ConvertWSIDdata's result (0 success,
-// 1 calibration file missing). The record is replaced only on 0.
-int ReadRawFile(TestRecord& record, Operator& op, const RawFileHooks& hooks);
+// Reads the raw data file named by record.filePath into a new data set and
+// converts it again: -1 when the file cannot be read or is refused, otherwise
+// ConvertWSIDdata's result (0 success, 1 calibration file missing). The new data
+// set is moved into `record` only on 0.
+int ReadRawFile(DataSet& record, Operator& op, const RawFileHooks& hooks);
 
 }  // namespace torvan

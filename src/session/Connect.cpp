@@ -45,11 +45,11 @@ int openLink(AppState& app, Operator& op, const LinkChoice& choice)
     return status;
 }
 
-bool readIdentity(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record,
-                  const std::function<void()>& shown, const std::function<void()>& closed)
+bool readIdentity(AppState& app, Operator& op, DeviceInfo& info, const std::function<void()>& shown,
+                  const std::function<void()>& closed)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int result = GetTNinfo(app, op, info, record);
+        const int result = GetTNinfo(app, op, info);
         if (shown)
             shown();
         if (result == 0) {

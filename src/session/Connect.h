@@ -14,7 +14,7 @@
 #include "device/DeviceInfo.h"
 #include "device/Service.h"
 #include "processing/InstrumentProfile.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan::session {
 
@@ -51,8 +51,8 @@ inline bool idle(int status) { return status == 0 || status == 3; }
 // window shows what was read). On a second failure the link is closed,
 // `closed` is called and the popup "Error" / "Could not get info from Torvan --
 // Disconnecting" follows. True when the identity was read.
-bool readIdentity(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record,
-                  const std::function<void()>& shown = {}, const std::function<void()>& closed = {});
+bool readIdentity(AppState& app, Operator& op, DeviceInfo& info, const std::function<void()>& shown = {},
+                  const std::function<void()>& closed = {});
 
 // The arm's LED check on the current positions (LED after LED, as the profile
 // lays them out): an LED the sensors do not see reports all its coordinates

@@ -9,7 +9,7 @@
 
 namespace torvan::session {
 
-ZeroingLock zeroingLock(const TestRecord& record, bool relativeFixes)
+ZeroingLock zeroingLock(const DataSet& record, bool relativeFixes)
 {
     ZeroingLock lock;
     if (relativeFixes && record.isRelative == 1) {
@@ -24,7 +24,7 @@ ZeroingLock zeroingLock(const TestRecord& record, bool relativeFixes)
     return lock;
 }
 
-FilterLock filterLock(const TestRecord& record)
+FilterLock filterLock(const DataSet& record)
 {
     FilterLock lock;
     if (record.filterCode != UnfilteredLetter) {
@@ -34,7 +34,7 @@ FilterLock filterLock(const TestRecord& record)
     return lock;
 }
 
-std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const TestRecord& record,
+std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const DataSet& record,
                                          const ExportRequest& request)
 {
     ExportChoice choice;
@@ -71,6 +71,18 @@ std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, con
         choice.filter = own;
     }
     return choice;
+}
+
+int exportDataSet(Operator& op, const Config& config, DataSet& record, const ExportChoice& choice,
+                  std::string_view path, const LocalTime& now, Workspace& workspace, ExportWritten* written)
+{
+    ExportWritten done;
+    const int result = FileSaveTo(op, config, record, choice, path, now, workspace, &done);
+    if (done.rawFile)
+        record.rawFileSaved = 1;
+    if (written)
+        *written = done;
+    return result;
 }
 
 }  // namespace torvan::session

@@ -13,7 +13,8 @@
 #include "common/Operator.h"
 #include "config/Config.h"
 #include "files/FileSave.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 
 namespace torvan::session {
 
@@ -34,7 +35,7 @@ struct ZeroingLock {
 };
 // The lock for the data set. `relativeFixes`: data already relative fix the
 // choice (the plot page lets the ambient light be zeroed whatever the data).
-ZeroingLock zeroingLock(const TestRecord& record, bool relativeFixes = true);
+ZeroingLock zeroingLock(const DataSet& record, bool relativeFixes = true);
 
 // Filtering: open for unfiltered data; otherwise fixed at the data's own class
 // (nothing when the filter letter names no class).
@@ -42,7 +43,7 @@ struct FilterLock {
     bool open = true;
     std::optional<int> ownClass;
 };
-FilterLock filterLock(const TestRecord& record);
+FilterLock filterLock(const DataSet& record);
 
 // What an export is asked for; nothing where the operator left the page's default.
 struct ExportRequest {
@@ -54,7 +55,15 @@ struct ExportRequest {
 // where the locks leave it open, the configuration's default otherwise. A
 // request for what a lock keeps closed is refused with its reason under
 // "Export Problem" (and nothing), rather than a file that is not what was asked.
-std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const TestRecord& record,
+std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const DataSet& record,
                                          const ExportRequest& request);
+
+// The export of the data set in memory to `path` with `choice`
+// (files/FileSave.h); the raw data file a raw download owes is written beside
+// the first export, and the data set then owes it no more. 0 or -1 as the
+// driver returns.
+int exportDataSet(Operator& op, const Config& config, DataSet& record, const ExportChoice& choice,
+                  std::string_view path, const LocalTime& now, Workspace& workspace,
+                  ExportWritten* written = nullptr);
 
 }  // namespace torvan::session

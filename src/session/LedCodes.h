@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/Config.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan::session {
 

@@ -25,6 +25,9 @@ session::DownloadInputs downloadInputs(GuiContext& gui)
     const LedTable* table = w.ledTable();
     for (int r = 1; r <= table->rows(); ++r)
         in.ledCodeCells.push_back(table->cellText(r, ledcol::IsoCodes).toStdString());
+    in.deviceType = gui.info.deviceType;
+    in.calDate = gui.info.calDate;
+    in.triggerMode = gui.info.triggerMode;
     in.connectSerialValue = gui.info.serialValue;
     in.useMmeIrtChannelNames = gui.config.useMmeIrtChannelNames != 0;
     in.downloaded = [&w] {
@@ -39,7 +42,7 @@ session::DownloadInputs downloadInputs(GuiContext& gui)
 int GetTorvanData(GuiContext& gui)
 {
     const session::DownloadInputs in = downloadInputs(gui);
-    if (session::GetTorvanData(gui.app, gui.op, gui.record, gui.conversion, in) != 0)
+    if (session::GetTorvanData(gui.app, gui.op, gui.record, gui.conversion, in, gui.workspace) != 0)
         return -1;
     if (gui.hooks.setupPlotScreen)
         gui.hooks.setupPlotScreen(gui);

@@ -106,7 +106,7 @@ int exportWithProgress(GuiContext& gui, const ExportChoice& choice, const std::s
     const LocalTime now = localTimeNow();
     std::future<int> done = std::async(std::launch::async, [&] {
         try {
-            return FileSaveTo(worker, gui.config, gui.record, choice, path, now);
+            return session::exportDataSet(worker, gui.config, gui.record, choice, path, now, gui.workspace);
         } catch (const std::exception&) {
             return -1;  // out of memory or a failed write: reported as a failed export
         }
@@ -129,7 +129,7 @@ int exportWithProgress(GuiContext& gui, const ExportChoice& choice, const std::s
 int SetupExportScreen(GuiContext& gui)
 {
     MainWindow& w = gui.window;
-    const TestRecord& r = gui.record;
+    const DataSet& r = gui.record;
     Ring* format = w.ring(Ctl::ExportFormat);
     format->setIndex(std::clamp(gui.config.defaultExportFormat, 0, format->count() - 1));
     if (nothingLoaded(w)) {
@@ -181,14 +181,8 @@ int CB_BtnExport(GuiContext& gui, const ExportProgressHook& hook)
 
     const std::optional<std::string> path = gui.op.selectFile(exportFileDialog(choice.format, gui.config));
     int rc = -1;
-    {
-        // Written as the data set came in, whichever instrument the window is laid out for.
-        const DataSetScope dataSet(gui.record);
-        if (path && !path->empty())
-            rc = exportWithProgress(gui, choice, *path, hook);
-        else
-            rc = FileSaveTo(gui.op, gui.config, gui.record, choice, std::string(), localTimeNow());
-    }
+    if (path && !path->empty())
+        rc = exportWithProgress(gui, choice, *path, hook);
 
     if (timerWasActive && gui.app.linkStatus >= 0)
         timer->start();

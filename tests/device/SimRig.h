@@ -40,7 +40,7 @@ struct SimRig {
     AppState app;
     FakeOperator op;
     DeviceInfo info;
-    TestRecord record;
+    DataSet record;
     int timerStops = 0;
     int disconnectedShown = 0;
 

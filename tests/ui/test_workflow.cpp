@@ -78,7 +78,7 @@ TEST(Workflow, ConnectingToAnIdleInstrumentReadsItAndSetsTheScreensUp)
     EXPECT_EQ(r.app.linkStatus, 0);
     EXPECT_EQ(r.w.string(Ctl::TNtype)->text(), "SIDIIs");
     EXPECT_EQ(r.w.string(Ctl::SERNUM)->text(), "57");
-    EXPECT_EQ(r.record.deviceType, SidIIs);
+    EXPECT_EQ(r.info.deviceType, SidIIs);
     EXPECT_EQ(r.w.ledTable()->rows(), 6);
     EXPECT_EQ(r.w.statusText(), "Connected - Idle");
     EXPECT_EQ(r.w.label(Ctl::CONNECT), "DISCONNECT");
@@ -392,7 +392,7 @@ TEST(Workflow, WorldSidAbove100ReportsItsOwnSide)
     r.config.wsidRightCodes[0] = "SHRI 00 RI";
     ASSERT_TRUE(r.connect());
     EXPECT_GE(r.sim.commandCount("DIRECTION"), 1);
-    EXPECT_EQ(r.record.directionLabel, "Right Side");
+    EXPECT_EQ(r.info.directionLabel, "Right Side");
     EXPECT_EQ(r.w.ring(Ctl::TN_DIRECTION)->value().toString(), "RI");
     EXPECT_TRUE(r.w.isShown(Ctl::TN_DIRECTION));
     EXPECT_EQ(r.w.ledTable()->cellText(1, ui::ledcol::IsoCodes).mid(4, 10), "SHRI 00 RI");
