@@ -32,6 +32,15 @@ public:
     // Device clear: discards whatever is buffered on the way in.
     virtual void clear() = 0;
     virtual void close() = 0;
+
+    // What the command exchange remembers about this connection (it lasts as
+    // long as the connection does): replies of commands given up after their
+    // timeout, which may still come, and status polls in a row that got no byte.
+    struct ExchangeMemory {
+        int lateReplies = 0;
+        int silentPolls = 0;
+    };
+    ExchangeMemory exchange;
 };
 
 // Link settings the instrument expects.

@@ -81,6 +81,7 @@ const std::string LostText(linktext::LostText);
 const Popup Lost{Kind::Message, LostTitle, LostText};
 const Popup ContinueQuestion{Kind::Question, LostTitle, std::string(linktext::ContinueText)};
 const Popup NoSync{Kind::Message, "Comm Error", "could not synch with Torvan"};
+const Popup StreamClosed{Kind::Message, LostTitle, std::string(linktext::StreamClosedText)};
 const Popup FirmwareDialog{Kind::File, std::string(loadertext::DialogTitle), std::string(loadertext::FilePattern)};
 const Popup LoaderNoAnswer{Kind::Message, std::string(loadertext::NoAnswerTitle), std::string(loadertext::NoAnswer)};
 const Popup LoaderDone{Kind::Message, std::string(loadertext::OutcomeTitle), std::string(loadertext::LoadedOk)};
@@ -173,13 +174,14 @@ std::vector<Row> matrix()
         rows.push_back({Family::Sync, f, -1, {NoSync}, After::Closed});
     rows.push_back({Family::Sync, Fault::Silence, -1, {NoSync}, After::Closed});
 
-    // Identity (the fault hits the first query, WHO_ARE_YOU).
-    rows.push_back({Family::Identity, Fault::CloseStart, -1, {Lost}, After::Closed});
+    // Identity (the fault hits the first query, WHO_ARE_YOU). A query whose exchange
+    // failed is skipped, so a link lost on the way still ends the read with 0.
+    rows.push_back({Family::Identity, Fault::CloseStart, 0, {Lost}, After::Closed});
     for (Fault f : parseFaults)
         rows.push_back({Family::Identity, f, -1, {comm("Communication error getting Torvan type")}, After::Usable});
     // "Continue" skips the silent query and the identity is read from the others.
     rows.push_back({Family::Identity, Fault::Silence, 0, {ContinueQuestion}, After::Usable, Data::Identity});
-    rows.push_back({Family::Identity, Fault::SilenceDisconnect, -1, {ContinueQuestion}, After::Closed});
+    rows.push_back({Family::Identity, Fault::SilenceDisconnect, 0, {ContinueQuestion}, After::Closed});
 
     // Status poll.
     rows.push_back({Family::Status, Fault::CloseStart, -2, {Lost}, After::Closed});
@@ -209,14 +211,14 @@ std::vector<Row> matrix()
         rows.push_back({fam, Fault::CloseEnd, 0, {}, After::LostAtNext,
                         fam != Family::DownloadDiagnostic ? Data::Replaced : Data::Kept});
         // An unreadable announcement may still be followed by its stream; on TCP
-        // only closing the link stops it for sure.
+        // only closing the link stops it for sure, and the operator is told so.
         for (Fault f : parseFaults)
-            rows.push_back({fam, f, -1, {comm("in download"), Lost}, After::Closed});
+            rows.push_back({fam, f, -1, {comm("in download"), StreamClosed}, After::Closed});
         rows.push_back({fam, Fault::Silence, -1, {ContinueQuestion}, After::Usable});
         // Over capacity on TCP: refused before any record is read, and the link
         // closed, since only that stops a stream for sure.
-        rows.push_back({fam, Fault::OverCapacityWords, -1, {comm(Capacity1024), Lost}, After::Closed});
-        rows.push_back({fam, Fault::OverCapacityRecords, -1, {comm(capacityRecords(fam)), Lost}, After::Closed});
+        rows.push_back({fam, Fault::OverCapacityWords, -1, {comm(Capacity1024), StreamClosed}, After::Closed});
+        rows.push_back({fam, Fault::OverCapacityRecords, -1, {comm(capacityRecords(fam)), StreamClosed}, After::Closed});
         rows.push_back({fam, Fault::BadRecord, -1, {comm("in data download - download aborted")}, After::Usable});
     }
 
