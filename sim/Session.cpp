@@ -56,12 +56,11 @@ bool send(platform::Stream& s, const char* data, std::size_t n, SessionContext& 
     std::size_t sent = 0;
     while (sent < n) {
         const std::size_t k = std::min(slice, n - sent);
+        // A byte goes out once the line has had the time to carry it.
+        std::this_thread::sleep_until(start +
+                                      std::chrono::microseconds(static_cast<long long>(sent + k) * 1'000'000 / rate));
         if (!s.writeAll(data + sent, k, cx.stop)) return false;
         sent += k;
-        // The moment the bytes so far are due at the rate.
-        const auto due = start + std::chrono::microseconds(static_cast<long long>(sent) * 1'000'000 / rate);
-        if (cx.stop.load()) return false;
-        std::this_thread::sleep_until(due);
     }
     return true;
 }
