@@ -136,8 +136,10 @@ int EthernetSync(AppState& app, Operator& op)
 
 namespace {
 
-// A late reply is one of a command given up after its timeout; it may still come.
+// A late reply is one of a command given up after its timeout; it may still
+// come, though not for ever: one not there after this long is taken as lost.
 constexpr int MaxLateReplies = 4;
+constexpr auto LateReplyWindow = std::chrono::seconds(20);
 // How long a look at what has arrived waits for more.
 constexpr int PeekMs = 5;
 
@@ -147,6 +149,8 @@ std::string_view lineName(std::string_view line) { return line.substr(0, line.fi
 // Whatever late replies have arrived by now cannot answer the command about to go out.
 void dropArrivedLateReplies(Link& link)
 {
+    if (link.exchange.lateReplies > 0 && std::chrono::steady_clock::now() - link.exchange.lateSince > LateReplyWindow)
+        link.exchange.lateReplies = 0;
     if (link.exchange.lateReplies == 0)
         return;
     const int timeout = link.timeoutMs();
@@ -162,6 +166,7 @@ void dropArrivedLateReplies(Link& link)
 void noteAbandonedReply(Link& link)
 {
     link.exchange.lateReplies = std::min(link.exchange.lateReplies + 1, MaxLateReplies);
+    link.exchange.lateSince = std::chrono::steady_clock::now();
 }
 
 int sendRcv(AppState& app, Operator& op, std::string& buffer)

@@ -45,7 +45,7 @@ unsigned byteSum(const unsigned char* bytes, std::size_t n)
 // when `left` is negative. A stretch of quietMs without a byte ends it early.
 // LinkOk when the count arrived (an unknown count: when the line fell quiet),
 // LinkError when the line fell quiet first, LinkLost when the link died.
-int drainStream(Link& link, Operator& op, long long left, int quietMs)
+int drainStream(Link& link, Operator& op, long long left, int quietMs, long long* drained = nullptr)
 {
     const int timeout = link.timeoutMs();
     link.setTimeoutMs(quietMs);
@@ -55,6 +55,8 @@ int drainStream(Link& link, Operator& op, long long left, int quietMs)
         const std::size_t want = left < 0 ? sink.size() : static_cast<std::size_t>(std::min<long long>(left, sink.size()));
         std::size_t got = 0;
         status = link.readRaw(sink.data(), want, got);
+        if (drained)
+            *drained += static_cast<long long>(got);
         if (left > 0)
             left -= static_cast<long long>(got);
         if (status == LinkLost || (status != LinkOk && got == 0))
@@ -117,6 +119,16 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
     if (answer == Answer::Rejected)
         // The instrument may be sending its stream all the same.
         makeLinkUsable(app, op);
+    if (answer == Answer::NotExchanged && app.instrumentSession) {
+        // The operator chose to go on: an announcement that comes late brings its
+        // stream along, which is read and dropped as long as it keeps coming.
+        Link& link = *app.instrumentSession;
+        long long drained = 0;
+        if (drainStream(link, op, -1, DrainQuietMs, &drained) == LinkLost)
+            reportLostLink(app, op);
+        else if (drained > 0)
+            link.exchange.lateReplies = std::max(0, link.exchange.lateReplies - 1);
+    }
     if (answer != Answer::Received)
         return -1;
     if (contains(first, "BAD")) {

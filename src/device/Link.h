@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -38,6 +39,7 @@ public:
     // timeout, which may still come, and status polls in a row that got no byte.
     struct ExchangeMemory {
         int lateReplies = 0;
+        std::chrono::steady_clock::time_point lateSince{};  // when the last one was given up
         int silentPolls = 0;
     };
     ExchangeMemory exchange;

@@ -50,11 +50,11 @@ int Erase(AppState& app, Operator& op)
     return 0;
 }
 
-int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalMs, int answerWaitMs)
+int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalMs, int timeoutMs)
 {
     op.progressOpen("ERASE Status", "Percent Complete");
     if (app.instrumentSession)
-        app.instrumentSession->setTimeoutMs(EraseTimeoutMs);
+        app.instrumentSession->setTimeoutMs(timeoutMs);
 
     // Every way out closes the popup and gives the link its normal timeout back.
     bool restored = false;
@@ -71,13 +71,16 @@ int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalM
         ~Guard() { f(); }
     } guard{restore};
 
-    // A link that died under the erase is closed and reported like any lost link;
-    // a progress reply that did not come in time may still come.
+    // A link that died under the erase is closed and reported like any lost link.
+    // A reply that did not come in time may still come: a progress line, or the
+    // final answer and the line after it.
     auto failed = [&](int status, bool querySent) {
-        if (status == LinkLost)
+        if (status == LinkLost) {
             reportLostLink(app, op);
-        else if (querySent && app.instrumentSession)
+        } else if (querySent && app.instrumentSession) {
             noteAbandonedReply(*app.instrumentSession);
+            noteAbandonedReply(*app.instrumentSession);
+        }
         return -1;
     };
 
@@ -128,7 +131,7 @@ int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalM
         if (!allErased || !allErasedSeen)
             allErasedSince = now;
         allErasedSeen = allErased;
-        if (allErased && now - allErasedSince >= std::chrono::milliseconds(answerWaitMs)) {
+        if (allErased && now - allErasedSince >= std::chrono::milliseconds(timeoutMs)) {
             readEraseReply(*link, reply);
             op.message(CommErrorTitle, " in erase status");
             return -1;
