@@ -20,4 +20,10 @@ inline constexpr int DeadPeerProbes = 3;
 // socket (its native descriptor). What the system does not offer is left as it is.
 void detectDeadPeer(std::intptr_t socketDescriptor);
 
+// Whether bytes sent on the socket still wait for the peer's acknowledgement.
+// After a whole reply timeout that is a peer that cannot be reached (a live one
+// acknowledges within milliseconds, even when it is slow to answer). False where
+// the system does not tell.
+bool sentBytesUnacknowledged(std::intptr_t socketDescriptor);
+
 }  // namespace torvan

@@ -34,4 +34,24 @@ void detectDeadPeer(std::intptr_t socketDescriptor)
 #endif
 }
 
+bool sentBytesUnacknowledged(std::intptr_t socketDescriptor)
+{
+#if defined(__linux__)
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(static_cast<int>(socketDescriptor), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return false;
+    return info.tcpi_unacked > 0;
+#elif defined(__APPLE__) && defined(TCP_CONNECTION_INFO)
+    tcp_connection_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(static_cast<int>(socketDescriptor), IPPROTO_TCP, TCP_CONNECTION_INFO, &info, &size) != 0)
+        return false;
+    return info.tcpi_txunacked > 0;
+#else
+    (void)socketDescriptor;
+    return false;
+#endif
+}
+
 }  // namespace torvan

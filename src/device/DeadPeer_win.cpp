@@ -23,4 +23,20 @@ void detectDeadPeer(std::intptr_t socketDescriptor)
 #endif
 }
 
+bool sentBytesUnacknowledged(std::intptr_t socketDescriptor)
+{
+#if defined(SIO_TCP_INFO)
+    DWORD version = 0;
+    TCP_INFO_v0 info{};
+    DWORD returned = 0;
+    if (::WSAIoctl(static_cast<SOCKET>(socketDescriptor), SIO_TCP_INFO, &version, sizeof version, &info, sizeof info,
+                   &returned, nullptr, nullptr) != 0)
+        return false;
+    return info.BytesInFlight > 0;
+#else
+    (void)socketDescriptor;
+    return false;
+#endif
+}
+
 }  // namespace torvan

@@ -59,7 +59,7 @@ public:
             if (lf || out.size() >= maxBytes)
                 return LinkOk;
             if (!waitForData(deadline))
-                return lost() ? LinkLost : LinkError;
+                return goneAfterSilence() ? LinkLost : LinkError;
         }
     }
 
@@ -75,7 +75,7 @@ public:
                 if (!waitForData(deadline)) {
                     got = staged();
                     take(buffer, got);
-                    return lost() ? LinkLost : LinkError;
+                    return goneAfterSilence() ? LinkLost : LinkError;
                 }
                 pull();
             } while (staged() < n);
@@ -91,6 +91,8 @@ protected:
     virtual bool lost() const = 0;
     // Lets the link see a close that arrived while nobody was reading.
     virtual void noticeClosedPeer() {}
+    // After a read that timed out: whether the silence is a peer that is gone.
+    virtual bool goneAfterSilence() const { return lost(); }
 
     bool waitForData(const QDeadlineTimer& deadline)
     {
@@ -177,6 +179,12 @@ protected:
         return device_.state() != QAbstractSocket::ConnectedState ||
                device_.error() == QAbstractSocket::RemoteHostClosedError ||
                device_.error() == QAbstractSocket::NetworkError;
+    }
+
+    // A pulled cable leaves the socket open: what was sent is then not even acknowledged.
+    bool goneAfterSilence() const override
+    {
+        return lost() || sentBytesUnacknowledged(static_cast<std::intptr_t>(device_.socketDescriptor()));
     }
 };
 
