@@ -71,22 +71,6 @@ const Case Cases[] = {
     {"InfoLostDuringTheIdentity", "info", {}, {fault(sim::FaultKind::CloseConnection, "FIRMWARE")}, 1, {Lost}},
 };
 
-sim::SimulatorOptions instrument(const std::string& address)
-{
-    sim::SimulatorOptions o;
-    o.address = address;
-    o.log = false;
-    o.timeScale = 100.0;
-    o.typeText = "SIDIIs";
-    o.serialNumber = "57";
-    o.status = 3;
-    o.erased = false;
-    o.recordStartMs = -50;
-    o.recordStopMs = 2000;
-    o.eraseSectors = 4;
-    return o;
-}
-
 QStringList arguments(const Case& c, const std::string& address)
 {
     QStringList a{c.command, "--address", QString::fromStdString(address)};
@@ -118,7 +102,7 @@ TEST_P(CliLiberties, ExitCodeMessagesAndFileAsWithoutOrNothingWritten)
     CliResult plain;
     std::string plainFile;
     {
-        sim::Simulator simulator(instrument(address));
+        sim::Simulator simulator(holding(address, "SIDIIs", "57"));
         ASSERT_TRUE(simulator.start()) << simulator.lastError();
         plain = cli(dir.path(), arguments(c, address));
         ASSERT_EQ(plain.exitCode, 0) << plain;
@@ -127,7 +111,7 @@ TEST_P(CliLiberties, ExitCodeMessagesAndFileAsWithoutOrNothingWritten)
         std::filesystem::create_directories(dir.path() / "out");
     }
 
-    sim::SimulatorOptions o = instrument(address);
+    sim::SimulatorOptions o = holding(address, "SIDIIs", "57");
     if (c.options)
         c.options(o);
     sim::Simulator simulator(o);

@@ -5,10 +5,7 @@
 // find out by itself that its peer is gone, and report the connection lost.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include "NetNs.h"
 #include "device/Device.h"
@@ -23,72 +20,10 @@ namespace netns = torvan::testing::netns;
 const std::string InstrumentAddress = "10.219.0.2";
 
 // "pc" and "dev", joined by a veth pair that never exists outside them.
-struct Namespaces {
-    std::string pc = "torvan_cable_pc_" + std::to_string(::getpid());
-    std::string dev = "torvan_cable_dev_" + std::to_string(::getpid());
-    bool created = false;
-    std::string why;
-
-    bool step(const std::vector<std::string>& argv)
-    {
-        std::string out;
-        if (netns::run(argv, &out))
-            return true;
-        why = argv[0];
-        for (std::size_t i = 1; i < argv.size(); ++i)
-            why += " " + argv[i];
-        why += ": " + out;
-        return false;
-    }
-
-    // Left by a run that was killed.
-    static void removeStale()
-    {
-        std::string list;
-        if (!netns::run({"ip", "netns", "list"}, &list))
-            return;
-        for (std::size_t pos = 0; (pos = list.find("torvan_cable_", pos)) != std::string::npos;) {
-            const std::size_t end = list.find_first_of(" \n", pos);
-            const std::string name = list.substr(pos, end - pos);
-            pos = end;
-            if (::kill(std::atoi(name.substr(name.rfind('_') + 1).c_str()), 0) != 0)
-                netns::run({"ip", "netns", "del", name});
-        }
-    }
-
-    bool create()
-    {
-        removeStale();
-        if (!step({"ip", "netns", "add", pc}))
-            return false;
-        created = true;
-        return step({"ip", "netns", "add", dev}) &&
-               step({"ip", "-n", pc, "link", "add", "veth-pc", "type", "veth", "peer", "name", "veth-dev", "netns", dev}) &&
-               step({"ip", "-n", pc, "addr", "add", "10.219.0.1/24", "dev", "veth-pc"}) &&
-               step({"ip", "-n", dev, "addr", "add", InstrumentAddress + "/24", "dev", "veth-dev"}) &&
-               step({"ip", "-n", pc, "link", "set", "veth-pc", "up"}) &&
-               step({"ip", "-n", dev, "link", "set", "veth-dev", "up"});
-    }
-
+struct Namespaces : netns::NamespacePair {
+    Namespaces() : NamespacePair("torvan_cable_") {}
+    bool create() { return NamespacePair::create("10.219.0.1/24", {InstrumentAddress + "/24"}, false); }
     bool pullCable() { return step({"ip", "-n", dev, "link", "set", "veth-dev", "down"}); }
-
-    ~Namespaces()
-    {
-        if (created) {
-            netns::run({"ip", "netns", "del", dev});
-            netns::run({"ip", "netns", "del", pc});
-        }
-    }
-};
-
-// Brings the calling thread back to where it started, whatever the test did.
-struct HomeNamespace {
-    int fd = netns::current();
-    ~HomeNamespace()
-    {
-        netns::enterFd(fd);
-        netns::closeFd(fd);
-    }
 };
 
 TEST(PulledCable, AnExchangeOnTcpEndsInTheConnectionLostPopup)
@@ -97,7 +32,7 @@ TEST(PulledCable, AnExchangeOnTcpEndsInTheConnectionLostPopup)
     if (::geteuid() != 0 || !ns.create())
         GTEST_SKIP() << "network namespaces cannot be created here (" << (::geteuid() != 0 ? "not root" : ns.why)
                      << "): the pulled-cable test is skipped";
-    HomeNamespace home;
+    netns::HomeNamespace home;
 
     // The instrument listens inside its namespace; the program connects from the other.
     sim::SimulatorOptions o;
