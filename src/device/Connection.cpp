@@ -181,8 +181,9 @@ int sendRcv(AppState& app, Operator& op, std::string& buffer)
     const std::string name(lineName(buffer));
     const bool statusPoll = buffer == commands::Status;
     int status = link->write(buffer);
+    const bool sent = status == LinkOk;
     buffer.assign("0");
-    if (status == LinkOk)
+    if (sent)
         status = link->readLine(buffer, frame::MaxReply);
     // A late reply that comes now names its own command, not this one.
     while (status == LinkOk && link->exchange.lateReplies > 0 && lineName(buffer) != name) {
@@ -215,7 +216,8 @@ int sendRcv(AppState& app, Operator& op, std::string& buffer)
     } else {
         // The command is not repeated; whatever arrives late must not answer the next one.
         link->clear();
-        noteAbandonedReply(*link);
+        if (sent)
+            noteAbandonedReply(*link);
     }
     return -1;
 }

@@ -430,10 +430,13 @@ std::string rowAddress(std::size_t index)
 // replies and stalls are measured against the short one.
 constexpr int SilentRowTimeoutMs = 300;
 constexpr int OtherRowTimeoutMs = 10000;
-constexpr int LateByMs = 200;         // a late reply comes this long after the timeout
-constexpr int StallShortMs = 150;     // within the timeout
-constexpr int StallLongMs = 450;      // past the timeout, within the quiet time after it
-constexpr int StallStopMs = 900;      // past both
+constexpr int LateByMs = 200;  // a late reply comes this long after the timeout
+// The stalls against a timeout long enough that a sanitized build's records
+// never come that far apart by themselves.
+constexpr int StallRowTimeoutMs = 1000;
+constexpr int StallShortMs = StallRowTimeoutMs / 2;      // within the timeout
+constexpr int StallLongMs = StallRowTimeoutMs * 3 / 2;   // past the timeout, within the quiet time after it
+constexpr int StallStopMs = StallRowTimeoutMs * 3;       // past both
 
 std::vector<sim::Fault> faultsFor(const Row& row)
 {
@@ -554,6 +557,10 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     case Fault::EraseUnprompted: o.eraseAnswerUnprompted = true; break;
     default: break;
     }
+    // A stall is the instrument's pause, not the time its raw frames take to make.
+    const bool stall = row.fault == Fault::StallShort || row.fault == Fault::StallLong || row.fault == Fault::StallStop;
+    if (stall)
+        o.patternRawFrames = true;
     sim::Simulator sim(o);
     ASSERT_TRUE(sim.start()) << sim.lastError();
 
@@ -577,9 +584,8 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     const auto filesBefore = snapshot(dir);
 
     const bool silent = row.fault == Fault::Silence || row.fault == Fault::SilenceDisconnect ||
-                        row.fault == Fault::Late || row.fault == Fault::Dropped || row.fault == Fault::StallShort ||
-                        row.fault == Fault::StallLong || row.fault == Fault::StallStop;
-    const int TestTimeoutMs = silent ? SilentRowTimeoutMs : OtherRowTimeoutMs;
+                        row.fault == Fault::Late || row.fault == Fault::Dropped;
+    const int TestTimeoutMs = stall ? StallRowTimeoutMs : silent ? SilentRowTimeoutMs : OtherRowTimeoutMs;
     // The erase sets its own timeout; a short one where the row waits for it.
     const int eraseTimeoutMs = silent ? SilentRowTimeoutMs : 1000;
     auto connect = [&]() -> int {
