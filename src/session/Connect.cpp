@@ -53,6 +53,12 @@ bool readIdentity(AppState& app, Operator& op, DeviceInfo& info, const std::func
         if (shown)
             shown();
         if (result == 0) {
+            // A link lost during the read has been reported and closed.
+            if (!app.instrumentSession) {
+                if (closed)
+                    closed();
+                return false;
+            }
             app.infoStale = 0;
             return true;
         }
