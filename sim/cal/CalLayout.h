@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "processing/DataSet.h"
+#include "processing/DeviceType.h"
 
 namespace torvan::sim::callayout {
 

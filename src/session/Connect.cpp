@@ -52,13 +52,13 @@ bool readIdentity(AppState& app, Operator& op, DeviceInfo& info, const std::func
         const int result = GetTNinfo(app, op, info);
         if (shown)
             shown();
+        if (result == 0 && !app.instrumentSession) {
+            // The link was lost on the way; that has been reported.
+            if (closed)
+                closed();
+            return false;
+        }
         if (result == 0) {
-            // A link lost during the read has been reported and closed.
-            if (!app.instrumentSession) {
-                if (closed)
-                    closed();
-                return false;
-            }
             app.infoStale = 0;
             return true;
         }

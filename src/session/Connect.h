@@ -50,8 +50,8 @@ inline bool idle(int status) { return status == 0 || status == 3; }
 // Reads the identity, trying twice; `shown` is called after each try (the
 // window shows what was read). On a second failure the link is closed,
 // `closed` is called and the popup "Error" / "Could not get info from Torvan --
-// Disconnecting" follows; a link lost on the way (reported when it happened)
-// calls `closed` alone. True when the identity was read.
+// Disconnecting" follows. A link lost during a try has been reported once:
+// `closed` is called and nothing more is said. True when the identity was read.
 bool readIdentity(AppState& app, Operator& op, DeviceInfo& info, const std::function<void()>& shown = {},
                   const std::function<void()>& closed = {});
 
