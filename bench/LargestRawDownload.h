@@ -9,7 +9,7 @@
 #include <string>
 
 #include "device/Device.h"
-#include "processing/GetTorvanData.h"
+#include "session/Download.h"
 #include "sim/Simulator.h"
 
 namespace largest {
@@ -37,9 +37,13 @@ inline torvan::sim::SimulatorOptions instrument(const std::string& address)
 }
 
 // The Connect page of the window after connecting to it, for the whole recording.
-inline torvan::DownloadInputs downloadInputs(const torvan::DeviceInfo& info, const std::string& calibrationFolder)
+inline torvan::session::DownloadInputs downloadInputs(const torvan::DeviceInfo& info,
+                                                     const std::string& calibrationFolder)
 {
-    torvan::DownloadInputs in;
+    torvan::session::DownloadInputs in;
+    in.deviceType = torvan::WorldSid;
+    in.calDate = info.calDate;
+    in.triggerMode = info.triggerMode;
     in.directionValue = "LE";
     in.directionLabel = Label;
     in.serialNumber = info.serialNumber;

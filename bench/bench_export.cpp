@@ -24,7 +24,8 @@
 #include "files/FileSave.h"
 #include "files/IsoWriter.h"
 #include "processing/Butfilt.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 #include "processing/ThreadPool.h"
 
 namespace fs = std::filesystem;
@@ -38,10 +39,10 @@ const LocalTime Stamp{2026, 12, 31, 12, 0, 0};
 
 std::string twoDigit(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-TestRecord& bigRecord()
+DataSet& bigRecord()
 {
-    static TestRecord r = [] {
-        TestRecord t;
+    static DataSet r = [] {
+        DataSet t;
         t.applyTypeGeometry(WorldSid);
         t.setShape(Rows, Columns);
         t.startTimeMs = -10.0f;
@@ -84,8 +85,6 @@ TestRecord& bigRecord()
         t.testComment = "ATD-5";
         t.testDate = "12-31-2026";
         t.triggerMode = 1;
-        t.sizeExportSamples();
-        t.exportSamples = t.samples;
         return t;
     }();
     return r;
@@ -112,7 +111,7 @@ void record(benchmark::State& state, const std::string& name, double seconds)
 
 // --- plain fprintf writers of the same files -------------------------------------
 
-int fprintfCsv(const TestRecord& r, const std::string& path)
+int fprintfCsv(const DataSet& r, const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -135,13 +134,13 @@ int fprintfCsv(const TestRecord& r, const std::string& path)
         std::fprintf(f, j + 1 < r.columnCount ? "%s," : "%s\r", r.isoCodes[j - 1].text().c_str());
     for (int i = 0; i < r.sampleCount; ++i) {
         for (int c = 0; c < r.columnCount; ++c)
-            std::fprintf(f, "%4.2f,", r.exportSamples[static_cast<std::size_t>(i) * r.columnCount + c]);
+            std::fprintf(f, "%4.2f,", r.samples[static_cast<std::size_t>(i) * r.columnCount + c]);
         std::fprintf(f, "\r");
     }
     return std::fclose(f) == 0 ? 0 : -1;
 }
 
-int fprintfIso(const TestRecord& r, const std::string& folder, const std::string& name)
+int fprintfIso(const DataSet& r, const std::string& folder, const std::string& name)
 {
     const std::string test = folder + "/" + name;
     fs::create_directory(test);
@@ -197,7 +196,7 @@ int fprintfIso(const TestRecord& r, const std::string& folder, const std::string
         char text[256];
         line(f, "Test object number", code.substr(0, 1));
         line(f, "Errors occurred", errors[j] ? "YES" : "NO");
-        line(f, "Name of the channel", ChannelDescription(r, j, 0));
+        line(f, "Name of the channel", ChannelDescription(r.isoCodes[j - 1], 0));
         line(f, "Laboratory channel code", nv);
         line(f, "Customer channel code", nv);
         line(f, "Channel code", code);
@@ -208,7 +207,7 @@ int fprintfIso(const TestRecord& r, const std::string& folder, const std::string
         line(f, "Transducer type", text);
         line(f, "Pre-filter type", "none");
         line(f, "Cut off frequency", "None");
-        line(f, "Channel amplitude class", std::to_string(GetCAC(r, j - 1)));
+        line(f, "Channel amplitude class", std::to_string(GetCAC(r.isoCodes[j - 1])));
         line(f, "Bit resolution", "16");
         line(f, "Reference channel", "Implicit");
         line(f, "Reference channel name", nv);
@@ -223,7 +222,7 @@ int fprintfIso(const TestRecord& r, const std::string& folder, const std::string
                                   "Time of minimum value", "Start offset interval", "End offset interval"})
             line(f, label, nv);
         for (int i = 0; i < r.sampleCount; ++i)
-            std::fprintf(f, "%E\r\n", r.exportSamples[static_cast<std::size_t>(i) * r.columnCount + j]);
+            std::fprintf(f, "%E\r\n", r.samples[static_cast<std::size_t>(i) * r.columnCount + j]);
         std::fclose(f);
     }
     return 0;
@@ -243,12 +242,14 @@ std::string fresh(const fs::path& p)
 // other, so that the load of the machine falls on both alike.
 void BM_CsvWriters(benchmark::State& state)
 {
-    TestRecord& r = bigRecord();
+    const DataSet& r = bigRecord();
+    // The values are written as they stand, as an absolute unfiltered export has them.
+    const ExportRows rows{r.samples.data(), nullptr, 0};
     double project = 0, baseline = 0;
     for (auto _ : state) {
-        r.filePath = fresh(workFolder() / "project.CSV");
+        const std::string projectPath = fresh(workFolder() / "project.CSV");
         auto t0 = std::chrono::steady_clock::now();
-        if (FileSave_NATIVE(r, Config{}, 0) != 0)
+        if (FileSave_NATIVE(r, rows, Config{}, projectPath) != 0)
             state.SkipWithError("CSV writer failed");
         project += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const std::string path = fresh(workFolder() / "fprintf.CSV");
@@ -262,14 +263,15 @@ void BM_CsvWriters(benchmark::State& state)
 
 void BM_IsoWriters(benchmark::State& state)
 {
-    TestRecord& r = bigRecord();
+    const DataSet& r = bigRecord();
+    const ExportRows rows{r.samples.data(), nullptr, 0};
     double project = 0, baseline = 0;
     for (auto _ : state) {
         fresh(workFolder() / "P");
-        r.filePath = (workFolder() / "P.MME").string();
+        std::string projectPath = (workFolder() / "P.MME").string();
         QuietOperator op;
         auto t0 = std::chrono::steady_clock::now();
-        if (FileSave_ISO(op, r, r.filePath.rfind('.'), r.startTimeMs, 0, Stamp) != 0)
+        if (FileSave_ISO(op, r, rows, projectPath, r.startTimeMs, Stamp) != 0)
             state.SkipWithError("ISO writer failed");
         project += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         fresh(workFolder() / "F" / "P");
@@ -282,7 +284,7 @@ void BM_IsoWriters(benchmark::State& state)
     record(state, "iso_fprintf", baseline);
 }
 
-std::vector<float> butfiltOneByOne(const TestRecord& r, double* seconds)
+std::vector<float> butfiltOneByOne(const DataSet& r, double* seconds)
 {
     std::vector<float> out = r.samples;
     std::vector<float> trace(Rows);
@@ -309,22 +311,24 @@ unsigned filterThreads = 0;
 
 void BM_ExportFilter(benchmark::State& state)
 {
-    TestRecord& r = bigRecord();
+    const DataSet& r = bigRecord();
     ThreadPool one(1), all;
     filterThreads = all.size();
+    // Kept from one export to the next, as the program keeps it.
+    Workspace workspace;
     double single = 0, threaded = 0, baseline = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        prepareExportSamples(r, 600, 0, false, &one);
+        const float* exported = prepareExportSamples(r, workspace, 600, 0, false, &one);
         single += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const std::vector<float> fromOne = r.exportSamples;
+        const std::vector<float> fromOne(exported, exported + r.samples.size());
         t0 = std::chrono::steady_clock::now();
-        prepareExportSamples(r, 600, 0, false, &all);
+        exported = prepareExportSamples(r, workspace, 600, 0, false, &all);
         threaded += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const std::vector<float> alone = butfiltOneByOne(r, &baseline);
         filterSame = filterSame &&
                      std::memcmp(alone.data(), fromOne.data(), alone.size() * sizeof(float)) == 0 &&
-                     std::memcmp(alone.data(), r.exportSamples.data(), alone.size() * sizeof(float)) == 0;
+                     std::memcmp(alone.data(), exported, alone.size() * sizeof(float)) == 0;
     }
     if (!filterSame)
         state.SkipWithError("the filters disagree");

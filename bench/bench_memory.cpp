@@ -23,6 +23,7 @@
 #include "config/Config.h"
 #include "files/ExportTime.h"
 #include "files/FileSave.h"
+#include "processing/Workspace.h"
 #include "sim/cal/CalibrationGenerator.h"
 
 namespace fs = std::filesystem;
@@ -50,18 +51,18 @@ int runScenario(int downloads, const std::string& calDir, const fs::path& export
     QuietOperator op;
     AppState app;
     DeviceInfo info;
-    TestRecord record;
-    if (ConnectEthernet(app, SimAddress) != 0 || EthernetSync(app, op) != 3 ||
-        GetTNinfo(app, op, info, record) != 0) {
+    DataSet record;
+    // Kept from one download to the next, as the program keeps it.
+    Workspace workspace;
+    if (ConnectEthernet(app, SimAddress) != 0 || EthernetSync(app, op) != 3 || GetTNinfo(app, op, info) != 0) {
         std::fprintf(stderr, "cannot reach the simulator\n");
         return 1;
     }
-    record.applyTypeGeometry(WorldSid);
     ConversionState conversion;
-    const DownloadInputs in = largest::downloadInputs(info, calDir);
+    const session::DownloadInputs in = largest::downloadInputs(info, calDir);
     std::uint64_t dataSetBytes = 0;
     for (int d = 0; d < downloads; ++d) {
-        if (GetTorvanData(app, op, record, conversion, in) != 0 || record.columnCount != 91) {
+        if (session::GetTorvanData(app, op, record, conversion, in, workspace) != 0 || record.columnCount != 91) {
             std::fprintf(stderr, "download %d failed\n", d + 1);
             return 1;
         }
@@ -73,10 +74,13 @@ int runScenario(int downloads, const std::string& calDir, const fs::path& export
             {"CSV", {0, 0, 0}}, {"DAT", {1, 600, 1}}, {"MME", {2, 180, 0}}};
         for (const auto& [extension, choice] : exportsOf) {
             const std::string path = (exports / ("D" + std::to_string(d + 1) + "." + extension)).string();
-            if (FileSaveTo(op, Config{}, record, choice, path, localTimeNow()) != 0) {
+            ExportWritten written;
+            if (FileSaveTo(op, Config{}, record, choice, path, localTimeNow(), workspace, &written) != 0) {
                 std::fprintf(stderr, "export to %s failed\n", path.c_str());
                 return 1;
             }
+            if (written.rawFile)
+                record.rawFileSaved = 1;
         }
     }
     Disconnect(app);

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "processing/Butfilt.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
