@@ -23,7 +23,7 @@
 #include "files/CsvWriter.h"
 #include "files/RawFile.h"
 #include "files/ReaderInternals.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "sim/cal/ForwardModel.h"
 
 namespace fs = std::filesystem;
@@ -55,9 +55,9 @@ fs::path workFolder()
 
 // The words as the instrument sends them: a crash pulse every 500 ms, at rest in
 // between, with sensor noise of a few counts.
-TestRecord& rawRecord()
+DataSet& rawRecord()
 {
-    static TestRecord r = [] {
+    static DataSet r = [] {
         constexpr int PulsePeriod = 5000, PulseLength = 600;
         const sim::ForwardModel model(WorldSid, 0);
         const sim::AmbientCounts ambient{1000, 1100, 1200, 900, 800, 700};
@@ -66,7 +66,7 @@ TestRecord& rawRecord()
         for (int q = 0; q < PulseLength; ++q)
             model.frame(sim::ForwardModel::crashPulse(WorldSid, 5.0 + q * 0.1), ambient,
                         frames.data() + static_cast<std::size_t>(q + 1) * Words);
-        TestRecord t;
+        DataSet t;
         t.applyTypeGeometry(WorldSid);
         t.reserveRawWords(static_cast<std::size_t>(Samples) * Words);
         t.sampleCount = Samples;
@@ -92,10 +92,10 @@ TestRecord& rawRecord()
 }
 
 // The largest CSV export, to compare the cost per byte of the two writers.
-TestRecord& csvRecord()
+DataSet& csvRecord()
 {
-    static TestRecord r = [] {
-        TestRecord t;
+    static DataSet r = [] {
+        DataSet t;
         t.applyTypeGeometry(WorldSid);
         t.setShape(Samples, CsvColumns);
         for (int i = 0; i < Samples; ++i) {
@@ -108,8 +108,6 @@ TestRecord& csvRecord()
         for (int k = 0; k < CsvColumns - 1; ++k)
             t.isoCodes[static_cast<std::size_t>(k)] = "D0RIBS01LEWSDSX0";
         t.serialNumber = "123";
-        t.sizeExportSamples();
-        t.exportSamples = t.samples;
         return t;
     }();
     return r;
@@ -117,7 +115,7 @@ TestRecord& csvRecord()
 
 // --- the plain writer and reader ----------------------------------------------------
 
-int fprintfRdf(const TestRecord& r, const std::string& path)
+int fprintfRdf(const DataSet& r, const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -195,18 +193,18 @@ Figures figures;
 
 void BM_RawFileWriteAndRead(benchmark::State& state)
 {
-    TestRecord& r = rawRecord();
-    TestRecord& csv = csvRecord();
+    DataSet& r = rawRecord();
+    DataSet& csv = csvRecord();
     const fs::path w = workFolder();
     std::vector<std::uint16_t> plainWords(static_cast<std::size_t>(Samples) * Words);
     for (auto _ : state) {
         // The four writers in turn, so that the load of the machine falls on all of them.
         state.PauseTiming();
         fresh(w / "project.RDF");
-        r.filePath = (w / "project.CSV").string();
+        std::string rdfPath = (w / "project.CSV").string();  // the writer puts RDF in its place
         state.ResumeTiming();
         auto t0 = Clock::now();
-        if (FileSave_Raw(r, CalDate, TimeOfDay) != 0)
+        if (FileSave_Raw(r, rdfPath, CalDate, TimeOfDay) != 0)
             state.SkipWithError("RDF writer failed");
         figures.project += since(t0);
 
@@ -228,16 +226,17 @@ void BM_RawFileWriteAndRead(benchmark::State& state)
         figures.fwrite += since(t0);
 
         state.PauseTiming();
-        csv.filePath = fresh(w / "export.CSV");
+        const std::string csvPath = fresh(w / "export.CSV");
         state.ResumeTiming();
         t0 = Clock::now();
-        if (FileSave_NATIVE(csv, Config{}, 0) != 0)
+        // The values as they stand, as an absolute unfiltered export writes them.
+        if (FileSave_NATIVE(csv, ExportRows{csv.samples.data(), nullptr, 0}, Config{}, csvPath) != 0)
             state.SkipWithError("CSV writer failed");
         figures.csv += since(t0);
         figures.csvBytes = fs::file_size(w / "export.CSV");
 
         // Reading back: the project's parser, then fscanf.
-        TestRecord back;
+        DataSet back;
         back.filePath = (w / "project.RDF").string();
         QuietOperator op;
         t0 = Clock::now();

@@ -109,10 +109,11 @@ TEST(ExportDriver, FilteringSideBySideIsBitIdenticalToButfiltAlone)
     std::mt19937 rng(11);
     std::normal_distribution<float> noise(0.0f, 5.0f);
     ThreadPool two(2), three(3);
+    Workspace workspace;
     for (int count : {1, 2, 3, 5, 8, 11, 25}) {
         for (int n : {1, 2, 3, 777, 5000}) {
             for (int cfc : {60, 180, 600, 1000}) {
-                TestRecord r = makeRecord(Hybrid50th, n, count + 1);
+                DataSet r = makeRecord(Hybrid50th, n, count + 1);
                 r.coordsPerLed = 1;
                 for (int c = 0; c <= count; ++c)  // a group's kind is read from the code after it
                     r.isoCodes[static_cast<std::size_t>(c)] = "D0RIBS01LEH3DSX0";
@@ -120,7 +121,7 @@ TEST(ExportDriver, FilteringSideBySideIsBitIdenticalToButfiltAlone)
                     for (int c = 1; c <= count; ++c)
                         r.at(i, c) = noise(rng) + (i > n / 2 ? 30.0f : 0.0f);
                 ThreadPool* pool = n % 2 ? &two : &three;
-                prepareExportSamples(r, cfc, 0, false, count == 1 ? nullptr : pool);
+                const float* exported = prepareExportSamples(r, workspace, cfc, 0, false, count == 1 ? nullptr : pool);
                 for (int c = 1; c <= count; ++c) {
                     std::vector<float> alone(static_cast<std::size_t>(n));
                     for (int i = 0; i < n; ++i)
@@ -128,7 +129,7 @@ TEST(ExportDriver, FilteringSideBySideIsBitIdenticalToButfiltAlone)
                     ASSERT_TRUE(Butfilt(alone.data(), cfc, n, 0.1f));
                     for (int i = 0; i < n; ++i)
                         ASSERT_EQ(std::memcmp(&alone[static_cast<std::size_t>(i)],
-                                              &r.exportSamples[static_cast<std::size_t>(i) * (count + 1) + c], 4),
+                                              &exported[static_cast<std::size_t>(i) * (count + 1) + c], 4),
                                   0)
                             << count << " channels, n " << n << ", class " << cfc << ", channel " << c;
                 }
