@@ -22,7 +22,7 @@ struct Workspace {
     // The export's zeroed and filtered copy of the samples, row after row.
     std::vector<float> exportValues;
     // Side-by-side channel lanes: the raw conversion's LED chains, the length
-    // change's traces.
+    // change's traces, the export's filter blocks.
     std::vector<float> lanes;
     // One channel each: the plot's horizontal and vertical values, the length
     // change's segments.
