@@ -6,9 +6,7 @@
 #include <QTimer>
 #include <cctype>
 #include <charconv>
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
@@ -619,7 +617,7 @@ int TnMain::STAY_CONN_BUTT()
     discardCablePanel();
     gui_.window.setActivePage(ui::tabs::Connect);
     if (stayWaitMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(stayWaitMs));
+        gui_.op.wait(stayWaitMs);
     gui_.window.timer()->start();
     return 0;
 }

@@ -16,7 +16,8 @@ int Erase(AppState& app, Operator& op);
 // final answer, then reads the recorded span again. Returns that answer's n (0:
 // every sector erased) or -1. The progress popup is closed and the 2000 ms
 // timeout restored on every way out. `pollIntervalMs` is the pause between
-// progress queries (one second; tests shorten it).
+// progress queries (one second), spent in the operator's wait so that the window
+// and the popup keep repainting.
 int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalMs = 1000);
 
 // What ARM sends: the buffer switch CIRC_LIN_BUT, TSTOP and TPOST.

@@ -14,6 +14,9 @@ namespace torvan {
 namespace files {
 
 namespace {
+// How often the pause looks whether "Continue Reprocessing" was pressed.
+constexpr int ReprocessPollMs = 50;
+
 // The TN_DIRECTION value behind a label: "LE" for "Left Side", "RI" for "Right Side".
 std::string directionValueOf(std::string_view label)
 {
@@ -38,9 +41,10 @@ int readRawInto(TestRecord& r, Operator& op, const RawFileHooks& hooks)
         if (hooks.showReprocessButton)
             hooks.showReprocessButton(true);
         op.message("Re-Processing Raw Data File", "Set the ISO Codes and then click on Continue Reprocessing button");
-        // The operator edits codes and direction meanwhile; every other callback stays live.
+        // The operator edits codes and direction meanwhile; every other callback stays
+        // live. The wait sleeps in the event loop instead of spinning on it.
         while (*hooks.reprocessContinue != 1)
-            op.processEvents();
+            op.wait(ReprocessPollMs);
         *hooks.reprocessContinue = 0;
         if (hooks.showReprocessButton)
             hooks.showReprocessButton(false);

@@ -73,6 +73,12 @@ public:
         onUi([&] { inner_.statusText(x, color); });
     }
     void processEvents() override {}
+    // The writer runs on its own thread: pausing it keeps the window painting.
+    void wait(int milliseconds) override
+    {
+        if (milliseconds > 0)
+            QThread::msleep(static_cast<unsigned long>(milliseconds));
+    }
 
 private:
     template <class F>

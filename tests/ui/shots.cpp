@@ -58,6 +58,7 @@ public:
         w_.setStatus(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), color);
     }
     void processEvents() override { QApplication::processEvents(); }
+    void wait(int milliseconds) override { pump(milliseconds); }
 
 private:
     ui::MainWindow& w_;
