@@ -215,10 +215,12 @@ int CB_BtnExport(GuiContext& gui, const ExportProgressHook& hook)
 
     if (timerWasActive && gui.app.linkStatus >= 0)
         timer->start();
-    if (rc != 0)
+    if (rc != 0) {
         gui.op.message(exporttext::FailedTitle, exporttext::Failed);
-    else
+    } else {
+        gui.dataSetUnexported = false;
         gui.op.message(exporttext::DoneTitle, exporttext::Done);
+    }
     return 0;
 }
 

@@ -49,6 +49,9 @@ struct GuiContext {
     std::array<int, 12> ledPosn{};
     // Starting points of the raw-word triangulation, kept from one download to the next.
     ConversionState conversion{};
+    // The data set in memory was downloaded or re-processed and no export has
+    // written it yet: closing the window asks before it is lost.
+    bool dataSetUnexported = false;
 };
 
 }  // namespace torvan::ui

@@ -215,6 +215,10 @@ Rgb MainWindow::statusColor() const { return string(Ctl::STATUSBOX)->textColor()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (closeGuard && !closeGuard()) {
+        event->ignore();
+        return;
+    }
     emit closeRequested();
     event->accept();
 }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <functional>
 
 #include "common/Operator.h"
 #include "ui/Controls.h"
@@ -71,6 +72,9 @@ public:
     void setStatus(const QString& text, Rgb color);
     QString statusText() const;
     Rgb statusColor() const;
+
+    // Asked before the window closes; false keeps it open (empty: it closes).
+    std::function<bool()> closeGuard;
 
 signals:
     // PANELCB events.

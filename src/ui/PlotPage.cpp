@@ -2,6 +2,8 @@
 #include "ui/PlotPage.h"
 
 #include <QLabel>
+#include <array>
+#include <memory>
 #include <QPushButton>
 #include <QTabWidget>
 #include <qcustomplot.h>
@@ -186,6 +188,8 @@ int FILESELECT(GuiContext& gui, const FileReadHooks& hooks)
     const double period = r.samplePeriodMs;
     const std::string direction = r.directionLabel;
     if (GetFileData(r, gui.config, gui.op, hooks) == 0) {
+        // A file read is on disk already; a re-processed raw data file is new data.
+        gui.dataSetUnexported = r.hasRawWords == 1;
         PlotData(gui);
         return 0;
     }
@@ -210,13 +214,27 @@ RawFileHooks windowRawFileHooks(GuiContext& gui)
         for (Ctl c : {Ctl::LED_TABLE, Ctl::POSITION, Ctl::TESTOBJECT, Ctl::TN_DIRECTION})
             w.setDimmed(c, false);
     };
-    h.showReprocessButton = [&gui](bool show) {
+    // While the codes are being set, nothing may start another download, file read
+    // or export (the pause would end inside it and the codes be taken from a page
+    // that changed under it), nor a connect that lays the table out again.
+    static constexpr Ctl held[] = {Ctl::FILESELECT, Ctl::BtnExport, Ctl::DOWNLOAD_BUT, Ctl::RAWDOWNLOAD,
+                                   Ctl::CONNECT};
+    auto wasDimmed = std::make_shared<std::array<bool, std::size(held)>>();
+    h.showReprocessButton = [&gui, wasDimmed](bool show) {
         MainWindow& w = gui.window;
         if (show) {
             w.setActivePage(tabs::Connect);
+            for (std::size_t i = 0; i < std::size(held); ++i) {
+                (*wasDimmed)[i] = w.isDimmed(held[i]);
+                w.setDimmed(held[i], true);
+            }
             w.setShown(Ctl::REPROCESS_BUTTON, true);
+            // Space now continues, instead of pressing again the button that started this.
+            w.button(Ctl::REPROCESS_BUTTON)->setFocus(Qt::OtherFocusReason);
         } else {
             w.setShown(Ctl::REPROCESS_BUTTON, false);
+            for (std::size_t i = 0; i < std::size(held); ++i)
+                w.setDimmed(held[i], (*wasDimmed)[i]);
             w.setActivePage(tabs::Plot);
         }
     };
@@ -226,8 +244,8 @@ RawFileHooks windowRawFileHooks(GuiContext& gui)
         return led + 1 <= t->rows() ? t->cellText(led + 1, ledcol::IsoCodes).toStdString() : std::string();
     };
     h.directionLabel = [&gui] { return gui.window.ring(Ctl::TN_DIRECTION)->label().toStdString(); };
-    // Where the download looks for them: the working directory.
-    h.calibrationFolder = std::string();
+    // Where the download looks for them.
+    h.calibrationFolder = gui.config.calibrationFolder;
     h.conversionState = &gui.conversion;
     return h;
 }
