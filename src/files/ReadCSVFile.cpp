@@ -181,8 +181,10 @@ int readCsvInto(TestRecord& r, const Config& config, Operator& op)
     if (r.filePath.size() < 4)
         return -1;
     InFile in(r.filePath);
-    if (!in)
+    if (!in) {
+        refuseUnopened(op, "The file", r.filePath);
         return -1;
+    }
     std::FILE* f = in.get();
 
     std::string line;
