@@ -115,6 +115,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         tabs->addTab(pages[i], pageLabels_[static_cast<std::size_t>(i)]);
     }
     setCentralWidget(tabs);
+    // The group boxes draw their own frame and padding: narrow layout margins keep
+    // the whole window on a 1280x720 screen, title bar included.
+    for (QGroupBox* group : findChildren<QGroupBox*>())
+        if (QLayout* l = group->layout())
+            l->setContentsMargins(6, 4, 6, 4);
     // No instrument at start: the pages that need one are not reachable.
     setPageShown(tabs::Live, false);
     setPageShown(tabs::Diagnostics, false);
@@ -291,9 +296,11 @@ QWidget* MainWindow::buildConnectPage()
                     {Ctl::SERNUM, "Serial Number:"},
                     {Ctl::FIRMWARE, "Firmware Version:"},
                     {Ctl::CALDATE, "Calibration Date:"}};
+    // Captions above: the fields take the group's whole width, so that a type such
+    // as "WorldSID Female" or a calibration date reads whole on a small screen.
     for (const auto& f : identity) {
-        auto* field = new StringField(f.caption, true, CaptionAt::Left, idGroup);
-        field->setCaptionWidth(120);
+        auto* field = new StringField(f.caption, true, CaptionAt::Above, idGroup);
+        field->edit()->setMinimumWidth(field->edit()->fontMetrics().horizontalAdvance("WorldSID Female") + 16);
         add(f.c, field);
         idLayout->addWidget(field);
     }
@@ -325,7 +332,7 @@ QWidget* MainWindow::buildConnectPage()
     status->edit()->setFont(big);
     statusPointSize_ = big.pointSizeF();
     status->edit()->setAlignment(Qt::AlignCenter);
-    status->edit()->setMinimumHeight(52);
+    status->edit()->setMinimumHeight(46);
     status->edit()->setMinimumWidth(330);
     add(Ctl::STATUSBOX, status);
     statusLayout->addWidget(status);
@@ -333,7 +340,7 @@ QWidget* MainWindow::buildConnectPage()
 
     auto* recGroup = makeGroup("Recording", page);
     auto* recLayout = new QGridLayout(recGroup);
-    recLayout->setVerticalSpacing(6);
+    recLayout->setVerticalSpacing(4);
     auto* erase = makeButton("ERASE MEMORY", recGroup);
     add(Ctl::ERASE_BUT, erase);
     recLayout->addWidget(erase, 0, 0, 1, 2);
@@ -359,10 +366,10 @@ QWidget* MainWindow::buildConnectPage()
     linLabel->hide();
     tstop->hide();
     auto* arm = makeButton("ARM", recGroup, "primary");
-    arm->setMinimumHeight(40);
+    arm->setMinimumHeight(36);
     add(Ctl::ARM_BUT, arm);
     auto* trigger = makeButton("TRIGGER", recGroup, "danger");
-    trigger->setMinimumHeight(40);
+    trigger->setMinimumHeight(36);
     keepPlaceWhenHidden(trigger);
     trigger->hide();
     add(Ctl::TRIGGER_BUT, trigger);
@@ -399,7 +406,7 @@ QWidget* MainWindow::buildConnectPage()
     dlLayout->addWidget(dlStart, 4, 0);
     dlLayout->addWidget(dlStop, 4, 1);
     auto* download = makeButton("DOWNLOAD DATA", dlGroup, "primary");
-    download->setMinimumHeight(40);
+    download->setMinimumHeight(36);
     add(Ctl::DOWNLOAD_BUT, download);
     dlLayout->addWidget(download, 5, 0, 1, 2);
     auto* reprocess = makeButton("Continue Reprocessing", dlGroup);
@@ -436,7 +443,8 @@ QWidget* MainWindow::buildConnectPage()
     auto* table = new LedTable(ledGroup);
     add(Ctl::LED_TABLE, table);
     table->setRowsShown(6);
-    ledLayout->addWidget(table, 0);
+    // The table takes the height the page has to spare (more rows at once).
+    ledLayout->addWidget(table, 10);
     auto* ledButtons = new QHBoxLayout;
     auto* getCur = makeButton("Show Current XYZ's", ledGroup);
     add(Ctl::GET_CUR_POS, getCur);

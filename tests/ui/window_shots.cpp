@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// torvan-window-shots: pictures of the window as a test engineer checks it (for
+// the documentation): the Connect page after fifty connects, the whole window on
+// a 1280x720 screen and on a 1920x1080 one, a download whose conversion fails
+// for want of its calibration file, and a plot saved as a picture.
+//   torvan-window-shots <output folder>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QGroupBox>
+#include <cstdio>
+#include <iostream>
+
+#include "ShotSupport.h"
+#include "app/ServiceCommands.h"
+#include "app/Startup.h"
+#include "app/TnMain.h"
+#include "config/ReadINIfile.h"
+#include "sim/Simulator.h"
+#include "ui/ExportPage.h"
+#include "ui/MainWindow.h"
+#include "ui/PlotPage.h"
+#include "ui/PlotPageView.h"
+#include "ui/Style.h"
+#include "ui/Widgets.h"
+
+using namespace torvan;
+using torvan::shots::pump;
+using torvan::shots::saveScreen;
+using ui::Ctl;
+
+namespace {
+
+// A 1280x720 screen less the title bar of a usual window manager.
+constexpr int TitleBar = 32;
+
+// Answers every question with its default and prints what it was asked; the
+// calibration file's popup is shown for real, pictured over the window, and closed.
+class AutoOperator : public Operator {
+public:
+    explicit AutoOperator(ui::MainWindow& w) : w_(w) {}
+    void message(std::string_view title, std::string_view text) override
+    {
+        std::cerr << "[" << title << "] " << text << "\n";
+        if (!picture.isEmpty() && title == "Calibration File Error") {
+            QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+                            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok, &w_);
+            box.show();
+            box.move(w_.geometry().center() - box.rect().center());
+            pump(300);
+            saveScreen(w_, picture);
+            picture.clear();
+        }
+    }
+    bool confirm(std::string_view, std::string_view) override { return true; }
+    int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
+    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return std::nullopt; }
+    std::optional<std::string> selectFile(const FileDialogRequest&) override { return std::nullopt; }
+    void progressOpen(std::string_view, std::string_view) override {}
+    void progressUpdate(int) override {}
+    void progressClose() override {}
+    void statusText(std::string_view text, Rgb color) override
+    {
+        w_.setStatus(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), color);
+    }
+    void processEvents() override { QApplication::processEvents(); }
+    void wait(int milliseconds) override { pump(milliseconds); }
+
+    QString picture;  // where the calibration popup is pictured
+
+private:
+    ui::MainWindow& w_;
+};
+
+sim::SimulatorOptions instrument(const char* address, const char* serial)
+{
+    sim::SimulatorOptions o;
+    o.address = address;
+    o.log = false;
+    o.timeScale = 100.0;
+    o.typeText = "WorldSID";
+    o.serialNumber = serial;
+    o.status = 3;
+    o.erased = false;
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: torvan-window-shots <output folder>\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    ui::applyStyle(application);
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+
+    AppState state;
+    Config config;
+    TestRecord record;
+    DeviceInfo info;
+    ui::MainWindow window;
+    window.resize(1280, 720 - TitleBar);
+    window.show();
+    AutoOperator op(window);
+    if (ReadINIfile(config, op, TORVAN_SOURCE_DIR "/templates") != 0)
+        return 1;
+    // No calibration file lies here: the raw download of serial 123 cannot be converted.
+    config.calibrationFolder = QDir::tempPath().toStdString();
+    app::restoreTestObjects(window, TORVAN_SOURCE_DIR "/templates");
+    app::applyConfigDefaults(window, config);
+    ui::GuiContext gui{window, state, config, record, info, op, {}};
+    app::wireServiceHooks(gui);
+    app::TnMain tn(gui, QDir::tempPath().toStdString());
+    tn.quitOnClose = false;
+    tn.stayWaitMs = 0;
+    tn.wire();
+    ui::PlotPage plotPage(gui);
+    plotPage.wire();
+    ui::ExportPage exportPage(gui);
+    exportPage.wire();
+    auto save = [&](const QString& name) {
+        pump(200);
+        window.grab().save(out + "/" + name + ".png");
+    };
+
+    // Fifty connects in a row to a WorldSID holding a recording.
+    sim::Simulator s57(instrument("127.0.0.251", "57"));
+    if (!s57.start()) {
+        std::cerr << "simulator: " << s57.lastError() << "\n";
+        return 1;
+    }
+    window.string(Ctl::IPADDRESS)->setText("127.0.0.251");
+    for (int i = 0; i < 50; ++i) {
+        tn.CONNECT_BUT();
+        if (i < 49)
+            tn.CONNECT_BUT();
+        pump(20);
+    }
+    if (state.linkStatus != 3)
+        return 1;
+    save("connect-after-50-connects");
+    if (qEnvironmentVariableIsSet("TORVAN_SHOTS_SIZES")) {
+        std::cerr << "window min " << window.minimumSizeHint().width() << "x" << window.minimumSizeHint().height() << "\n";
+        for (QGroupBox* g : window.findChildren<QGroupBox*>())
+            std::cerr << g->title().toStdString() << " " << g->minimumSizeHint().width() << "x" << g->minimumSizeHint().height() << " at " << g->geometry().y() << "\n";
+    }
+
+    // Its recording downloaded and plotted, then shown on a large screen.
+    tn.DOWNLOAD_BUT();
+    window.setActivePage(ui::tabs::Plot);
+    save("plot-1280x720");
+    window.setActivePage(ui::tabs::Connect);
+    window.resize(1920, 1080 - TitleBar);
+    save("connect-1920x1080");
+    window.resize(1280, 720 - TitleBar);
+    save("connect-1280x720");
+
+    // The plot saved as a picture, as "Save Picture as PNG..." does.
+    window.setActivePage(ui::tabs::Plot);
+    pump(200);
+    if (auto* view = plotPage.view(); !view || !view->savePicture(out + "/plot-saved-picture.png"))
+        return 1;
+
+    // A WorldSID above serial 100 sends raw words; without its calibration file the
+    // conversion fails and the pages go on showing the download of serial 57.
+    window.setActivePage(ui::tabs::Connect);
+    tn.CONNECT_BUT();
+    s57.stop();
+    sim::Simulator s123(instrument("127.0.0.252", "123"));
+    if (!s123.start())
+        return 1;
+    window.string(Ctl::IPADDRESS)->setText("127.0.0.252");
+    tn.CONNECT_BUT();
+    op.picture = out + "/download-failed-conversion-popup.png";
+    tn.DOWNLOAD_BUT();
+    save("download-failed-conversion");
+    tn.CONNECT_BUT();
+    s123.stop();
+    return 0;
+}
