@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MainWindow.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -10,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -123,7 +127,92 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // No instrument at start: the pages that need one are not reachable.
     setPageShown(tabs::Live, false);
     setPageShown(tabs::Diagnostics, false);
-    resize(1360, 720);
+    // Polished now, and the layouts' cached sizes dropped, the first layout takes
+    // the styled sizes: otherwise the window opens taller than its content needs.
+    ensurePolished();
+    for (QWidget* w : findChildren<QWidget*>())
+        w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
+    // Room for the title bar and the frame on a 1280x720 screen.
+    resize(1264, 680);
+}
+
+QList<QWidget*> focusStops(QObject* control)
+{
+    QList<QWidget*> stops;
+    auto* widget = qobject_cast<QWidget*>(control);
+    if (!widget)
+        return stops;
+    auto takesTab = [widget](QWidget* w) {
+        // A widget whose focus goes to another (a spin box's text) is no stop of its
+        // own, nor is a window of its own (a drop-down's list).
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || w->window() != widget->window())
+            return false;
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        return !(button && button->group() && button->group()->exclusive() && !button->isChecked());
+    };
+    if (takesTab(widget))
+        stops << widget;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (takesTab(child))
+            stops << child;
+    return stops;
+}
+
+std::span<const Ctl> readingOrder(int page)
+{
+    static constexpr Ctl connectPage[] = {
+        Ctl::CONNECTION,   Ctl::IPADDRESS,    Ctl::IPSELECT,         Ctl::COMPORT,    Ctl::LISTEN,
+        Ctl::CONNECT,      Ctl::TRIGGER_SET,  Ctl::TESTINFO,         Ctl::ERASE_BUT,  Ctl::CIRC_LIN_BUT,
+        Ctl::TPOST,        Ctl::TSTOP,        Ctl::ARM_BUT,          Ctl::TRIGGER_BUT, Ctl::DL_START_TIME,
+        Ctl::DL_STOP_TIME, Ctl::DOWNLOAD_BUT, Ctl::REPROCESS_BUTTON, Ctl::TESTOBJECT, Ctl::POSITION,
+        Ctl::TN_DIRECTION, Ctl::LED_TABLE,    Ctl::GET_CUR_POS,      Ctl::SAVE_LED_INFO, Ctl::CANCEL_LED_CHANGES};
+    static constexpr Ctl plotPage[] = {Ctl::FILESELECT,     Ctl::PLOTDATA, Ctl::PLOTFILTER,
+                                       Ctl::REL_ABS_SWITCH, Ctl::PLOTHELP, Ctl::DATAPLOT};
+    static constexpr Ctl livePage[] = {Ctl::GRAPH1, Ctl::DEMO_BUT, Ctl::DEMO_DIR_SW, Ctl::COORD_SYS_SW, Ctl::DEMOHELP};
+    static constexpr Ctl diagnosticsPage[] = {
+        Ctl::MUX_SW,       Ctl::S1KILL,       Ctl::S2KILL,     Ctl::S3KILL,    Ctl::S4KILL,        Ctl::S5KILL,
+        Ctl::S6KILL,       Ctl::LEDSEL,       Ctl::LEDDRIVE,   Ctl::REDBLUE,   Ctl::TRIGGEROUT_SW, Ctl::ARMOUT_SW,
+        Ctl::OTHEROUT_SW,  Ctl::BatteryOn_SW, Ctl::CHECKIOBUT, Ctl::RAMTEST,   Ctl::FLASHTEST,     Ctl::SDCARDTEST,
+        Ctl::DISABLE_SD,   Ctl::RAWDOWNLOAD,  Ctl::LOADER};
+    static constexpr Ctl exportPage[] = {Ctl::ExportAbsRel, Ctl::ExportFilter, Ctl::ExportFormat, Ctl::BtnExport};
+    switch (page) {
+    case tabs::Connect: return connectPage;
+    case tabs::Plot: return plotPage;
+    case tabs::Live: return livePage;
+    case tabs::Diagnostics: return diagnosticsPage;
+    case tabs::Export: return exportPage;
+    default: return {};
+    }
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // The Qt focus chain follows the order the widgets were made in; the page's
+    // reading order is its own list.
+    QList<QWidget*> stops;
+    for (Ctl c : readingOrder(activePage()))
+        for (QWidget* w : focusStops(control(c)))
+            if (w->isVisible() && w->isEnabled())
+                stops << w;
+    QTabBar* bar = tab()->tabBar();
+    QWidget* now = QApplication::focusWidget();
+    if (stops.isEmpty() || !now)
+        return QMainWindow::focusNextPrevChild(next);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size() && at < 0; ++i)
+        if (stops[i] == now || stops[i]->isAncestorOf(now))
+            at = i;
+    QWidget* target = nullptr;
+    if (at < 0)
+        target = next ? stops.front() : stops.back();  // from the tab bar (or elsewhere) into the page
+    else if (next ? at + 1 < stops.size() : at > 0)
+        target = stops[next ? at + 1 : at - 1];
+    else
+        target = bar->focusPolicy() & Qt::TabFocus ? static_cast<QWidget*>(bar) : (next ? stops.front() : stops.back());
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void MainWindow::add(Ctl c, QObject* control)
@@ -544,6 +633,8 @@ QWidget* MainWindow::buildPlotPage()
 
     auto* graph = new Graph("Channel                 Max          Min", page);
     graph->setAxisNames("Time (ms)", "");
+    // The graph has keys of its own (Ctrl+Space undoes a zoom).
+    graph->plot()->setFocusPolicy(Qt::StrongFocus);
     // The legend header appears with the first plot (it lines up with the legend).
     graph->captionLabel()->setVisible(false);
     add(Ctl::DATAPLOT, graph);

@@ -6,8 +6,10 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <QList>
 #include <array>
 #include <functional>
+#include <span>
 
 #include "common/Operator.h"
 #include "ui/Controls.h"
@@ -83,6 +85,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab go through the active page's controls in reading order,
+    // then to the tab bar.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -99,6 +104,12 @@ private:
     std::array<QObject*, ControlCount> controls_{};
     std::array<QString, 5> pageLabels_;
 };
+
+// The widgets of a control that Tab stops at, in order: those that take the
+// keyboard, and of a switch only its chosen segment (as of a group of radio buttons).
+QList<QWidget*> focusStops(QObject* control);
+// The active-or-not page's controls in reading order (column by column, top to bottom).
+std::span<const Ctl> readingOrder(int page);
 
 // Preset entry of IPSELECT and IPADDRESS: the instrument's factory address.
 inline constexpr const char* FactoryAddress = "192.168.1.100";
