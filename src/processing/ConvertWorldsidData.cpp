@@ -274,7 +274,7 @@ std::string calibrationSearchText(std::string_view fileName, const std::string& 
     // A folder ends without its separator ("/work/cal", not "/work/cal/").
     while (where.size() > 1 && (where.back() == '/' || where.back() == '\\'))
         where.pop_back();
-    return "Calibration file " + std::string(fileName) + " not found in " + where;
+    return "Calibration file not found\n" + std::string(fileName) + " in " + where;
 }
 
 int convertRawRecording(const Calibration& cal, TestRecord& record, Operator& op, Side side,

@@ -60,8 +60,8 @@ inline constexpr const char* ConvertProgressLabel = "Percent Complete";
 // searched in the status text (calibrationSearchText); returns false.
 bool loadCalibrationForRecord(const TestRecord& record, Operator& op, const std::string& directory,
                               Calibration& cal);
-// "Calibration file <name> not found in <folder>", the folder made absolute
-// ("" = the working directory).
+// "Calibration file not found", and on a second line "<name> in <folder>", the
+// folder made absolute ("" = the working directory).
 std::string calibrationSearchText(std::string_view fileName, const std::string& directory);
 
 // Converts record.rawWords (sampleCount frames of 120 words) into samples: rows of

@@ -163,11 +163,12 @@ QList<QWidget*> focusStops(QObject* control)
 std::span<const Ctl> readingOrder(int page)
 {
     static constexpr Ctl connectPage[] = {
-        Ctl::CONNECTION,   Ctl::IPADDRESS,    Ctl::IPSELECT,         Ctl::COMPORT,    Ctl::LISTEN,
-        Ctl::CONNECT,      Ctl::TRIGGER_SET,  Ctl::TESTINFO,         Ctl::ERASE_BUT,  Ctl::CIRC_LIN_BUT,
-        Ctl::TPOST,        Ctl::TSTOP,        Ctl::ARM_BUT,          Ctl::TRIGGER_BUT, Ctl::DL_START_TIME,
-        Ctl::DL_STOP_TIME, Ctl::DOWNLOAD_BUT, Ctl::REPROCESS_BUTTON, Ctl::TESTOBJECT, Ctl::POSITION,
-        Ctl::TN_DIRECTION, Ctl::LED_TABLE,    Ctl::GET_CUR_POS,      Ctl::SAVE_LED_INFO, Ctl::CANCEL_LED_CHANGES};
+        Ctl::CONNECTION,    Ctl::IPADDRESS,      Ctl::IPSELECT,      Ctl::COMPORT,     Ctl::LISTEN,
+        Ctl::CONNECT,       Ctl::TRIGGER_SET,    Ctl::TESTINFO,      Ctl::ERASE_BUT,   Ctl::CIRC_LIN_BUT,
+        Ctl::TPOST,         Ctl::TSTOP,          Ctl::ARM_BUT,       Ctl::TRIGGER_BUT, Ctl::DL_START_TIME,
+        Ctl::DL_STOP_TIME,  Ctl::DOWNLOAD_BUT,   Ctl::TESTOBJECT,    Ctl::POSITION,    Ctl::TN_DIRECTION,
+        Ctl::LED_TABLE,     Ctl::GET_CUR_POS,    Ctl::REPROCESS_BUTTON, Ctl::SAVE_LED_INFO,
+        Ctl::CANCEL_LED_CHANGES};
     static constexpr Ctl plotPage[] = {Ctl::FILESELECT,     Ctl::PLOTDATA, Ctl::PLOTFILTER,
                                        Ctl::REL_ABS_SWITCH, Ctl::PLOTHELP, Ctl::DATAPLOT};
     static constexpr Ctl livePage[] = {Ctl::GRAPH1, Ctl::DEMO_BUT, Ctl::DEMO_DIR_SW, Ctl::COORD_SYS_SW, Ctl::DEMOHELP};
@@ -273,8 +274,17 @@ bool MainWindow::isPageShown(int index) const { return tab()->isTabVisible(index
 void MainWindow::setActivePage(int index) { tab()->setCurrentIndex(index); }
 int MainWindow::activePage() const { return tab()->currentIndex(); }
 
-void MainWindow::setStatus(const QString& text, Rgb color)
+void MainWindow::setStatus(const QString& status, Rgb color)
 {
+    // The first line in the box, the rest under it.
+    const qsizetype lineEnd = status.indexOf('\n');
+    const QString text = lineEnd < 0 ? status : status.left(lineEnd);
+    statusNote_->setProperty("note", lineEnd < 0 ? QString() : status.mid(lineEnd + 1));
+    // A path has no blanks to break at: it may break after each separator.
+    QString wrappable = statusNote_->property("note").toString();
+    wrappable.replace('/', QStringLiteral("/\u200B")).replace('\\', QStringLiteral("\\\u200B"));
+    statusNote_->setText(wrappable);
+    statusNote_->setVisible(lineEnd >= 0);
     StringField* box = string(Ctl::STATUSBOX);
     box->setText(text);
     box->setTextColor(color);
@@ -305,6 +315,10 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 }
 
 QString MainWindow::statusText() const { return string(Ctl::STATUSBOX)->text(); }
+QString MainWindow::statusNote() const
+{
+    return statusNote_->isHidden() ? QString() : statusNote_->property("note").toString();
+}
 Rgb MainWindow::statusColor() const { return string(Ctl::STATUSBOX)->textColor(); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -421,10 +435,20 @@ QWidget* MainWindow::buildConnectPage()
     status->edit()->setFont(big);
     statusPointSize_ = big.pointSizeF();
     status->edit()->setAlignment(Qt::AlignCenter);
-    status->edit()->setMinimumHeight(46);
+    status->edit()->setMinimumHeight(42);
     status->edit()->setMinimumWidth(330);
     add(Ctl::STATUSBOX, status);
     statusLayout->addWidget(status);
+    // A status with more to say than the box holds (a file and the folder looked
+    // in) goes on under it; the room is kept so that the page does not jump.
+    statusNote_ = new QLabel(statusGroup);
+    statusNote_->setObjectName("statusNote");
+    statusNote_->setWordWrap(true);
+    statusNote_->setMinimumHeight(3 * statusNote_->fontMetrics().lineSpacing());
+    statusNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    keepPlaceWhenHidden(statusNote_);
+    statusNote_->hide();
+    statusLayout->addWidget(statusNote_);
     middle->addWidget(statusGroup);
 
     auto* recGroup = makeGroup("Recording", page);
@@ -498,11 +522,6 @@ QWidget* MainWindow::buildConnectPage()
     download->setMinimumHeight(36);
     add(Ctl::DOWNLOAD_BUT, download);
     dlLayout->addWidget(download, 5, 0, 1, 2);
-    auto* reprocess = makeButton("Continue Reprocessing", dlGroup);
-    keepPlaceWhenHidden(reprocess);
-    reprocess->hide();
-    add(Ctl::REPROCESS_BUTTON, reprocess);
-    dlLayout->addWidget(reprocess, 6, 0, 1, 2);
     middle->addWidget(dlGroup);
     middle->addStretch(1);
 
@@ -546,6 +565,11 @@ QWidget* MainWindow::buildConnectPage()
     add(Ctl::SAVE_LED_INFO, save);
     add(Ctl::CANCEL_LED_CHANGES, cancel);
     ledButtons->addWidget(getCur);
+    // Beside the table whose codes a re-processing waits for.
+    auto* reprocess = makeButton("Continue Reprocessing", ledGroup, "primary");
+    reprocess->hide();
+    add(Ctl::REPROCESS_BUTTON, reprocess);
+    ledButtons->addWidget(reprocess);
     ledButtons->addStretch(1);
     ledButtons->addWidget(save);
     ledButtons->addWidget(cancel);

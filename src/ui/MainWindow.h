@@ -70,9 +70,11 @@ public:
     void setActivePage(int index);
     int activePage() const;
 
-    // The status box: text in its colour on a matching light background.
+    // The status box: text in its colour on a matching light background. A second
+    // line of the text goes under the box (statusNote), so that it reads whole.
     void setStatus(const QString& text, Rgb color);
     QString statusText() const;
+    QString statusNote() const;
     Rgb statusColor() const;
 
     // Asked before the window closes; false keeps it open (empty: it closes).
@@ -95,6 +97,7 @@ private:
     void add(Ctl c, QObject* control);
     void fitStatusFont();
     qreal statusPointSize_ = 12.0;
+    QLabel* statusNote_ = nullptr;
     QWidget* buildConnectPage();
     QWidget* buildPlotPage();
     QWidget* buildLivePage();

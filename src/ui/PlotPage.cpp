@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/PlotPage.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <array>
 #include <memory>
 #include <QPushButton>
@@ -75,12 +78,53 @@ void placeLegend(QCustomPlot* plot)
     legend->setRowSpacing(0);
 }
 
-void alignHeader(Graph* graph)
+// Paints the graph's label, the legend header, with each heading over its legend
+// column ("Max" and "Min" over the ends of their numbers); the label keeps its text.
+class HeaderPainter : public QObject {
+public:
+    explicit HeaderPainter(Graph* graph) : QObject(graph), graph_(graph) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QLabel* label = graph_->captionLabel();
+        if (watched != label || event->type() != QEvent::Paint)
+            return false;
+        const QCustomPlot* plot = graph_->plot();
+        const std::vector<LegendHeading> headings = legendHeadings(plot->legend, label->text());
+        if (headings.empty())
+            return false;  // no legend entry to stand over: the label as it is
+        QPainter p(label);
+        p.setFont(label->font());
+        p.setPen(label->palette().color(QPalette::WindowText));
+        const QFontMetricsF metrics(label->font());
+        // The plot's pixels in the label's.
+        const double shift = plot->geometry().left() - label->geometry().left();
+        for (const LegendHeading& h : headings) {
+            const double w = metrics.horizontalAdvance(h.text);
+            const double x = shift + (h.alignRight ? h.x - w : h.x);
+            p.drawText(QRectF(x, 0, w + 2, label->height()), Qt::AlignLeft | Qt::AlignVCenter, h.text);
+        }
+        return true;
+    }
+
+private:
+    Graph* graph_;
+};
+
+// "WorldSID w/IRT   s/n 123   sled 17   12-31-2026   T1.CSV": the data set's
+// type, serial number, test comment, date and file, for a saved picture.
+QString pictureTitle(const TestRecord& r, const QString& file)
 {
-    QCustomPlot* plot = graph->plot();
-    const int left = plot->geometry().left() + plot->legend->outerRect().left() + plot->legend->margins().left();
-    if (graph->captionLabel()->indent() != left)
-        graph->captionLabel()->setIndent(left);
+    QStringList parts;
+    parts << QString::fromStdString(r.typeName()).trimmed();
+    if (!QString::fromStdString(r.serialNumber).trimmed().isEmpty())
+        parts << "s/n " + QString::fromStdString(r.serialNumber).trimmed();
+    parts << QString::fromStdString(r.testComment).trimmed() << QString::fromStdString(r.testDate).trimmed();
+    const QString name = QFileInfo(QDir::fromNativeSeparators(file)).fileName();
+    parts << (name.isEmpty() ? file : name);
+    parts.removeAll(QString());
+    return parts.join("   ");
 }
 
 }  // namespace
@@ -168,7 +212,20 @@ void PlotData(GuiContext& gui)
     plot->xAxis->scaleRange(1.04);
     plot->yAxis->scaleRange(1.06);
     plot->replot();
-    alignHeader(graph);
+    if (auto* view = plot->findChild<PlotPageView*>())
+        view->valueUnit = QString::fromStdString(frame.valueUnit);
+}
+
+void PlotDataAgain(GuiContext& gui)
+{
+    PlotPageView* view = gui.window.graph(Ctl::DATAPLOT)->plot()->findChild<PlotPageView*>();
+    if (!view) {
+        PlotData(gui);
+        return;
+    }
+    const PlotViewState kept = view->viewState();
+    PlotData(gui);
+    view->restoreViewState(kept);
 }
 
 void help(GuiContext& gui)
@@ -276,10 +333,23 @@ PlotPage::PlotPage(GuiContext& gui) : gui_(gui)
     placeLegend(plot);
     Graph* graph = gui.window.graph(Ctl::DATAPLOT);
     graph->captionLabel()->setFont(legendFont());
-    // The header follows the legend; its indent must not widen the page.
+    // The header follows the legend; it must not widen the page.
     graph->captionLabel()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     graph->captionLabel()->setMinimumWidth(0);
-    connect(plot, &QCustomPlot::afterReplot, this, [graph] { alignHeader(graph); });
+    graph->captionLabel()->installEventFilter(new HeaderPainter(graph));
+    connect(plot, &QCustomPlot::afterReplot, graph->captionLabel(), [graph] { graph->captionLabel()->update(); });
+    view_->pictureText = [&gui, graph, view = view_] {
+        PictureText t;
+        {
+            const DataSetScope dataSet(gui.record);
+            t.title = pictureTitle(gui.record, gui.window.string(Ctl::FILEBOX)->text());
+        }
+        t.unit = "Values in " + view->valueUnit;
+        if (graph->captionLabel()->isVisible())
+            t.header = graph->caption();
+        t.headerFont = legendFont();
+        return t;
+    };
 }
 
 void PlotPage::wire()
@@ -287,8 +357,8 @@ void PlotPage::wire()
     MainWindow& w = gui_.window;
     gui_.hooks.setupPlotScreen = [](GuiContext& g) { SetupPlotScreen(g); };
     connect(w.ring(Ctl::PLOTDATA), &Ring::committed, this, [this] { PlotData(gui_); });
-    connect(w.ring(Ctl::PLOTFILTER), &Ring::committed, this, [this] { PlotData(gui_); });
-    connect(w.switchCtl(Ctl::REL_ABS_SWITCH), &Switch::committed, this, [this] { PlotData(gui_); });
+    connect(w.ring(Ctl::PLOTFILTER), &Ring::committed, this, [this] { PlotDataAgain(gui_); });
+    connect(w.switchCtl(Ctl::REL_ABS_SWITCH), &Switch::committed, this, [this] { PlotDataAgain(gui_); });
     connect(w.button(Ctl::PLOTHELP), &QPushButton::clicked, this, [this] { help(gui_); });
     connect(w.button(Ctl::FILESELECT), &QPushButton::clicked, this, [this] { FILESELECT(gui_, readHooks); });
     // The page shows the data set in memory whenever it becomes the active page.

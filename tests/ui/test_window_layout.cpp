@@ -126,6 +126,17 @@ TEST(WindowLayout, FitsA1280x720ScreenWithNothingCutOff)
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
             << button->text().toStdString();
     }
+    // A status with a second line: the file and a long folder read whole under the box.
+    r.w.setStatus("Calibration file not found\nSN12345_12-31-2026_Left Side_cal.bin in "
+                  "/home/crashlab/instruments/torvan/calibration-files/2026",
+                  colors::DarkRed);
+    r.settle();
+    EXPECT_EQ(r.w.size(), QSize(ScreenWidth - 2 * Frame, ScreenHeight - TitleBar)) << "the page did not grow";
+    const auto* note = r.w.findChild<QLabel*>("statusNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "every line of it in view";
+    EXPECT_TRUE(r.w.statusNote().endsWith("calibration-files/2026"));
     // Every LED column in view without scrolling sideways.
     const ui::LedTable* t = r.w.ledTable();
     int columns = 0;

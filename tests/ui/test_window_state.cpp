@@ -108,12 +108,13 @@ TEST(WindowState, AFailedConversionLeavesThePagesOnTheDataSetTheyShow)
     EXPECT_EQ(first.w.string(Ctl::StrStatus)->text(), label);
     EXPECT_EQ(first.w.string(Ctl::FILEBOX)->text(), label);
     EXPECT_EQ(first.w.activePage(), ui::tabs::Connect) << "neither Plot nor Export is raised";
-    // The status box says which file was looked for, and where.
+    // The status says which file was looked for, and where, on a line under the box.
     const std::string name = calibrationFileName("123", "01-15-2026", "Left Side");
-    const QString status = first.w.statusText();
-    EXPECT_TRUE(status.contains(QString::fromStdString(name))) << status.toStdString();
-    EXPECT_TRUE(status.contains(QString::fromStdString(std::filesystem::absolute(folder).lexically_normal().string())))
-        << status.toStdString();
+    EXPECT_EQ(first.w.statusText(), "Calibration file not found");
+    const QString note = first.w.statusNote();
+    EXPECT_TRUE(note.contains(QString::fromStdString(name))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QString::fromStdString(std::filesystem::absolute(folder).lexically_normal().string())))
+        << note.toStdString();
 
     // With the file in the configured folder, the same download converts.
     ASSERT_FALSE(sim::writeCalibrationFile(folder.string(), WorldSid, "123", "01-15-2026", "Left Side").empty());
@@ -122,6 +123,7 @@ TEST(WindowState, AFailedConversionLeavesThePagesOnTheDataSetTheyShow)
     EXPECT_EQ(first.record.columnCount, 91);
     EXPECT_EQ(first.w.string(Ctl::StrStatus)->text(), ui::DownloadedText);
     EXPECT_EQ(first.w.activePage(), ui::tabs::Export);
+    EXPECT_TRUE(first.w.statusNote().isEmpty()) << "the next status clears the line";
     first.tn.CONNECT_BUT();
     second.stop();
 }

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
-#include <QGroupBox>
 #include <cstdio>
 #include <iostream>
 
@@ -18,6 +17,7 @@
 #include "app/TnMain.h"
 #include "config/ReadINIfile.h"
 #include "sim/Simulator.h"
+#include "sim/cal/CalibrationGenerator.h"
 #include "ui/ExportPage.h"
 #include "ui/MainWindow.h"
 #include "ui/PlotPage.h"
@@ -109,8 +109,11 @@ int main(int argc, char** argv)
     AutoOperator op(window);
     if (ReadINIfile(config, op, TORVAN_SOURCE_DIR "/templates") != 0)
         return 1;
-    // No calibration file lies here: the raw download of serial 123 cannot be converted.
-    config.calibrationFolder = QDir::tempPath().toStdString();
+    // No calibration file lies here yet: the raw download of serial 123 cannot be converted.
+    const std::string cal = QDir::temp().filePath("torvan-calibration").toStdString();
+    QDir(QString::fromStdString(cal)).removeRecursively();
+    QDir().mkpath(QString::fromStdString(cal));
+    config.calibrationFolder = cal;
     app::restoreTestObjects(window, TORVAN_SOURCE_DIR "/templates");
     app::applyConfigDefaults(window, config);
     ui::GuiContext gui{window, state, config, record, info, op, {}};
@@ -144,31 +147,18 @@ int main(int argc, char** argv)
     if (state.linkStatus != 3)
         return 1;
     save("connect-after-50-connects");
-    if (qEnvironmentVariableIsSet("TORVAN_SHOTS_SIZES")) {
-        std::cerr << "window min " << window.minimumSizeHint().width() << "x" << window.minimumSizeHint().height() << "\n";
-        for (QGroupBox* g : window.findChildren<QGroupBox*>())
-            std::cerr << g->title().toStdString() << " " << g->minimumSizeHint().width() << "x" << g->minimumSizeHint().height() << " at " << g->geometry().y() << "\n";
-    }
 
-    // Its recording downloaded and plotted, then shown on a large screen.
+
+    // Its recording downloaded; the Connect page on a large screen and at 1280x720.
     tn.DOWNLOAD_BUT();
-    window.setActivePage(ui::tabs::Plot);
-    save("plot-1280x720");
     window.setActivePage(ui::tabs::Connect);
     window.resize(1920, 1080 - TitleBar);
     save("connect-1920x1080");
     window.resize(1280, 720 - TitleBar);
     save("connect-1280x720");
 
-    // The plot saved as a picture, as "Save Picture as PNG..." does.
-    window.setActivePage(ui::tabs::Plot);
-    pump(200);
-    if (auto* view = plotPage.view(); !view || !view->savePicture(out + "/plot-saved-picture.png"))
-        return 1;
-
     // A WorldSID above serial 100 sends raw words; without its calibration file the
     // conversion fails and the pages go on showing the download of serial 57.
-    window.setActivePage(ui::tabs::Connect);
     tn.CONNECT_BUT();
     s57.stop();
     sim::Simulator s123(instrument("127.0.0.252", "123"));
@@ -179,7 +169,19 @@ int main(int argc, char** argv)
     op.picture = out + "/download-failed-conversion-popup.png";
     tn.DOWNLOAD_BUT();
     save("download-failed-conversion");
+
+    // With the calibration file in the configured folder the download converts;
+    // its plot, and the plot saved as a picture ("Save Picture as PNG...").
+    if (sim::writeCalibrationFile(cal, WorldSid, "123", "01-15-2026", "Left Side").empty())
+        return 1;
+    tn.DOWNLOAD_BUT();
+    window.setActivePage(ui::tabs::Plot);
+    save("plot-1280x720");
+    if (auto* view = plotPage.view(); !view || !view->savePicture(out + "/plot-saved-picture.png"))
+        return 1;
+    window.setActivePage(ui::tabs::Connect);
     tn.CONNECT_BUT();
     s123.stop();
+    QDir(QString::fromStdString(cal)).removeRecursively();
     return 0;
 }
