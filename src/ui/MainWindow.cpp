@@ -574,7 +574,8 @@ QWidget* MainWindow::buildConnectPage()
     ledButtons->addWidget(save);
     ledButtons->addWidget(cancel);
     ledLayout->addLayout(ledButtons);
-    ledLayout->addStretch(1);
+    // Room left once the table shows all its rows.
+    ledLayout->addStretch(0);
     columns->addWidget(ledGroup, 1);
 
     // Bottom: the notice line with the transparent button laid over it.

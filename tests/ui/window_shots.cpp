@@ -176,6 +176,9 @@ int main(int argc, char** argv)
         return 1;
     tn.DOWNLOAD_BUT();
     window.setActivePage(ui::tabs::Plot);
+    // The ribs' Y, where the crash pulse shows.
+    window.ring(Ctl::PLOTDATA)->selectValue(6);
+    ui::PlotData(gui);
     save("plot-1280x720");
     if (auto* view = plotPage.view(); !view || !view->savePicture(out + "/plot-saved-picture.png"))
         return 1;
