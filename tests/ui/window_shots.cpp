@@ -26,6 +26,7 @@
 #include "ui/Widgets.h"
 
 using namespace torvan;
+using torvan::shots::AutoOperator;
 using torvan::shots::pump;
 using torvan::shots::saveScreen;
 using ui::Ctl;
@@ -34,44 +35,6 @@ namespace {
 
 // A 1280x720 screen less the title bar of a usual window manager.
 constexpr int TitleBar = 32;
-
-// Answers every question with its default and prints what it was asked; the
-// calibration file's popup is shown for real, pictured over the window, and closed.
-class AutoOperator : public Operator {
-public:
-    explicit AutoOperator(ui::MainWindow& w) : w_(w) {}
-    void message(std::string_view title, std::string_view text) override
-    {
-        std::cerr << "[" << title << "] " << text << "\n";
-        if (!picture.isEmpty() && title == "Calibration File Error") {
-            QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
-                            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok, &w_);
-            box.show();
-            box.move(w_.geometry().center() - box.rect().center());
-            pump(300);
-            saveScreen(w_, picture);
-            picture.clear();
-        }
-    }
-    bool confirm(std::string_view, std::string_view) override { return true; }
-    int twoButtons(std::string_view, std::string_view, std::string_view, std::string_view, int d) override { return d; }
-    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return std::nullopt; }
-    std::optional<std::string> selectFile(const FileDialogRequest&) override { return std::nullopt; }
-    void progressOpen(std::string_view, std::string_view) override {}
-    void progressUpdate(int) override {}
-    void progressClose() override {}
-    void statusText(std::string_view text, Rgb color) override
-    {
-        w_.setStatus(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), color);
-    }
-    void processEvents() override { QApplication::processEvents(); }
-    void wait(int milliseconds) override { pump(milliseconds); }
-
-    QString picture;  // where the calibration popup is pictured
-
-private:
-    ui::MainWindow& w_;
-};
 
 sim::SimulatorOptions instrument(const char* address, const char* serial)
 {
@@ -107,6 +70,19 @@ int main(int argc, char** argv)
     window.resize(1280, 720 - TitleBar);
     window.show();
     AutoOperator op(window);
+    // The calibration file's popup is shown for real, pictured over the window, and closed.
+    QString picture;
+    op.onMessage = [&](std::string_view title, std::string_view text) {
+        if (picture.isEmpty() || title != "Calibration File Error")
+            return;
+        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok, &window);
+        box.show();
+        box.move(window.geometry().center() - box.rect().center());
+        pump(300);
+        saveScreen(window, picture);
+        picture.clear();
+    };
     if (ReadINIfile(config, op, TORVAN_SOURCE_DIR "/templates") != 0)
         return 1;
     // No calibration file lies here yet: the raw download of serial 123 cannot be converted.
@@ -166,7 +142,7 @@ int main(int argc, char** argv)
         return 1;
     window.string(Ctl::IPADDRESS)->setText("127.0.0.252");
     tn.CONNECT_BUT();
-    op.picture = out + "/download-failed-conversion-popup.png";
+    picture = out + "/download-failed-conversion-popup.png";
     tn.DOWNLOAD_BUT();
     save("download-failed-conversion");
 
