@@ -4,7 +4,7 @@
 // The window's side of the download-and-process driver: reads the Connect page
 // and hands plain values to the driver.
 
-#include "processing/GetTorvanData.h"
+#include "session/Download.h"
 #include "ui/GuiContext.h"
 
 namespace torvan::ui {
@@ -12,7 +12,7 @@ namespace torvan::ui {
 inline constexpr const char* DownloadedText = "Downloaded Torvan Data in Memory";
 
 // What the Connect page and the configuration say the driver should do.
-DownloadInputs downloadInputs(GuiContext& gui);
+session::DownloadInputs downloadInputs(GuiContext& gui);
 // "Downloaded Torvan Data in Memory" in StrStatus and FILEBOX, BtnExport enabled,
 // the Plot page in front.
 void showDownloaded(GuiContext& gui);

@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 
 #include "device/Device.h"
 #include "device/Service.h"
@@ -28,7 +27,9 @@ constexpr Ctl SignalsB[6] = {Ctl::S1B, Ctl::S2B, Ctl::S3B, Ctl::S4B, Ctl::S5B, C
 // The LED drive the instrument takes is the brightness slide times 40.
 constexpr int DrivePerStep = 40;
 
-int switchValue(MainWindow& w, Ctl c) { return w.switchCtl(c)->value(); }
+// A switch the set-up hid for this instrument drives nothing: it reads as on a
+// freshly loaded page (0), whatever an earlier instrument left it at.
+int switchValue(MainWindow& w, Ctl c) { return w.isShown(c) ? w.switchCtl(c)->value() : 0; }
 
 void showIndicators(MainWindow& w, const IoIndicators& i, bool chargeOn)
 {
@@ -119,7 +120,7 @@ void IOCheckRevBC(GuiContext& gui)
     AppState& app = gui.app;
     Operator& op = gui.op;
     // The red and blue sensor sets of a WorldSID have four A/D values each.
-    const bool worldSid = screenProfileOf(gui.record.deviceType).diagnostics == DiagnosticsLayout::WorldSid;
+    const bool worldSid = screenProfileOf(gui.info.deviceType).diagnostics == DiagnosticsLayout::WorldSid;
     moveToRow(w.widget(Ctl::S3KILL), rowOf(w, Ctl::S2A));
     ManualArmCtrl(app, op, 0);
     RefreshClock refresh;
@@ -221,9 +222,9 @@ bool newerIoGeneration(DeviceType type, int serialNumber) { return profileOf(typ
 void Checkio(GuiContext& gui)
 {
     MainWindow& w = gui.window;
-    const int serial = std::atoi(w.string(Ctl::SERNUM)->text().toStdString().c_str());
+    const int serial = leadingValue(w.string(Ctl::SERNUM)->text().toStdString());
     const StatusTimerPause pause(w.timer(), gui.app);
-    if (newerIoGeneration(gui.record.deviceType, serial))
+    if (newerIoGeneration(gui.info.deviceType, serial))
         IOCheckRevD(gui);
     else
         IOCheckRevBC(gui);

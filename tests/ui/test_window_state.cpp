@@ -243,7 +243,7 @@ TEST(WindowState, FilesThatAreNotReadSayWhyInOnePopup)
 {
     Rig r(16, {});
     // A data set in memory, read from a file and plotted.
-    TestRecord set = torvan::testing::makeRecord(Polar, 300);
+    DataSet set = torvan::testing::makeRecord(Polar, 300);
     for (int i = 0; i < set.sampleCount; ++i)
         set.at(i, 0) = -10.0f + 0.1f * static_cast<float>(i);
     set.startTimeMs = -10.0f;
@@ -256,7 +256,7 @@ TEST(WindowState, FilesThatAreNotReadSayWhyInOnePopup)
 
     // The same file named in lower case, a folder, an ISO test folder without its channel files.
     std::filesystem::copy_file(csv, r.dir.path / "p.csv");
-    TestRecord iso = set;
+    DataSet iso = set;
     ASSERT_EQ(FileSaveTo(r.op, r.config, iso, {2, 0, 0}, (r.dir.path / "I.MME").string(), LocalTime{2026, 1, 2, 3, 4, 5}), 0);
     std::filesystem::remove_all(r.dir.path / "I" / "CHANNEL");
     const struct {
