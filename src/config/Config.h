@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace torvan {
@@ -35,6 +37,10 @@ struct Config {
     std::string defaultStorageLocation;
     std::string defaultReadLocation;
     std::string nicToUse = "Default";
+    // The test summary's limits as the file gives them (SummaryLimits.h): key ->
+    // value, or nullopt for a key written without one. Keys the file leaves out
+    // take their defaults.
+    std::map<std::string, std::optional<double>> summaryLimitValues;
 };
 
 }  // namespace torvan
