@@ -14,11 +14,13 @@
 #include "Run.h"
 #include "Commands.h"
 #include "Options.h"
+#include "SummaryOutput.h"
 #include "device/Device.h"
 #include "device/Service.h"
 #include "files/FileSave.h"
 #include "files/ReadRawFile.h"
 #include "processing/GetTorvanData.h"
+#include "report/DataSetSummary.h"
 #include "ui/LedIsoCode.h"
 
 namespace torvan::cli {
@@ -37,6 +39,8 @@ struct DownloadOptions {
     std::string position;    // empty: the window's first choice for the type
     std::string calDir;
     std::optional<LocalTime> timestamp;
+    bool summary = false;  // the test summary on standard output after the export
+    bool json = false;
 };
 
 int connect(Run& run, const DownloadOptions& o) { return connectLink(run, o.address, o.serial); }
@@ -144,12 +148,15 @@ int runDownload(Run& run, const DownloadOptions& o)
     Disconnect(run.app);
     if (got != 0)
         return 1;
+    // The summary is of the data set as downloaded, as the window shows it.
+    const std::optional<DataSetSummary> summary =
+        o.summary ? std::optional<DataSetSummary>(summarizeDataSet(run.record, run.config)) : std::nullopt;
 
     if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, moment) != 0)
         return 1;
     std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
                  run.record.columnCount, o.out.c_str());
-    return 0;
+    return summary ? printSummary(run.op, *summary, o.json) : 0;
 }
 
 }  // namespace
@@ -184,6 +191,9 @@ void registerDownloadCommand(CLI::App& app, Context& context)
     sub->add_option("--cal-dir", o->calDir,
                     "folder of the calibration files of a raw download (default: the working directory)");
     addTimestampOption(sub, o->timestamp, "the test date and the export");
+    sub->add_flag("--summary", o->summary,
+                  "print the test summary (peak deflections, VC, rates, data quality) once the file is written");
+    sub->add_flag("--json", o->json, "the summary as one JSON object")->needs("--summary");
     sub->callback([&context, o] {
         context.exitCode = runCommand<Run>(context, [&](Run& run) { return runDownload(run, *o); });
     });

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // convert and reprocess: reading any data file back and exporting it again, and
-// re-processing a raw data file, without the window.
+// re-processing a raw data file, without the window; summary and report: the
+// Plot page's test summary of a data file and its PDF report.
+#include <QtGui/QGuiApplication>
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +15,9 @@
 #include "Options.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
+#include "report/DataSetSummary.h"
+#include "report/ReportPdf.h"
+#include "SummaryOutput.h"
 
 namespace torvan::cli {
 
@@ -60,9 +67,9 @@ RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
     return h;
 }
 
-// Reads IN as the Plot page's file selection does, then exports it to OUT as the
-// Export page does. The format follows OUT's extension.
-int readAndExport(Run& run, const FileOptions& o)
+// Reads IN as the Plot page's file selection does (a raw data file re-processed
+// with the options' side, codes and calibration folder). 0 or 1.
+int readInput(Run& run, const FileOptions& o)
 {
     if (o.rawOnly && readerKindOf(o.in) != 'R') {
         run.op.message("Error", "Not a raw data file: " + o.in + " (reprocess reads .RDF files)");
@@ -73,9 +80,21 @@ int readAndExport(Run& run, const FileOptions& o)
                                     " (the program reads files named .CSV, .DAT, .MME or .RDF, in upper case)");
         return 1;
     }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(o.in, ec)) {
+        run.op.message("Error", "No such file: " + o.in);
+        return 1;
+    }
     FileReadHooks hooks;
     hooks.raw = headlessRawHooks(run, o);
-    if (ReadDataFile(run.record, o.in, run.config, run.op, hooks) != 0)
+    return ReadDataFile(run.record, o.in, run.config, run.op, hooks) == 0 ? 0 : 1;
+}
+
+// Reads IN, then exports it to OUT as the Export page does. The format follows
+// OUT's extension.
+int readAndExport(Run& run, const FileOptions& o)
+{
+    if (readInput(run, o) != 0)
         return 1;
     if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
         return 1;
@@ -110,6 +129,38 @@ void addRawOptions(CLI::App* sub, FileOptions& o)
     sub->add_option("--cal-dir", o.calDir, "folder of the calibration files (default: the working directory)");
 }
 
+// The Plot page's summary of IN, as text or JSON.
+int summarizeFile(Run& run, const FileOptions& o, bool json)
+{
+    if (readInput(run, o) != 0)
+        return 1;
+    return printSummary(run.op, run.config, run.record, json);
+}
+
+// The window's Report... for IN: the one-page PDF at OUT.
+int reportFile(Run& run, const FileOptions& o)
+{
+    if (readInput(run, o) != 0)
+        return 1;
+    const DataSetSummary summary = summarizeDataSet(run.record, run.config);
+    // The report's fonts want a graphical application object; no window is shown.
+    int argc = 1;
+    char name[] = "torvan-cli";
+    char platformFlag[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* argv[] = {name, platformFlag, offscreen, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        argc = 3;
+    QGuiApplication gui(argc, argv);
+    std::string error;
+    if (!writeReportPdf(summary, o.out, error)) {
+        run.op.message("Error", error);
+        return 1;
+    }
+    std::fprintf(stderr, "report written to %s\n", o.out.c_str());
+    return 0;
+}
+
 }  // namespace
 
 void registerFileCommands(CLI::App& app, Context& context)
@@ -136,6 +187,30 @@ void registerFileCommands(CLI::App& app, Context& context)
         ->required()
         ->check(exportFile());
     addRawOptions(reprocessCmd, *reprocess);
+
+    auto summary = std::make_shared<FileOptions>();
+    auto json = std::make_shared<bool>(false);
+    CLI::App* summaryCmd = app.add_subcommand(
+        "summary", "read a data file (CSV, DAT, MME, RDF) and print its test summary: peak deflections, VC, rates, "
+                   "data quality, rated by the configured limits");
+    summaryCmd->footer("Example: torvan-cli summary T1.MME --json");
+    summaryCmd->add_option("FILE", summary->in, "file to read (.CSV, .DAT, .MME or .RDF)")->required();
+    summaryCmd->add_flag("--json", *json, "one JSON object instead of the table");
+    addRawOptions(summaryCmd, *summary);
+    summaryCmd->callback([&context, summary, json] {
+        context.exitCode = runCommand<Run>(context, [&](Run& run) { return summarizeFile(run, *summary, *json); });
+    });
+
+    auto report = std::make_shared<FileOptions>();
+    CLI::App* reportCmd = app.add_subcommand(
+        "report", "read a data file (CSV, DAT, MME, RDF) and write its one-page PDF test report");
+    reportCmd->footer("Example: torvan-cli report T1.MME T1-report.pdf");
+    reportCmd->add_option("FILE", report->in, "file to read (.CSV, .DAT, .MME or .RDF)")->required();
+    reportCmd->add_option("OUT", report->out, "the report to write (.pdf)")->required()->check(pdfFile());
+    addRawOptions(reportCmd, *report);
+    reportCmd->callback([&context, report] {
+        context.exitCode = runCommand<Run>(context, [&](Run& run) { return reportFile(run, *report); });
+    });
 }
 
 }  // namespace torvan::cli

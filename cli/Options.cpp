@@ -152,6 +152,18 @@ const CLI::Validator& oneCharacter()
     return v;
 }
 
+namespace {
+// Why a file cannot be written at `text` before anything is done: its folder is missing.
+std::string missingFolder(const std::string& text)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(text).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return "no folder " + folder.string() + " for " + text;
+    return {};
+}
+}  // namespace
+
 const CLI::Validator& exportFile()
 {
     static const CLI::Validator v(
@@ -164,13 +176,25 @@ const CLI::Validator& exportFile()
             if (extension.find("CSV") == std::string::npos && extension.find("DAT") == std::string::npos &&
                 extension.find("MME") == std::string::npos)
                 return "the extension picks the format: .CSV, .DAT or .MME: " + text;
-            std::error_code ec;
-            const std::filesystem::path folder = std::filesystem::path(text).parent_path();
-            if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-                return "no folder " + folder.string() + " for " + text;
-            return {};
+            return missingFolder(text);
         },
         "FILE");
+    return v;
+}
+
+const CLI::Validator& pdfFile()
+{
+    static const CLI::Validator v(
+        [](const std::string& text) -> std::string {
+            std::string extension = std::filesystem::path(text).extension().string();
+            for (char& c : extension)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            if (extension != ".pdf")
+                return "the report is a PDF file, named .pdf: " + text;
+            return missingFolder(text);
+        },
+        "FILE.pdf");
     return v;
 }
 

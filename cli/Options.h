@@ -54,6 +54,8 @@ const CLI::Validator& oneCharacter();
 // MME, as the export driver reads it) in a folder that exists. Checked before
 // anything is downloaded or read, so that a typing error costs nothing.
 const CLI::Validator& exportFile();
+// OUT of a report: a .pdf name in a folder that exists.
+const CLI::Validator& pdfFile();
 
 // The ISO choices the window starts with after laying its screens out for a
 // type: the first test object of "isotestobject.txt" in the working directory

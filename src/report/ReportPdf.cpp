@@ -11,6 +11,7 @@
 #include <QtGui/QPdfWriter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -199,11 +200,27 @@ double drawTable(QPainter& p, double top, double left, double width, const DataS
     const std::vector<SummaryRow> rows = summaryRows(s);
     const QFont cellFont = font(8), headFont = font(8, true);
     const double rowHeight = mm(5.2);
-    // The name column takes what the numbers leave.
-    const double numberWidth = mm(22.5);
-    const double nameWidth = width - numberWidth * (SummaryColumns.size() - 1);
-    auto columnLeft = [&](std::size_t c) { return left + (c == 0 ? 0.0 : nameWidth + numberWidth * (c - 1)); };
-    auto columnWidth = [&](std::size_t c) { return c == 0 ? nameWidth : numberWidth; };
+    // Each column as wide as its widest text, and what is left shared out evenly.
+    std::array<double, SummaryColumns.size()> widths{};
+    const QFontMetricsF headMetrics(headFont, p.device()), cellMetrics(cellFont, p.device());
+    for (std::size_t c = 0; c < SummaryColumns.size(); ++c) {
+        widths[c] = headMetrics.horizontalAdvance(SummaryColumns[c]);
+        for (const SummaryRow& r : rows)
+            widths[c] = std::max(widths[c], cellMetrics.horizontalAdvance(qs(r.cells[c])));
+        widths[c] += mm(2.4);
+    }
+    double used = 0.0;
+    for (double w : widths)
+        used += w;
+    for (double& w : widths)
+        w += std::max(0.0, width - used) / static_cast<double>(widths.size());
+    auto columnLeft = [&](std::size_t c) {
+        double x = left;
+        for (std::size_t k = 0; k < c; ++k)
+            x += widths[k];
+        return x;
+    };
+    auto columnWidth = [&](std::size_t c) { return widths[c]; };
 
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xE8, 0xEC, 0xF2));
@@ -259,31 +276,48 @@ void drawPage(QPainter& p, const DataSetSummary& s)
     p.drawLine(QPointF(left, y), QPointF(left + width, y));
     y += mm(3);
 
-    // Identity in two columns.
+    // Identity: the short fields in two columns, the long ones across the page.
     const auto lines = identityLines(s);
     const QFont labelFont = font(8, true), valueFont = font(8);
-    const double lineHeight = QFontMetricsF(valueFont, p.device()).height() * 1.15;
-    const std::size_t perColumn = (lines.size() + 1) / 2;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const double x = left + (k < perColumn ? 0.0 : width / 2);
-        const double ly = y + lineHeight * static_cast<double>(k % perColumn);
+    const QFontMetricsF valueMetrics(valueFont, p.device());
+    const double lineHeight = valueMetrics.height() * 1.15, labelWidth = mm(30);
+    auto field = [&](double x, double ly, double w, const std::pair<std::string, std::string>& line) {
         p.setFont(labelFont);
         p.setPen(QColor(0x40, 0x40, 0x40));
-        p.drawText(QRectF(x, ly, mm(30), lineHeight), Qt::AlignLeft | Qt::AlignTop, qs(lines[k].first));
+        p.drawText(QRectF(x, ly, labelWidth, lineHeight), Qt::AlignLeft | Qt::AlignTop, qs(line.first));
         p.setFont(valueFont);
         p.setPen(Qt::black);
-        const QString value = QFontMetricsF(valueFont, p.device())
-                                  .elidedText(qs(lines[k].second), Qt::ElideMiddle, width / 2 - mm(32));
-        p.drawText(QRectF(x + mm(30), ly, width / 2 - mm(31), lineHeight), Qt::AlignLeft | Qt::AlignTop, value);
+        const QString value = valueMetrics.elidedText(qs(line.second), Qt::ElideMiddle, w - labelWidth - mm(1));
+        p.drawText(QRectF(x + labelWidth, ly, w - labelWidth, lineHeight), Qt::AlignLeft | Qt::AlignTop, value);
+    };
+    std::vector<std::pair<std::string, std::string>> shortLines, longLines;
+    for (const auto& line : lines)
+        (valueMetrics.horizontalAdvance(qs(line.second)) < width / 2 - labelWidth - mm(2) && longLines.empty()
+             ? shortLines
+             : longLines)
+            .push_back(line);
+    const std::size_t perColumn = (shortLines.size() + 1) / 2;
+    for (std::size_t k = 0; k < shortLines.size(); ++k)
+        field(left + (k < perColumn ? 0.0 : width / 2), y + lineHeight * static_cast<double>(k % perColumn), width / 2,
+              shortLines[k]);
+    y += lineHeight * static_cast<double>(perColumn);
+    for (const auto& line : longLines) {
+        field(left, y, width, line);
+        y += lineHeight;
     }
-    y += lineHeight * static_cast<double>(perColumn) + mm(3);
+    y += mm(3);
 
     y += drawTable(p, y, left, width, s) + mm(2);
     const std::vector<std::string> limits = limitLines(s);
     QString limitText = limits.empty() ? "No limits configured for this type: values only." : "Limits: ";
     for (std::size_t k = 0; k < limits.size(); ++k)
         limitText += (k ? "; " : "") + qs(limits[k]);
+    if (!limits.empty())
+        limitText += QString(". Colours: ") + RatingColorsText + ".";
     y += drawWrapped(p, QRectF(left, y, width, mm(20)), limitText, font(7), QColor(0x40, 0x40, 0x40)) + mm(1.5);
+    y += drawWrapped(p, QRectF(left, y, width, mm(20)), "Data quality: " + qs(qualityText(s)), font(7),
+                     QColor(0x40, 0x40, 0x40)) +
+         mm(1.5);
     for (const std::string& note : summaryNotes(s))
         y += drawWrapped(p, QRectF(left, y, width, mm(20)), "Note: " + qs(note), font(7.5, true), QColor(0xA0, 0x10, 0x10)) +
              mm(0.5);

@@ -24,7 +24,7 @@ std::string regionName(BodyRegion r)
     return r == BodyRegion::Shoulder ? "shoulder" : r == BodyRegion::Thorax ? "thorax" : "abdomen";
 }
 
-std::string bandText(const LimitBand& b, const char* unit)
+std::string bandText(const LimitBand& b, const char* unit, int decimals)
 {
     std::string t;
     auto add = [&](const char* what, const std::optional<double>& v) {
@@ -34,7 +34,7 @@ std::string bandText(const LimitBand& b, const char* unit)
             t += ", ";
         t += what;
         t += ' ';
-        t += fixedText(*v, 2);
+        t += fixedText(*v, decimals);
         t += ' ';
         t += unit;
     };
@@ -145,17 +145,30 @@ std::vector<std::pair<std::string, std::string>> identityLines(const DataSetSumm
     return lines;
 }
 
+std::string qualityText(const DataSetSummary& s)
+{
+    std::string text;
+    for (const LedQuality& q : s.summary.leds) {
+        if (q.badPercent <= 0.0)
+            continue;
+        if (!text.empty())
+            text += "; ";
+        text += q.name + " " + fixedText(q.badPercent, 1) + " % bad, longest run " + fixedText(q.longestRunMs, 1) + " ms";
+    }
+    return text.empty() ? "no LED has a bad sample" : text;
+}
+
 std::vector<std::string> limitLines(const DataSetSummary& s)
 {
     std::vector<std::string> lines;
-    auto add = [&](const char* what, const LimitBand& b, const char* unit) {
+    auto add = [&](const char* what, const LimitBand& b, const char* unit, int decimals) {
         if (b.any())
-            lines.push_back(std::string(what) + ": " + bandText(b, unit));
+            lines.push_back(std::string(what) + ": " + bandText(b, unit, decimals));
     };
-    add("Shoulder deflection", s.limits.shoulder, "mm");
-    add("Thorax deflection", s.limits.thorax, "mm");
-    add("Abdomen deflection", s.limits.abdomen, "mm");
-    add("VC", s.limits.vc, "m/s");
+    add("Shoulder deflection", s.limits.shoulder, "mm", 1);
+    add("Thorax deflection", s.limits.thorax, "mm", 1);
+    add("Abdomen deflection", s.limits.abdomen, "mm", 1);
+    add("VC", s.limits.vc, "m/s", 2);
     return lines;
 }
 
@@ -201,6 +214,7 @@ std::string summaryText(const DataSetSummary& s)
         text.erase(text.find_last_not_of(' ') + 1);
         out += text + "\n";
     }
+    out += "\nData quality: " + qualityText(s) + "\n";
     const std::vector<std::string> limits = limitLines(s);
     out += limits.empty() ? "\nNo limits configured for this type: values only.\n" : "\nLimits:\n";
     for (const std::string& l : limits)

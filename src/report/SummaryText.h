@@ -38,8 +38,17 @@ std::vector<std::string> summaryNotes(const DataSetSummary& s);
 // comment, date, side, source, samples).
 std::vector<std::pair<std::string, std::string>> identityLines(const DataSetSummary& s);
 
+// The LEDs that have bad samples, with their share and longest run, in a line
+// ("no LED has a bad sample" when none has).
+std::string qualityText(const DataSetSummary& s);
+
 // The limits the table is coloured by, one line per criterion that has any.
 std::vector<std::string> limitLines(const DataSetSummary& s);
+
+// What the colours of the rated cells mean.
+inline constexpr const char* RatingColorsText =
+    "green good (at or below the higher performance limit), yellow adequate, orange marginal, brown weak, red poor "
+    "(at or above the lower performance limit), dark red capping";
 
 // Identity, notes, table (columns aligned, ratings named) and limits.
 std::string summaryText(const DataSetSummary& s);
