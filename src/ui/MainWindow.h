@@ -26,6 +26,7 @@ class Lamp;
 class Slide;
 class LedTable;
 class Graph;
+class SummaryPanel;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -52,6 +53,8 @@ public:
     QTimer* timer() const;
     QTabWidget* tab() const;
     QWidget* page(int index) const;
+    // The Plot page's test summary.
+    SummaryPanel* summaryPanel() const { return summaryPanel_; }
 
     // Attributes every control has.
     void setDimmed(Ctl c, bool dimmed);
@@ -94,6 +97,7 @@ private:
 
     std::array<QObject*, ControlCount> controls_{};
     std::array<QString, 5> pageLabels_;
+    SummaryPanel* summaryPanel_ = nullptr;
 };
 
 // Preset entry of IPSELECT and IPADDRESS: the instrument's factory address.

@@ -14,6 +14,7 @@
 #include "ui/PlotData.h"
 #include "ui/PlotPageView.h"
 #include "ui/Screens.h"
+#include "ui/SummaryPanel.h"
 #include "ui/Widgets.h"
 
 namespace torvan::ui {
@@ -97,6 +98,7 @@ int SetupPlotScreen(GuiContext& gui)
     applyFilterRule(gui.record, c);
     applySetupZeroingRule(gui.record, c);
     writeControls(w, c);
+    ShowDataSetSummary(gui);
     return 0;
 }
 
@@ -272,6 +274,8 @@ void PlotPage::wire()
     connect(w.switchCtl(Ctl::REL_ABS_SWITCH), &Switch::committed, this, [this] { PlotData(gui_); });
     connect(w.button(Ctl::PLOTHELP), &QPushButton::clicked, this, [this] { help(gui_); });
     connect(w.button(Ctl::FILESELECT), &QPushButton::clicked, this, [this] { FILESELECT(gui_, readHooks); });
+    if (SummaryPanel* summary = w.summaryPanel())
+        connect(summary->reportButton(), &QPushButton::clicked, this, [this] { REPORT(gui_); });
     // The page shows the data set in memory whenever it becomes the active page.
     connect(w.tab(), &QTabWidget::currentChanged, this, [this](int index) {
         if (index == tabs::Plot)

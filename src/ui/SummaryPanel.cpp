@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/SummaryPanel.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include "report/ReportPdf.h"
+#include "report/SummaryText.h"
+#include "ui/MainWindow.h"
+#include "ui/Widgets.h"
+
+namespace torvan::ui {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QString joined(const std::vector<std::string>& lines)
+{
+    QStringList list;
+    for (const std::string& l : lines)
+        list << qs(l);
+    return list.join('\n');
+}
+
+}  // namespace
+
+SummaryPanel::SummaryPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("SUMMARY_PANEL");
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+
+    auto* group = new QGroupBox("Test Summary", this);
+    auto* left = new QVBoxLayout(group);
+    table_ = new QTableWidget(0, static_cast<int>(SummaryColumns.size()), group);
+    table_->setObjectName("SUMMARY_TABLE");
+    QStringList heads;
+    for (const char* h : SummaryColumns)
+        heads << h;
+    table_->setHorizontalHeaderLabels(heads);
+    table_->verticalHeader()->setVisible(false);
+    table_->verticalHeader()->setDefaultSectionSize(22);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setFocusPolicy(Qt::NoFocus);
+    left->addWidget(table_, 1);
+
+    notes_ = new QLabel("No data set loaded", group);
+    notes_->setObjectName("SUMMARY_NOTES");
+    notes_->setWordWrap(true);
+    notes_->setProperty("role", "notice");
+    left->addWidget(notes_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    report_ = new QPushButton("Report...", group);
+    report_->setObjectName("SUMMARY_REPORT");
+    report_->setAutoDefault(false);
+    report_->setEnabled(false);
+    buttons->addWidget(report_);
+    left->addLayout(buttons);
+    root->addWidget(group, 3);
+
+    vcPlot_ = new QCustomPlot(this);
+    vcPlot_->setObjectName("SUMMARY_VC_PLOT");
+    vcPlot_->setMinimumSize(320, 160);
+    vcPlot_->xAxis->setLabel("Time (ms)");
+    vcPlot_->yAxis->setLabel("VC (m/s)");
+    vcPlot_->plotLayout()->insertRow(0);
+    vcPlot_->plotLayout()->addElement(0, 0, new QCPTextElement(vcPlot_, "VC(t) of the thorax ribs"));
+    vcPlot_->legend->setVisible(false);
+    QFont legend = vcPlot_->legend->font();
+    legend.setPointSizeF(8);
+    vcPlot_->legend->setFont(legend);
+    root->addWidget(vcPlot_, 2);
+}
+
+void SummaryPanel::setSummary(DataSetSummary summary)
+{
+    summary_ = std::make_unique<DataSetSummary>(std::move(summary));
+    fillTable(*summary_);
+    fillPlot(*summary_);
+    std::vector<std::string> lines = summaryNotes(*summary_);
+    if (summary_->available()) {
+        lines.push_back("Data quality: " + qualityText(*summary_));
+        const std::vector<std::string> limits = limitLines(*summary_);
+        lines.push_back(limits.empty() ? "No limits configured for this type: values only." : "Colours: " + std::string(RatingColorsText));
+        for (const std::string& l : limits)
+            lines.push_back("Limits: " + l);
+    }
+    notes_->setText(joined(lines));
+    report_->setEnabled(summary_->available());
+}
+
+void SummaryPanel::fillTable(const DataSetSummary& s)
+{
+    const std::vector<SummaryRow> rows = summaryRows(s);
+    table_->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const SummaryRow& row = rows[static_cast<std::size_t>(r)];
+        for (int c = 0; c < static_cast<int>(SummaryColumns.size()); ++c) {
+            auto* item = new QTableWidgetItem(qs(row.cells[static_cast<std::size_t>(c)]));
+            item->setTextAlignment(Qt::AlignVCenter | (c == 0 ? Qt::AlignLeft : Qt::AlignRight));
+            const Rating* rating = c == PeakColumn ? &row.peak : c == VcColumn ? &row.vc : nullptr;
+            if (rating && rating->grade != Grade::Unrated) {
+                item->setBackground(toQColor(ratingColor(*rating)));
+                item->setForeground(toQColor(ratingTextColor(*rating)));
+                item->setToolTip(QString::fromUtf8(ratingName(*rating).data(),
+                                                   static_cast<qsizetype>(ratingName(*rating).size())));
+            }
+            table_->setItem(r, c, item);
+        }
+    }
+}
+
+void SummaryPanel::fillPlot(const DataSetSummary& s)
+{
+    vcPlot_->clearGraphs();
+    const TestSummary& t = s.summary;
+    for (std::size_t k = 0; k < t.channels.size(); ++k) {
+        const ChannelSummary& c = t.channels[k];
+        if (!plotsVc(c))
+            continue;
+        QCPGraph* g = vcPlot_->addGraph();
+        QVector<QCPGraphData> data(static_cast<qsizetype>(c.vc.size()));
+        for (std::size_t i = 0; i < c.vc.size(); ++i)
+            data[static_cast<qsizetype>(i)] =
+                QCPGraphData(t.startTimeMs + static_cast<double>(i) * t.samplePeriodMs, c.vc[i]);
+        g->data()->set(data, true);
+        g->setAdaptiveSampling(true);
+        g->setPen(QPen(toQColor(summaryTraceColor(static_cast<int>(k))), 1.5));
+        g->setName(qs(c.name));
+    }
+    vcPlot_->legend->setVisible(vcPlot_->graphCount() > 0);
+    vcPlot_->rescaleAxes();
+    vcPlot_->yAxis->scaleRange(1.1);
+    vcPlot_->replot();
+}
+
+void ShowDataSetSummary(GuiContext& gui)
+{
+    if (SummaryPanel* panel = gui.window.summaryPanel())
+        panel->setSummary(summarizeDataSet(gui.record, gui.config));
+}
+
+int REPORT(GuiContext& gui)
+{
+    const SummaryPanel* panel = gui.window.summaryPanel();
+    if (!panel || !panel->summary() || !panel->summary()->available())
+        return -1;
+    FileDialogRequest request;
+    request.save = true;
+    request.title = summarytext::ReportTitle;
+    request.defaultDirectory = gui.config.defaultStorageLocation;
+    request.defaultFileSpec = "*.pdf";
+    request.fileTypeList = "*.pdf";
+    const std::optional<std::string> path = gui.op.selectFile(request);
+    if (!path || path->empty())
+        return -1;
+    std::string error;
+    if (!writeReportPdf(*panel->summary(), *path, error)) {
+        gui.op.message(summarytext::ReportError, error);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace torvan::ui
