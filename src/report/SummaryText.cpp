@@ -172,6 +172,24 @@ std::vector<std::string> limitLines(const DataSetSummary& s)
     return lines;
 }
 
+std::string limitsShortText(const DataSetSummary& s)
+{
+    std::string text;
+    auto add = [&](const char* what, const LimitBand& b, const char* unit, int decimals) {
+        if (!b.any())
+            return;
+        auto value = [&](const std::optional<double>& v) { return v ? fixedText(*v, decimals) : std::string(NoValue); };
+        if (!text.empty())
+            text += "; ";
+        text += std::string(what) + " " + value(b.higher) + " / " + value(b.lower) + " / " + value(b.capping) + " " + unit;
+    };
+    add("shoulder", s.limits.shoulder, "mm", 1);
+    add("thorax", s.limits.thorax, "mm", 1);
+    add("abdomen", s.limits.abdomen, "mm", 1);
+    add("VC", s.limits.vc, "m/s", 2);
+    return text;
+}
+
 std::string summaryText(const DataSetSummary& s)
 {
     std::string out;

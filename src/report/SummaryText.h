@@ -45,6 +45,10 @@ std::string qualityText(const DataSetSummary& s);
 // The limits the table is coloured by, one line per criterion that has any.
 std::vector<std::string> limitLines(const DataSetSummary& s);
 
+// The limits in one short line: "thorax 28.0 / 50.0 / 55.0 mm; ...; VC - / 1.00 / - m/s"
+// (higher performance / lower performance / capping); empty when there are none.
+std::string limitsShortText(const DataSetSummary& s);
+
 // What the colours of the rated cells mean.
 inline constexpr const char* RatingColorsText =
     "green good (at or below the higher performance limit), yellow adequate, orange marginal, brown weak, red poor "

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -29,6 +30,24 @@ QString joined(const std::vector<std::string>& lines)
     return list.join('\n');
 }
 
+// The limits in a line, then a swatch of each rating colour.
+QString limitsLegend(const DataSetSummary& s)
+{
+    if (!s.available())
+        return {};
+    const std::string limits = limitsShortText(s);
+    if (limits.empty())
+        return "No limits configured for this type: values only.";
+    QString text = "Limits (higher / lower performance / capping): " + qs(limits).toHtmlEscaped() + "<br>";
+    const Rating swatches[] = {{Grade::Good, false}, {Grade::Adequate, false}, {Grade::Marginal, false},
+                               {Grade::Weak, false}, {Grade::Poor, false},     {Grade::Poor, true}};
+    for (const Rating& r : swatches)
+        text += QString("<span style=\"background:%1; color:%2\">&nbsp;%3&nbsp;</span> ")
+                    .arg(toQColor(ratingColor(r)).name(), toQColor(ratingTextColor(r)).name(),
+                         QString::fromUtf8(ratingName(r).data(), static_cast<qsizetype>(ratingName(r).size())));
+    return text;
+}
+
 }  // namespace
 
 SummaryPanel::SummaryPanel(QWidget* parent) : QWidget(parent)
@@ -46,7 +65,9 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QWidget(parent)
         heads << h;
     table_->setHorizontalHeaderLabels(heads);
     table_->verticalHeader()->setVisible(false);
-    table_->verticalHeader()->setDefaultSectionSize(22);
+    table_->verticalHeader()->setDefaultSectionSize(20);
+    // Six ribs in view without scrolling.
+    table_->setMinimumHeight(24 + 6 * 20 + 4);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -57,11 +78,15 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QWidget(parent)
     notes_ = new QLabel("No data set loaded", group);
     notes_->setObjectName("SUMMARY_NOTES");
     notes_->setWordWrap(true);
-    notes_->setProperty("role", "notice");
     left->addWidget(notes_);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    limits_ = new QLabel(group);
+    limits_->setObjectName("SUMMARY_LIMITS");
+    limits_->setWordWrap(true);
+    limits_->setProperty("role", "notice");
+    limits_->setTextFormat(Qt::RichText);
+    buttons->addWidget(limits_, 1);
     report_ = new QPushButton("Report...", group);
     report_->setObjectName("SUMMARY_REPORT");
     report_->setAutoDefault(false);
@@ -90,14 +115,15 @@ void SummaryPanel::setSummary(DataSetSummary summary)
     fillTable(*summary_);
     fillPlot(*summary_);
     std::vector<std::string> lines = summaryNotes(*summary_);
-    if (summary_->available()) {
+    // Notes are what the operator must act on; they stand out.
+    notes_->setProperty("role", lines.empty() ? "notice" : "warning");
+    notes_->style()->unpolish(notes_);
+    notes_->style()->polish(notes_);
+    if (summary_->available())
         lines.push_back("Data quality: " + qualityText(*summary_));
-        const std::vector<std::string> limits = limitLines(*summary_);
-        lines.push_back(limits.empty() ? "No limits configured for this type: values only." : "Colours: " + std::string(RatingColorsText));
-        for (const std::string& l : limits)
-            lines.push_back("Limits: " + l);
-    }
     notes_->setText(joined(lines));
+    limits_->setText(limitsLegend(*summary_));
+    limits_->setToolTip(QString(RatingColorsText));
     report_->setEnabled(summary_->available());
 }
 

@@ -32,6 +32,7 @@ public:
 
     QTableWidget* table() const { return table_; }
     QLabel* notes() const { return notes_; }
+    QLabel* limits() const { return limits_; }
     QCustomPlot* vcPlot() const { return vcPlot_; }
     QPushButton* reportButton() const { return report_; }
 
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<DataSetSummary> summary_;
     QTableWidget* table_;
     QLabel* notes_;
+    QLabel* limits_;
     QCustomPlot* vcPlot_;
     QPushButton* report_;
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // torvan-plot-shots OUTDIR: pictures of the Plot page (a time plot and a rib
-// trajectory) and of the Export page with the ISO picture, from a WorldSID data
-// set written by our ISO MME writer and read back (for the documentation).
+// trajectory, over the test summary) and of the Export page with the ISO picture,
+// from a WorldSID data set written by our ISO MME writer and read back (for the
+// documentation).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
+#include "processing/DerivedChannels.h"
 #include "ui/ExportPage.h"
 #include "ui/MainWindow.h"
 #include "ui/PlotPage.h"
@@ -132,6 +134,9 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);
     TestRecord set = sideImpact();
+    // The IR-TRACC style and length-change channels, as a download adds them: the summary is of those.
+    std::vector<double> filterWork;
+    WorldSidDerivedChannels(set, false, filterWork);
     if (FileSaveTo(op, config, set, ExportChoice{2, 0, 0}, (folder / "WS143.MME").string(), localTimeNow()) != 0 ||
         ReadDataFile(record, (folder / "WS143" / "WS143.MME").string(), config, op, ui::windowFileReadHooks(gui)) != 0) {
         std::fprintf(stderr, "the data set could not be written and read back\n");
