@@ -143,6 +143,10 @@ int reportFile(Run& run, const FileOptions& o)
     if (readInput(run, o) != 0)
         return 1;
     const DataSetSummary summary = summarizeDataSet(run.record, run.config);
+    if (!summary.available()) {
+        run.op.message("Error", summary.whyNone());
+        return 1;
+    }
     // The report's fonts want a graphical application object; no window is shown.
     int argc = 1;
     char name[] = "torvan-cli";

@@ -15,7 +15,7 @@ int printSummary(Operator& op, const Config& config, const TestRecord& record, b
 int printSummary(Operator& op, const DataSetSummary& summary, bool json)
 {
     if (!summary.available()) {
-        op.message("Error", "No summary: " + summary.summary.unavailable);
+        op.message("Error", summary.whyNone());
         return 1;
     }
     const std::string text = json ? summaryJson(summary) : summaryText(summary);

@@ -40,6 +40,8 @@ struct DataSetSummary {
     SummaryLimits limits;
     std::vector<RowRatings> ratings;  // one per summary.channels
     bool available() const { return summary.unavailable.empty(); }
+    // "No summary: " and why, when there is none.
+    std::string whyNone() const { return "No summary: " + summary.unavailable; }
 };
 
 // The summary's inputs from the record: the channels its type is summarised on

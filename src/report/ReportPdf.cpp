@@ -357,7 +357,7 @@ void drawPage(QPainter& p, const DataSetSummary& s)
 bool writeReportPdf(const DataSetSummary& summary, const std::string& path, std::string& error)
 {
     if (!summary.available()) {
-        error = "No summary to report: " + summary.summary.unavailable;
+        error = summary.whyNone();
         return false;
     }
     QSaveFile file(QString::fromStdString(path));

@@ -106,7 +106,7 @@ std::vector<std::string> summaryNotes(const DataSetSummary& s)
 {
     std::vector<std::string> notes;
     if (!s.available()) {
-        notes.push_back("No summary: " + s.summary.unavailable);
+        notes.push_back(s.whyNone());
         return notes;
     }
     if (!s.summary.preTriggerAverage)
