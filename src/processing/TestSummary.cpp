@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "processing/Butfilt.h"
+#include "processing/ButfiltLanes.h"
+#include "processing/DerivedColumns.h"
+#include "processing/ThreadPool.h"
 #include "processing/TestRecord.h"
 #include "processing/Zeroing.h"
 
@@ -69,8 +71,9 @@ std::size_t argMax(const std::vector<float>& v)
     return static_cast<std::size_t>(std::max_element(v.begin(), v.end()) - v.begin());
 }
 
-ChannelSummary summarizeChannel(const SummaryInput& in, const SummaryChannelInput& ch, bool relative,
-                                std::vector<double>& filterWork)
+// A channel made ready for the filter: its bad runs bridged, relative to its
+// pre-trigger average (when there is one) and turned so that compression is positive.
+ChannelSummary prepareChannel(const SummaryInput& in, const SummaryChannelInput& ch, bool relative)
 {
     const std::size_t n = static_cast<std::size_t>(in.sampleCount);
     ChannelSummary c;
@@ -90,32 +93,68 @@ ChannelSummary summarizeChannel(const SummaryInput& in, const SummaryChannelInpu
     const double offset = relative && !in.alreadyRelative ? preTriggerAverage(v) : 0.0;
     for (float& x : v)
         x = static_cast<float>(ch.compressionSign * (x - offset));
-    if (in.filterClass > 0)
-        Butfilt(v.data(), in.filterClass, static_cast<int>(n), static_cast<float>(in.samplePeriodMs), filterWork);
+    c.compression = std::move(v);
+    return c;
+}
 
+// Filters the channels' compressions together, several lanes at a time (a block
+// of lanes per worker): the same numbers as one Butfilt per channel, in a
+// fraction of the time.
+void filterChannels(std::vector<ChannelSummary>& channels, int cfc, int n, double periodMs, ThreadPool* pool)
+{
+    std::vector<std::vector<float>*> series;
+    for (ChannelSummary& c : channels)
+        if (!c.compression.empty())
+            series.push_back(&c.compression);
+    const int count = static_cast<int>(series.size());
+    const int width = filterLaneWidth(count, pool ? static_cast<int>(pool->size()) : 1);
+    const int blocks = (count + width - 1) / width;
+    const std::size_t w = static_cast<std::size_t>(width);
+    forTasks(pool, blocks, [&](int b) {
+        const int first = b * width;
+        const int lanesUsed = std::min(width, count - first);
+        std::vector<float> lanes(laneRows(n) * w, 0.0f);
+        for (int c = 0; c < lanesUsed; ++c) {
+            const std::vector<float>& v = *series[static_cast<std::size_t>(first + c)];
+            for (int i = 0; i < n; ++i)
+                lanes[static_cast<std::size_t>(FilterPadding + i) * w + static_cast<std::size_t>(c)] = v[static_cast<std::size_t>(i)];
+        }
+        ButfiltLanes(lanes.data(), width, cfc, n, static_cast<float>(periodMs));
+        for (int c = 0; c < lanesUsed; ++c) {
+            std::vector<float>& v = *series[static_cast<std::size_t>(first + c)];
+            for (int i = 0; i < n; ++i)
+                v[static_cast<std::size_t>(i)] = lanes[static_cast<std::size_t>(FilterPadding + i) * w + static_cast<std::size_t>(c)];
+        }
+    });
+}
+
+// Peak, rate and VC of a filtered channel.
+void finishChannel(const SummaryInput& in, const SummaryChannelInput& ch, bool relative, ChannelSummary& c)
+{
+    if (c.noGoodSample)
+        return;
+    const std::vector<float>& v = c.compression;
+    const std::size_t n = v.size();
     const std::vector<double> rate = fivePointRate(v, in.samplePeriodMs);
     for (double r : rate)
         c.rateMax = std::max(c.rateMax, std::fabs(r));
-
-    if (relative) {
-        c.relative = true;
-        const std::size_t peak = argMax(v);
-        c.peakSample = static_cast<int>(peak);
-        c.peakMm = v[peak];
-        c.peakMs = sampleTime(in, peak);
-        c.peakInBadRun = isBad(ch.bad, peak);
-        if (ch.viscous && ch.viscous->d0M > 0.0) {
-            c.hasVc = true;
-            c.vc.resize(n);
-            for (std::size_t i = 0; i < n; ++i)
-                c.vc[i] = static_cast<float>(ch.viscous->scale * rate[i] * (v[i] / 1000.0) / ch.viscous->d0M);
-            const std::size_t top = argMax(c.vc);
-            c.vcMax = c.vc[top];
-            c.vcMs = sampleTime(in, top);
-        }
+    if (!relative)
+        return;
+    c.relative = true;
+    const std::size_t peak = argMax(v);
+    c.peakSample = static_cast<int>(peak);
+    c.peakMm = v[peak];
+    c.peakMs = sampleTime(in, peak);
+    c.peakInBadRun = isBad(ch.bad, peak);
+    if (ch.viscous && ch.viscous->d0M > 0.0) {
+        c.hasVc = true;
+        c.vc.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            c.vc[i] = static_cast<float>(ch.viscous->scale * rate[i] * (v[i] / 1000.0) / ch.viscous->d0M);
+        const std::size_t top = argMax(c.vc);
+        c.vcMax = c.vc[top];
+        c.vcMs = sampleTime(in, top);
     }
-    c.compression = std::move(v);
-    return c;
 }
 
 LedQuality summarizeLed(const SummaryInput& in, const LedQualityInput& led, const TestSummary& s)
@@ -162,7 +201,7 @@ std::vector<double> fivePointRate(const std::vector<float>& d, double periodMs)
     return v;
 }
 
-TestSummary summarize(const SummaryInput& in)
+TestSummary summarize(const SummaryInput& in, ThreadPool* pool)
 {
     TestSummary s;
     s.sampleCount = in.sampleCount;
@@ -188,13 +227,23 @@ TestSummary summarize(const SummaryInput& in)
     }
     s.preTriggerAverage = in.alreadyRelative || enoughPreTriggerData(static_cast<float>(in.startTimeMs), in.sampleCount);
 
-    std::vector<double> filterWork;
-    for (const SummaryChannelInput& ch : in.channels) {
-        s.channels.push_back(summarizeChannel(in, ch, s.preTriggerAverage, filterWork));
-        s.peakInBadRun = s.peakInBadRun || s.channels.back().peakInBadRun;
-    }
-    for (const LedQualityInput& led : in.leds)
-        s.leds.push_back(summarizeLed(in, led, s));
+    // The channels are independent of each other until the LEDs' windows need their peaks.
+    const int channels = static_cast<int>(in.channels.size());
+    s.channels.resize(in.channels.size());
+    forTasks(pool, channels, [&](int k) {
+        s.channels[static_cast<std::size_t>(k)] = prepareChannel(in, in.channels[static_cast<std::size_t>(k)], s.preTriggerAverage);
+    });
+    if (in.filterClass > 0)
+        filterChannels(s.channels, in.filterClass, in.sampleCount, in.samplePeriodMs, pool);
+    forTasks(pool, channels, [&](int k) {
+        finishChannel(in, in.channels[static_cast<std::size_t>(k)], s.preTriggerAverage, s.channels[static_cast<std::size_t>(k)]);
+    });
+    for (const ChannelSummary& c : s.channels)
+        s.peakInBadRun = s.peakInBadRun || c.peakInBadRun;
+    s.leds.resize(in.leds.size());
+    forTasks(pool, static_cast<int>(in.leds.size()), [&](int k) {
+        s.leds[static_cast<std::size_t>(k)] = summarizeLed(in, in.leds[static_cast<std::size_t>(k)], s);
+    });
     return s;
 }
 

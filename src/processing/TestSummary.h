@@ -100,7 +100,10 @@ struct TestSummary {
 // Start of the window in which bad samples matter: 10 ms before the trigger.
 inline constexpr double WatchedFromMs = -10.0;
 
-TestSummary summarize(const SummaryInput& input);
+class ThreadPool;
+
+// With a pool the channels and LEDs are worked on its threads (the same numbers).
+TestSummary summarize(const SummaryInput& input, ThreadPool* pool = nullptr);
 
 // V(t) of `d` (mm, `periodMs` apart) by the five-point difference
 // [8 (d[i+1] - d[i-1]) - (d[i+2] - d[i-2])] / (12 periodMs), in m/s; the first

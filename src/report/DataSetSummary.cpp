@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/DataSetSummary.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <thread>
 #include <optional>
 
 #include "common/Text.h"
 #include "processing/BuildErrorCodeTable.h"
 #include "processing/Butfilt.h"
+#include "processing/DerivedColumns.h"
+#include "processing/ThreadPool.h"
 
 namespace torvan {
 
@@ -49,6 +54,9 @@ SummaryProfile profileOf(DeviceType type)
     return {false, 0, false, false, std::nullopt, ""};
 }
 
+// Samples from which the summary takes worker threads.
+constexpr int LargeRecord = 20'000;
+
 constexpr std::array<const char*, 6> RibNames = {"Shoulder", "Thorax 1", "Thorax 2", "Thorax 3", "Abdomen 1", "Abdomen 2"};
 constexpr std::array<const char*, 3> RibPlaces = {"Rear", "Middle", "Front"};
 
@@ -78,28 +86,13 @@ std::string ledName(const TestRecord& record, int xColumn, int led)
     return "LED " + std::to_string(led + 1);
 }
 
-std::vector<float> column(const TestRecord& record, int c)
-{
-    std::vector<float> v(static_cast<std::size_t>(record.sampleCount));
-    for (int i = 0; i < record.sampleCount; ++i)
-        v[static_cast<std::size_t>(i)] = record.at(i, c);
-    return v;
-}
-
-// 1 in every row where the LED's coordinates form an error marker.
-std::vector<std::uint8_t> ledMarkers(const TestRecord& record, int xColumn, int coords)
-{
-    std::vector<std::uint8_t> bad(static_cast<std::size_t>(record.sampleCount), 0);
-    const float* row = record.samples.data() + xColumn;
-    for (std::size_t i = 0; i < bad.size(); ++i, row += record.columnCount)
-        bad[i] = isErrorMarker(row, coords) ? 1 : 0;
-    return bad;
-}
-
 // The rows an IR-TRACC style column holds an error code in: the merged runs of
 // its middle LED's table, and every marker row beyond them.
 std::vector<std::uint8_t> derivedBadRows(const TestRecord& record, int xColumn, std::vector<std::uint8_t> bad)
 {
+    // Without a marker there is no run (the common case: no second pass).
+    if (std::find(bad.begin(), bad.end(), 1) == bad.end())
+        return bad;
     ErrorRunTable table;
     BuildErrorCodeTable(record, table, xColumn);
     for (const ErrorRun& run : table) {
@@ -121,7 +114,7 @@ int filterClassFor(char filterCode)
 
 }  // namespace
 
-SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, std::string* measure)
+SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, std::string* measure, ThreadPool* pool)
 {
     SummaryInput in;
     unavailable.clear();
@@ -153,19 +146,19 @@ SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, st
 
     const bool left = contains(layout.directionLabel, "Left");
     const double sign = profile.irTracc ? 1.0 : (profile.leftSideTurns && left ? 1.0 : -1.0);
+    const std::size_t n = static_cast<std::size_t>(record.sampleCount);
     for (int k = 0; k < layout.ledCount; ++k) {
-        const int x = 1 + k * coords;
         LedQualityInput led;
-        led.bad = ledMarkers(record, x, coords);
+        led.bad.resize(n);
         led.channel = profile.irTracc ? k / 3 : k;
         led.name = profile.irTracc ? std::string(RibNames[static_cast<std::size_t>(k / 3)]) + ' ' +
                                          RibPlaces[static_cast<std::size_t>(k % 3)]
                    : profile.sideRibs && k < 6 ? std::string(RibNames[static_cast<std::size_t>(k)])
-                                               : ledName(record, x, k);
+                                               : ledName(record, 1 + k * coords, k);
         in.leds.push_back(std::move(led));
     }
-
     const int rows = profile.irTracc ? 6 : layout.ledCount;
+    std::vector<int> sources;  // the column each channel is taken from
     for (int r = 0; r < rows; ++r) {
         SummaryChannelInput ch;
         const bool rib = profile.sideRibs && r < 6;
@@ -174,18 +167,29 @@ SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, st
         ch.compressionSign = sign;
         if (ch.region != BodyRegion::Shoulder)
             ch.viscous = profile.viscous;
-        if (profile.irTracc) {
-            // Ribs are watched by their middle LED, 3r + 1. The 5th's corrected
-            // shoulder column stays 0: its uncorrected one stands in.
-            const int middleX = 1 + (3 * r + 1) * coords;
-            const bool uncorrected = layout.deviceType == WorldSid5th && r == 0;
-            ch.values = column(record, (uncorrected ? columns::FirstIrTraccUncorrected : columns::FirstIrTraccCorrected) + r);
-            ch.bad = derivedBadRows(record, middleX, in.leds[static_cast<std::size_t>(3 * r + 1)].bad);
-        } else {
-            ch.values = column(record, 1 + r * coords + profile.axis);
-            ch.bad = in.leds[static_cast<std::size_t>(r)].bad;
-        }
+        ch.values.resize(n);
+        // The 5th's corrected shoulder column stays 0: its uncorrected one stands in.
+        const bool uncorrected = layout.deviceType == WorldSid5th && r == 0;
+        sources.push_back(profile.irTracc ? (uncorrected ? columns::FirstIrTraccUncorrected : columns::FirstIrTraccCorrected) + r
+                                          : 1 + r * coords + profile.axis);
         in.channels.push_back(std::move(ch));
+    }
+
+    // One pass over the rows of the record for every LED and channel.
+    forRanges(pool, record.sampleCount, [&](int from, int to) {
+        for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
+            const float* row = record.samples.data() + i * static_cast<std::size_t>(record.columnCount);
+            for (int k = 0; k < layout.ledCount; ++k)
+                in.leds[static_cast<std::size_t>(k)].bad[i] = isErrorMarker(row + 1 + k * coords, coords) ? 1 : 0;
+            for (std::size_t r = 0; r < sources.size(); ++r)
+                in.channels[r].values[i] = row[sources[r]];
+        }
+    });
+    for (int r = 0; r < rows; ++r) {
+        SummaryChannelInput& ch = in.channels[static_cast<std::size_t>(r)];
+        // A rib is watched by its middle LED, 3r + 1, whose runs the derived column carries.
+        ch.bad = profile.irTracc ? derivedBadRows(record, 1 + (3 * r + 1) * coords, in.leds[static_cast<std::size_t>(3 * r + 1)].bad)
+                                 : in.leds[static_cast<std::size_t>(r)].bad;
     }
     return in;
 }
@@ -205,13 +209,17 @@ DataSetSummary summarizeDataSet(const TestRecord& record, const Config& config)
     const bool fromFile = record.filePath.find_first_not_of(' ') != std::string::npos;
     out.identity.source = fromFile ? record.filePath : "downloaded from the instrument";
 
+    // A large record is worth a few workers, so the summary never holds up the download.
+    std::unique_ptr<ThreadPool> workers;
+    if (record.sampleCount >= LargeRecord)
+        workers = std::make_unique<ThreadPool>(std::min(std::max(1u, std::thread::hardware_concurrency()), 8u));
     std::string unavailable;
-    const SummaryInput in = summaryInput(record, unavailable, &out.measure);
+    const SummaryInput in = summaryInput(record, unavailable, &out.measure, workers.get());
     if (!unavailable.empty()) {
         out.summary.unavailable = unavailable;
         return out;
     }
-    out.summary = summarize(in);
+    out.summary = summarize(in, workers.get());
     out.limits = summaryLimitsFor(config, plainName);
     for (const ChannelSummary& c : out.summary.channels) {
         const LimitBand& band = c.region == BodyRegion::Shoulder ? out.limits.shoulder

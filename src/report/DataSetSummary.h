@@ -17,6 +17,8 @@
 
 namespace torvan {
 
+class ThreadPool;
+
 struct SummaryIdentity {
     std::string typeName;  // as the data files name the type
     std::string serialNumber;
@@ -47,7 +49,9 @@ struct DataSetSummary {
 // The summary's inputs from the record: the channels its type is summarised on
 // and the error markers of every LED. Sets `unavailable` (and returns no
 // channels) when the data set cannot be summarised, saying why.
-SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, std::string* measure = nullptr);
+// With a pool the rows are read on its threads.
+SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, std::string* measure = nullptr,
+                          ThreadPool* pool = nullptr);
 
 // Summary of the data set in memory, rated against the configured limits of its type.
 DataSetSummary summarizeDataSet(const TestRecord& record, const Config& config);
