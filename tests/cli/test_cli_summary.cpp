@@ -141,8 +141,9 @@ TEST(CliSummary, EveryTypeGivesItsTable)
             EXPECT_EQ(rib["badPercent"].toDouble(), 0.0);
             const bool shoulder = rib["region"].toString() == "shoulder";
             EXPECT_EQ(rib["vcMaxMps"].isDouble(), t.viscous && !shoulder);
-            if (rib["vcMaxMps"].isDouble())
+            if (rib["vcMaxMps"].isDouble()) {
                 EXPECT_GT(rib["vcMaxMps"].toDouble(), 0.05);
+            }
         }
         EXPECT_TRUE(std::filesystem::exists(dir.path() / "out" / "T.CSV"));
         std::filesystem::remove(dir.path() / "out" / "T.CSV");
