@@ -9,50 +9,15 @@
 
 #include "common/Text.h"
 #include "processing/BuildErrorCodeTable.h"
-#include "processing/Butfilt.h"
+#include "processing/ChannelCode.h"
+#include "processing/FilterClass.h"
+#include "processing/InstrumentProfile.h"
 #include "processing/DerivedColumns.h"
 #include "processing/ThreadPool.h"
 
 namespace torvan {
 
 namespace {
-
-// How a type's summary is taken.
-struct SummaryProfile {
-    bool irTracc;  // the IR-TRACC style rib deflections (WorldSID) rather than an LED coordinate
-    int axis;      // the LED coordinate otherwise: 0 X, 1 Y
-    // The side conversion negates that coordinate for a left-side installation,
-    // turning the sign compression has.
-    bool leftSideTurns;
-    bool sideRibs;  // six ribs: shoulder, thorax 1-3, abdomen 1-2, one row each
-    std::optional<ViscousConstants> viscous;
-    const char* measure;
-};
-
-// Compression moves an LED toward the sensors on the spine: X falls for the
-// frontal installations, Y for the lateral ones (as their plots show them); the
-// IR-TRACC style deflections are positive in compression by construction.
-SummaryProfile profileOf(DeviceType type)
-{
-    switch (type) {
-    case Polar: return {false, 0, false, false, std::nullopt, "X of each LED, compression negative"};
-    case Hybrid5th: return {false, 0, false, false, ViscousConstants{1.3, 0.187}, "X of each LED, compression negative"};
-    case Hybrid50th:
-        return {false, 0, false, false, ViscousConstants{1.3, 0.229}, "X of each LED, compression negative"};
-    case Hybrid50th3D:
-        return {false, 0, false, false, ViscousConstants{1.3, 0.229}, "X of each LED, compression negative"};
-    case SidIIs:
-        return {false, 1, true, true, ViscousConstants{1.0, 0.138},
-                "Y of each rib's LED, compression negative (positive on the left side)"};
-    case Ballistic: return {false, 1, false, false, std::nullopt, "Y of each LED, compression negative"};
-    case WorldSid:
-        return {true, 0, false, true, ViscousConstants{1.0, 0.170}, "X-corrected IR-TRACC style deflection of each rib"};
-    case WorldSid5th:
-        return {true, 0, false, true, ViscousConstants{1.0, 0.138},
-                "X-corrected IR-TRACC style deflection of each rib (the shoulder's uncorrected)"};
-    }
-    return {false, 0, false, false, std::nullopt, ""};
-}
 
 // Samples from which the summary takes worker threads.
 constexpr int LargeRecord = 20'000;
@@ -77,10 +42,11 @@ DataSetLayout dataSetLayout(const TestRecord& record)
 std::string ledName(const TestRecord& record, int xColumn, int led)
 {
     const std::size_t slot = static_cast<std::size_t>(xColumn - 1);
-    const std::string& code = slot < record.isoCodes.size() ? record.isoCodes[slot] : std::string();
-    if (code.size() >= 10) {
-        std::string name = code.substr(2, 4) + ' ' + code.substr(6, 2) + ' ' + code.substr(8, 2);
-        if (name.find_first_not_of(' ') != std::string::npos)
+    if (slot < record.isoCodes.size()) {
+        const ChannelCode& code = record.isoCodes[slot];
+        std::string name = std::string(code.mainLocation()) + ' ' + std::string(code.fineLocation1()) + ' ' +
+                           std::string(code.fineLocation2());
+        if (name.find_first_not_of(' ') != std::string::npos && !code.fineLocation2().empty())
             return name;
     }
     return "LED " + std::to_string(led + 1);
@@ -119,9 +85,20 @@ SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, st
     SummaryInput in;
     unavailable.clear();
     const DataSetLayout layout = dataSetLayout(record);
-    const SummaryProfile profile = profileOf(layout.deviceType);
+    const InstrumentProfile& profile = profileOf(layout.deviceType);
+    const SummaryTraits& traits = profile.summary;
+    const bool irTracc = profile.derivedChannels;
+    // Compression lowers the coordinate in the instrument's frame; the side
+    // conversion negates X on the right, Y on the left, which turns it.
+    const bool left = contains(layout.directionLabel, "Left"), right = contains(layout.directionLabel, "Right");
+    const bool turned = profile.sideConversion == SideConversion::MirrorAxis &&
+                        ((traits.deflectionAxis == 1 && left) || (traits.deflectionAxis == 0 && right));
+    const double sign = irTracc || turned ? 1.0 : -1.0;
     if (measure)
-        *measure = profile.measure;
+        *measure = irTracc ? std::string("X-corrected IR-TRACC style deflection of each rib") +
+                                 (profile.shoulderCorrected ? "" : " (the shoulder's uncorrected)")
+                           : std::string(traits.deflectionAxis == 0 ? "X" : "Y") + " of each LED, compression " +
+                                 (sign > 0 ? "positive" : "negative");
     in.sampleCount = record.sampleCount;
     in.samplePeriodMs = layout.samplePeriodMs;
     in.startTimeMs = record.startTimeMs;
@@ -139,39 +116,37 @@ SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, st
                       record.typeNames[layout.deviceType] + " record has at least " + std::to_string(ledColumns);
         return in;
     }
-    if (profile.irTracc && (layout.ledCount != 18 || coords != 3 || record.columnCount < columns::WithIrTracc)) {
+    if (irTracc && (layout.ledCount != 18 || coords != 3 || record.columnCount < columns::WithIrTracc)) {
         unavailable = "the data set has no IR-TRACC style deflections (a WorldSID record without \"w/IRT\")";
         return in;
     }
 
-    const bool left = contains(layout.directionLabel, "Left");
-    const double sign = profile.irTracc ? 1.0 : (profile.leftSideTurns && left ? 1.0 : -1.0);
     const std::size_t n = static_cast<std::size_t>(record.sampleCount);
     for (int k = 0; k < layout.ledCount; ++k) {
         LedQualityInput led;
         led.bad.resize(n);
-        led.channel = profile.irTracc ? k / 3 : k;
-        led.name = profile.irTracc ? std::string(RibNames[static_cast<std::size_t>(k / 3)]) + ' ' +
+        led.channel = irTracc ? k / 3 : k;
+        led.name = irTracc ? std::string(RibNames[static_cast<std::size_t>(k / 3)]) + ' ' +
                                          RibPlaces[static_cast<std::size_t>(k % 3)]
-                   : profile.sideRibs && k < 6 ? std::string(RibNames[static_cast<std::size_t>(k)])
+                   : traits.sideRibs && k < 6 ? std::string(RibNames[static_cast<std::size_t>(k)])
                                                : ledName(record, 1 + k * coords, k);
         in.leds.push_back(std::move(led));
     }
-    const int rows = profile.irTracc ? 6 : layout.ledCount;
+    const int rows = irTracc ? 6 : layout.ledCount;
     std::vector<int> sources;  // the column each channel is taken from
     for (int r = 0; r < rows; ++r) {
         SummaryChannelInput ch;
-        const bool rib = profile.sideRibs && r < 6;
+        const bool rib = traits.sideRibs && r < 6;
         ch.region = rib ? ribRegion(r) : BodyRegion::Thorax;
         ch.name = rib ? RibNames[static_cast<std::size_t>(r)] : in.leds[static_cast<std::size_t>(r)].name;
         ch.compressionSign = sign;
-        if (ch.region != BodyRegion::Shoulder)
-            ch.viscous = profile.viscous;
+        if (ch.region != BodyRegion::Shoulder && traits.vcScale > 0.0)
+            ch.viscous = ViscousConstants{traits.vcScale, traits.vcD0M};
         ch.values.resize(n);
-        // The 5th's corrected shoulder column stays 0: its uncorrected one stands in.
-        const bool uncorrected = layout.deviceType == WorldSid5th && r == 0;
-        sources.push_back(profile.irTracc ? (uncorrected ? columns::FirstIrTraccUncorrected : columns::FirstIrTraccCorrected) + r
-                                          : 1 + r * coords + profile.axis);
+        // A corrected shoulder column that stays 0 has its uncorrected one stand in.
+        const bool uncorrected = !profile.shoulderCorrected && r == 0;
+        sources.push_back(irTracc ? (uncorrected ? columns::FirstIrTraccUncorrected : columns::FirstIrTraccCorrected) + r
+                                  : 1 + r * coords + traits.deflectionAxis);
         in.channels.push_back(std::move(ch));
     }
 
@@ -188,7 +163,7 @@ SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, st
     for (int r = 0; r < rows; ++r) {
         SummaryChannelInput& ch = in.channels[static_cast<std::size_t>(r)];
         // A rib is watched by its middle LED, 3r + 1, whose runs the derived column carries.
-        ch.bad = profile.irTracc ? derivedBadRows(record, 1 + (3 * r + 1) * coords, in.leds[static_cast<std::size_t>(3 * r + 1)].bad)
+        ch.bad = irTracc ? derivedBadRows(record, 1 + (3 * r + 1) * coords, in.leds[static_cast<std::size_t>(3 * r + 1)].bad)
                                  : in.leds[static_cast<std::size_t>(r)].bad;
     }
     return in;
@@ -198,7 +173,7 @@ DataSetSummary summarizeDataSet(const TestRecord& record, const Config& config)
 {
     DataSetSummary out;
     const DataSetLayout layout = dataSetLayout(record);
-    const std::string plainName = TestRecord::defaultTypeNames()[layout.deviceType];
+    const std::string plainName(typeDisplayName(layout.deviceType));
     out.identity.typeName = record.typeNames[layout.deviceType];
     out.identity.serialNumber = layout.serialNumber;
     out.identity.calDate = layout.calDate;

@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "processing/Butfilt.h"
+#include "processing/FilterClass.h"
 
 namespace torvan {
 
