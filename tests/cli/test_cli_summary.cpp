@@ -192,6 +192,25 @@ TEST(CliSummary, AWorldSidFileWithoutIrTraccChannelsSaysWhy)
     EXPECT_FALSE(refused.err.empty());
 }
 
+TEST(CliSummary, AFileFilteredBeforeIsNotFilteredAgain)
+{
+    WorkFolder dir;
+    dir.sub("out");
+    const std::string address = "127.0.22.32";
+    sim::Simulator simulator(holding(address, "SIDIIs"));
+    ASSERT_TRUE(simulator.start()) << simulator.lastError();
+    // The download's summary is of the data set in memory, which the export's filter leaves as it was.
+    const CliResult downloaded = cli(dir.path(), download(address, "out/F.CSV") << "--json" << "--filter" << "60");
+    ASSERT_EQ(downloaded.exitCode, 0) << downloaded;
+    EXPECT_EQ(json(downloaded.out)["filterClass"].toInt(), 180);
+    const CliResult read = cli(dir.path(), {"summary", "out/F.CSV", "--json"});
+    ASSERT_EQ(read.exitCode, 0) << read;
+    const QJsonObject o = json(read.out);
+    EXPECT_EQ(o["filterClass"].toInt(), 0);
+    EXPECT_TRUE(o["notes"].toArray().contains("the data set was filtered to class 60 before: it is not filtered again"))
+        << read.out;
+}
+
 TEST(CliSummary, WindowAndCommandLineGiveTheSameNumbers)
 {
     WorkFolder dir;
