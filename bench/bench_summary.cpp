@@ -10,52 +10,33 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "QuietOperator.h"
+#include "RawCrashRecording.h"
 #include "config/Config.h"
 #include "processing/ConvertWorldsidData.h"
 #include "processing/DerivedChannels.h"
 #include "report/DataSetSummary.h"
-#include "sim/cal/ForwardModel.h"
 
 namespace {
 
 using namespace torvan;
 
-constexpr int Samples = 250'000;
-constexpr int PulsePeriod = 5000;  // samples
-constexpr int PulseStart = 500;    // 50 ms after the record starts: the pre-trigger average lies before it
-constexpr int PulseLength = 600;
+constexpr int Samples = RawCrashRecording::Samples;
+constexpr int PulseStart = 500;  // 50 ms after the record starts: the pre-trigger average lies before it
 
 struct Fixture {
-    Calibration cal;
+    RawCrashRecording source{PulseStart};
+    const Calibration& cal = source.cal;
     TestRecord raw;
     TestRecord converted;
 
     Fixture()
     {
-        const sim::ForwardModel model(WorldSid, 0);
-        cal.build(WorldSid, model.calValues());
-        std::vector<std::uint16_t> frames(static_cast<std::size_t>(PulseLength + 1) * 120);
-        const sim::AmbientCounts ambient{1000, 1100, 1200, 900, 800, 700};
-        model.frame(sim::ForwardModel::crashPulse(WorldSid, 0.0), ambient, frames.data());
-        for (int q = 0; q < PulseLength; ++q)
-            model.frame(sim::ForwardModel::crashPulse(WorldSid, 5.0 + q * 0.1), ambient,
-                        frames.data() + static_cast<std::size_t>(q + 1) * 120);
-        raw.applyTypeGeometry(WorldSid);
+        raw = source.record;
         raw.resetTypeName();
-        raw.sampleCount = Samples;
-        raw.startTimeMs = -50.0f;
         raw.directionLabel = "Left Side";
-        raw.rawWords.resize(static_cast<std::size_t>(Samples) * 120);
-        for (int i = 0; i < Samples; ++i) {
-            const int q = i % PulsePeriod - PulseStart;
-            const int f = (q >= 0 && q < PulseLength) ? q + 1 : 0;
-            std::memcpy(raw.rawWords.data() + static_cast<std::size_t>(i) * 120,
-                        frames.data() + static_cast<std::size_t>(f) * 120, 120 * sizeof(std::uint16_t));
-        }
         converted = raw;
         convert(converted);
         std::vector<double> work;

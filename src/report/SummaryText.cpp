@@ -6,6 +6,7 @@
 #include <QtCore/QJsonObject>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -158,35 +159,50 @@ std::string qualityText(const DataSetSummary& s)
     return text.empty() ? "no LED has a bad sample" : text;
 }
 
+namespace {
+
+// The criteria that have limits, with their units and the decimals they are written with.
+struct Criterion {
+    const char* name;
+    const LimitBand* band;
+    const char* unit;
+    int decimals;
+};
+std::vector<Criterion> limitedCriteria(const DataSetSummary& s)
+{
+    std::vector<Criterion> out;
+    for (const Criterion c : {Criterion{"shoulder deflection", &s.limits.shoulder, "mm", 1},
+                              Criterion{"thorax deflection", &s.limits.thorax, "mm", 1},
+                              Criterion{"abdomen deflection", &s.limits.abdomen, "mm", 1},
+                              Criterion{"VC", &s.limits.vc, "m/s", 2}})
+        if (c.band->any())
+            out.push_back(c);
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::string> limitLines(const DataSetSummary& s)
 {
     std::vector<std::string> lines;
-    auto add = [&](const char* what, const LimitBand& b, const char* unit, int decimals) {
-        if (b.any())
-            lines.push_back(std::string(what) + ": " + bandText(b, unit, decimals));
-    };
-    add("Shoulder deflection", s.limits.shoulder, "mm", 1);
-    add("Thorax deflection", s.limits.thorax, "mm", 1);
-    add("Abdomen deflection", s.limits.abdomen, "mm", 1);
-    add("VC", s.limits.vc, "m/s", 2);
+    for (const Criterion& c : limitedCriteria(s)) {
+        std::string name = c.name;
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        lines.push_back(name + ": " + bandText(*c.band, c.unit, c.decimals));
+    }
     return lines;
 }
 
 std::string limitsShortText(const DataSetSummary& s)
 {
     std::string text;
-    auto add = [&](const char* what, const LimitBand& b, const char* unit, int decimals) {
-        if (!b.any())
-            return;
-        auto value = [&](const std::optional<double>& v) { return v ? fixedText(*v, decimals) : std::string(NoValue); };
+    for (const Criterion& c : limitedCriteria(s)) {
+        auto value = [&](const std::optional<double>& v) { return v ? fixedText(*v, c.decimals) : std::string(NoValue); };
         if (!text.empty())
             text += "; ";
-        text += std::string(what) + " " + value(b.higher) + " / " + value(b.lower) + " / " + value(b.capping) + " " + unit;
-    };
-    add("shoulder", s.limits.shoulder, "mm", 1);
-    add("thorax", s.limits.thorax, "mm", 1);
-    add("abdomen", s.limits.abdomen, "mm", 1);
-    add("VC", s.limits.vc, "m/s", 2);
+        text += std::string(c.name) + " " + value(c.band->higher) + " / " + value(c.band->lower) + " / " +
+                value(c.band->capping) + " " + c.unit;
+    }
     return text;
 }
 

@@ -45,7 +45,7 @@ std::string qualityText(const DataSetSummary& s);
 // The limits the table is coloured by, one line per criterion that has any.
 std::vector<std::string> limitLines(const DataSetSummary& s);
 
-// The limits in one short line: "thorax 28.0 / 50.0 / 55.0 mm; ...; VC - / 1.00 / - m/s"
+// The limits in one short line: "thorax deflection 28.0 / 50.0 / 55.0 mm; ...; VC - / 1.00 / - m/s"
 // (higher performance / lower performance / capping); empty when there are none.
 std::string limitsShortText(const DataSetSummary& s);
 
