@@ -137,7 +137,7 @@ int summarizeFile(Run& run, const FileOptions& o, bool json)
     return printSummary(run.op, run.config, run.record, json);
 }
 
-// The window's Report... for IN: the one-page PDF at OUT.
+// The window's Report… for IN: the one-page PDF at OUT.
 int reportFile(Run& run, const FileOptions& o)
 {
     if (readInput(run, o) != 0)

@@ -87,7 +87,7 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QWidget(parent)
     limits_->setProperty("role", "notice");
     limits_->setTextFormat(Qt::RichText);
     buttons->addWidget(limits_, 1);
-    report_ = new QPushButton("Report...", group);
+    report_ = new QPushButton(QStringLiteral("Report\u2026"), group);
     report_->setObjectName("SUMMARY_REPORT");
     report_->setAutoDefault(false);
     report_->setEnabled(false);

@@ -4,7 +4,7 @@
 // The Plot page's test summary: a table rib | peak mm | at ms | VC max m/s |
 // at ms | rate m/s | bad samples %, its peak and VC cells coloured by the
 // configured limits, the notes the operator must see, a plot of VC(t) of the
-// thorax ribs, and the Report... button of the one-page PDF report.
+// thorax ribs, and the Report… button of the one-page PDF report.
 
 #include <QWidget>
 
@@ -52,7 +52,7 @@ private:
 // a file read) into the Plot page's panel; the Plot page's set-up calls it.
 void ShowDataSetSummary(GuiContext& gui);
 
-// Report...: asks where to save the report and writes it; a failure is shown as
+// Report…: asks where to save the report and writes it; a failure is shown as
 // "Report Error". 0 or -1 (also when cancelled or nothing is summarised).
 int REPORT(GuiContext& gui);
 

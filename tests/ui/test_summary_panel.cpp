@@ -3,7 +3,7 @@
 // the simulated instrument and after a file read, its cells coloured by the
 // configured limits, a peak in a run of bad samples flagged, "no pre-trigger
 // average" for a download without 10 ms before the trigger (without a popup),
-// and Report... writing the one-page PDF.
+// and Report… writing the one-page PDF.
 
 #include <gtest/gtest.h>
 
