@@ -2,7 +2,7 @@
 #pragma once
 
 // The real window, wired to TnMain as main wires it, with a simulated instrument
-// on a loopback address of its own: what the window tests drive. Derived rigs add their pages and
+// on 127.0.0.n (or a whole loopback address): what the window tests drive. Derived rigs add their pages and
 // call tn.wire() (and their own wire()) once their settings are made.
 
 #include <gtest/gtest.h>
@@ -54,7 +54,6 @@ struct WindowRig {
         return o;
     }
 
-    // The simulator on 127.0.0.n.
     WindowRig(int n, const Configure& rigSettings, const Configure& testSettings)
         : WindowRig("127.0.0." + std::to_string(n), rigSettings, testSettings)
     {
