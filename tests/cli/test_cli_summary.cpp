@@ -32,20 +32,6 @@ using namespace torvan::clitest;
 
 namespace {
 
-sim::SimulatorOptions holding(const std::string& address, const std::string& type)
-{
-    sim::SimulatorOptions o;
-    o.address = address;
-    o.log = false;
-    o.timeScale = 100.0;
-    o.typeText = type;
-    o.status = 3;
-    o.erased = false;
-    o.recordStartMs = -50;
-    o.recordStopMs = 2000;
-    return o;
-}
-
 QStringList download(const std::string& address, const char* out, int startMs = -20, int stopMs = 120)
 {
     return {"download", "--address", QString::fromStdString(address), "--start", QString::number(startMs),
@@ -118,7 +104,7 @@ TEST(CliSummary, EveryTypeGivesItsTable)
     for (const Type& t : types) {
         SCOPED_TRACE(std::string(t.text) + " " + t.flags.join(' ').toStdString());
         const std::string address = "127.0.22." + std::to_string(n++);
-        sim::Simulator simulator(holding(address, t.text));
+        sim::Simulator simulator(holding(address, t.text, "57"));
         ASSERT_TRUE(simulator.start()) << simulator.lastError();
         const CliResult r = cli(dir.path(), download(address, "out/T.CSV") << "--json" << t.flags);
         ASSERT_EQ(r.exitCode, 0) << r;
@@ -197,7 +183,7 @@ TEST(CliSummary, AFileFilteredBeforeIsNotFilteredAgain)
     WorkFolder dir;
     dir.sub("out");
     const std::string address = "127.0.22.32";
-    sim::Simulator simulator(holding(address, "SIDIIs"));
+    sim::Simulator simulator(holding(address, "SIDIIs", "57"));
     ASSERT_TRUE(simulator.start()) << simulator.lastError();
     // The download's summary is of the data set in memory, which the export's filter leaves as it was.
     const CliResult downloaded = cli(dir.path(), download(address, "out/F.CSV") << "--json" << "--filter" << "60");
@@ -216,7 +202,7 @@ TEST(CliSummary, WindowAndCommandLineGiveTheSameNumbers)
     WorkFolder dir;
     dir.sub("out");
     const std::string address = "127.0.22.30";
-    sim::SimulatorOptions o = holding(address, "WorldSID");
+    sim::SimulatorOptions o = holding(address, "WorldSID", "57");
     // The middle LED of thorax 2 unseen over its peak, so that a flag is compared too.
     o.dropoutLed = 7;
     o.dropoutFromMs = 34.0;
@@ -264,7 +250,7 @@ TEST(CliReport, OnePageHoldingTheSummary)
     WorkFolder dir;
     dir.sub("out");
     const std::string address = "127.0.22.31";
-    sim::Simulator simulator(holding(address, "Hybrid III 50th"));
+    sim::Simulator simulator(holding(address, "Hybrid III 50th", "57"));
     ASSERT_TRUE(simulator.start()) << simulator.lastError();
     const CliResult text = cli(dir.path(), download(address, "out/T1.DAT"));
     ASSERT_EQ(text.exitCode, 0) << text;
