@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "processing/Calibration.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "processing/Triangulation.h"
 #include "sim/cal/ForwardModel.h"
 
@@ -20,7 +20,7 @@ struct RawCrashRecording {
     static constexpr int PulseLength = 600;
 
     torvan::Calibration cal;
-    torvan::TestRecord record;
+    torvan::DataSet record;
 
     // Each pulse starts `pulseStart` samples into its period.
     explicit RawCrashRecording(int pulseStart)

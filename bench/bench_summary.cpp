@@ -17,11 +17,14 @@
 #include "config/Config.h"
 #include "processing/ConvertWorldsidData.h"
 #include "processing/DerivedChannels.h"
-#include "report/DataSetSummary.h"
+#include "processing/Workspace.h"
+#include "session/DataSetSummary.h"
 
 namespace {
 
 using namespace torvan;
+using session::DataSetSummary;
+using session::summarizeDataSet;
 
 constexpr int Samples = RawCrashRecording::Samples;
 constexpr int PulseStart = 500;  // 50 ms after the record starts: the pre-trigger average lies before it
@@ -29,8 +32,8 @@ constexpr int PulseStart = 500;  // 50 ms after the record starts: the pre-trigg
 struct Fixture {
     RawCrashRecording source{PulseStart};
     const Calibration& cal = source.cal;
-    TestRecord raw;
-    TestRecord converted;
+    DataSet raw;
+    DataSet converted;
 
     Fixture()
     {
@@ -39,12 +42,12 @@ struct Fixture {
         raw.directionLabel = "Left Side";
         converted = raw;
         convert(converted);
-        std::vector<double> work;
+        Workspace work;
         WorldSidDerivedChannels(converted, false, work);
     }
 
     // The conversion as the download runs it: the fast path on the default workers.
-    void convert(TestRecord& r) const
+    void convert(DataSet& r) const
     {
         QuietOperator op{true};
         ConversionState state;
@@ -63,7 +66,7 @@ double conversionSeconds = 0.0;  // of the baseline, measured first
 void BM_ConversionBaseline(benchmark::State& state)
 {
     Fixture& f = fixture();
-    TestRecord r = f.raw;
+    DataSet r = f.raw;
     double seconds = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

@@ -15,8 +15,9 @@
 #include "Options.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
-#include "report/DataSetSummary.h"
 #include "report/ReportPdf.h"
+#include "session/DataSetSummary.h"
+#include "session/LedCodes.h"
 #include "SummaryOutput.h"
 
 namespace torvan::cli {
@@ -39,7 +40,8 @@ struct FileOptions {
 struct Run {
     CliOperator op{true};
     Config config;
-    TestRecord record;
+    DataSet record;
+    Workspace workspace;
 };
 
 std::string directionLabel(const std::string& direction)
@@ -53,14 +55,15 @@ RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
 {
     RawFileHooks h;
     auto type = std::make_shared<DeviceType>(WorldSid);
-    h.prepareConnectPage = [type](const TestRecord& r) { *type = r.deviceType; };
+    h.prepareConnectPage = [type](const DataSet& r) { *type = r.deviceType; };
     const std::string label = directionLabel(o.direction);
     // A raw data file is always a WorldSID's, never a Polar's.
     const char testObject = o.testObject.empty() ? windowTestObject(WorldSid) : o.testObject[0];
     const char position = o.position.empty() ? windowPosition(WorldSid) : o.position[0];
     const Config* config = &run.config;
-    h.ledCodeCell = [config, type, label, testObject, position](int led) {
-        return composeWorldSidCodeCell(*config, *type, label, testObject, position, led);
+    const bool right = o.direction == "right";
+    h.ledCodeCell = [config, type, right, testObject, position](int led) {
+        return session::ledCodeCell(*config, *type, right, testObject, position, led + 1);
     };
     h.directionLabel = [label] { return label; };
     h.calibrationFolder = o.calDir;
@@ -68,8 +71,9 @@ RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
 }
 
 // Reads IN as the Plot page's file selection does (a raw data file re-processed
-// with the options' side, codes and calibration folder). 0 or 1.
-int readInput(Run& run, const FileOptions& o)
+// with the options' side, codes and calibration folder); `summarized`, when
+// given, receives the summary of what was read. 0 or 1.
+int readInput(Run& run, const FileOptions& o, const session::SummaryReceiver& summarized = {})
 {
     if (o.rawOnly && readerKindOf(o.in) != 'R') {
         run.op.message("Error", "Not a raw data file: " + o.in + " (reprocess reads .RDF files)");
@@ -87,6 +91,8 @@ int readInput(Run& run, const FileOptions& o)
     }
     FileReadHooks hooks;
     hooks.raw = headlessRawHooks(run, o);
+    hooks.raw.workspace = &run.workspace;
+    hooks = session::summarizingReadHooks(std::move(hooks), run.config, summarized);
     return ReadDataFile(run.record, o.in, run.config, run.op, hooks) == 0 ? 0 : 1;
 }
 
@@ -96,7 +102,7 @@ int readAndExport(Run& run, const FileOptions& o)
 {
     if (readInput(run, o) != 0)
         return 1;
-    if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
+    if (exportDataSet(run.op, run.config, run.record, run.workspace, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
         return 1;
     std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
                  run.record.columnCount, o.out.c_str());
@@ -129,22 +135,30 @@ void addRawOptions(CLI::App* sub, FileOptions& o)
     sub->add_option("--cal-dir", o.calDir, "folder of the calibration files (default: the working directory)");
 }
 
+// The summary the session gives of the file read.
+std::optional<session::DataSetSummary> readSummary(Run& run, const FileOptions& o)
+{
+    std::optional<session::DataSetSummary> summary;
+    if (readInput(run, o, [&summary](session::DataSetSummary s) { summary = std::move(s); }) != 0)
+        return std::nullopt;
+    return summary;
+}
+
 // The Plot page's summary of IN, as text or JSON.
 int summarizeFile(Run& run, const FileOptions& o, bool json)
 {
-    if (readInput(run, o) != 0)
-        return 1;
-    return printSummary(run.op, run.config, run.record, json);
+    const std::optional<session::DataSetSummary> summary = readSummary(run, o);
+    return summary ? printSummary(run.op, *summary, json) : 1;
 }
 
 // The window's Report… for IN: the one-page PDF at OUT.
 int reportFile(Run& run, const FileOptions& o)
 {
-    if (readInput(run, o) != 0)
+    const std::optional<session::DataSetSummary> summary = readSummary(run, o);
+    if (!summary)
         return 1;
-    const DataSetSummary summary = summarizeDataSet(run.record, run.config);
-    if (!summary.available()) {
-        run.op.message("Error", summary.whyNone());
+    if (!summary->available()) {
+        run.op.message("Error", summary->whyNone());
         return 1;
     }
     // The report's fonts want a graphical application object; no window is shown.
@@ -157,7 +171,7 @@ int reportFile(Run& run, const FileOptions& o)
         argc = 3;
     QGuiApplication gui(argc, argv);
     std::string error;
-    if (!writeReportPdf(summary, o.out, error)) {
+    if (!writeReportPdf(*summary, o.out, error)) {
         run.op.message("Error", error);
         return 1;
     }

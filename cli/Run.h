@@ -12,8 +12,10 @@
 #include "device/Connection.h"
 #include "device/AppState.h"
 #include "device/DeviceInfo.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "processing/Triangulation.h"
+#include "processing/Workspace.h"
+#include "session/Connect.h"
 
 namespace torvan::cli {
 
@@ -28,8 +30,9 @@ struct Run {
     CliOperator op{true};
     Config config;
     DeviceInfo info;
-    TestRecord record;
+    DataSet record;
     ConversionState conversion;
+    Workspace workspace;
 };
 
 // Opens the link as the Connect button does (TCP when an address is given,
@@ -37,20 +40,11 @@ struct Run {
 // "Error" popup when the link cannot be opened or gives no status.
 inline int connectLink(Run& run, const std::string& address, const std::string& serial)
 {
-    int status = -2;
-    if (!address.empty()) {
-        if (ConnectEthernet(run.app, address) == 0)
-            status = EthernetSync(run.app, run.op);
-    } else if (ConnectSerialDevice(run.app, serial) == 0) {
-        status = CheckStatus(run.app, run.op);
-    }
-    if (status < 0) {
-        Disconnect(run.app);
-        run.op.message("Error", "Could not open the COM port");
-        return -1;
-    }
-    run.app.linkStatus = status;
-    return status;
+    session::LinkChoice link;
+    link.kind = address.empty() ? session::LinkChoice::SerialDevice : session::LinkChoice::Tcp;
+    link.address = address;
+    link.device = serial;
+    return session::openLink(run.app, run.op, link);
 }
 
 }  // namespace torvan::cli

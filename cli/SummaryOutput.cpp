@@ -3,22 +3,17 @@
 
 #include <cstdio>
 
-#include "report/SummaryText.h"
+#include "session/SummaryText.h"
 
 namespace torvan::cli {
 
-int printSummary(Operator& op, const Config& config, const TestRecord& record, bool json)
-{
-    return printSummary(op, summarizeDataSet(record, config), json);
-}
-
-int printSummary(Operator& op, const DataSetSummary& summary, bool json)
+int printSummary(Operator& op, const session::DataSetSummary& summary, bool json)
 {
     if (!summary.available()) {
         op.message("Error", summary.whyNone());
         return 1;
     }
-    const std::string text = json ? summaryJson(summary) : summaryText(summary);
+    const std::string text = json ? session::summaryJson(summary) : session::summaryText(summary);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     return 0;

@@ -4,16 +4,12 @@
 // The test summary of the data set just downloaded or read, on standard output.
 
 #include "common/Operator.h"
-#include "config/Config.h"
-#include "processing/TestRecord.h"
-#include "report/DataSetSummary.h"
+#include "session/DataSetSummary.h"
 
 namespace torvan::cli {
 
 // Prints the summary as text, or as one JSON object. 0; 1 when the data set has
 // no summary (the reason goes to the operator as "Error").
-int printSummary(Operator& op, const DataSetSummary& summary, bool json);
-// The same for the data set in memory.
-int printSummary(Operator& op, const Config& config, const TestRecord& record, bool json);
+int printSummary(Operator& op, const session::DataSetSummary& summary, bool json);
 
 }  // namespace torvan::cli

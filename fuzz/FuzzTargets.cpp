@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "session/LedCodes.h"
 #include "config/ReadINIfile.h"
 #include "device/Connection.h"
 #include "device/Download.h"
@@ -160,7 +161,7 @@ std::filesystem::path freshFolder(const char* name)
 // it exactly as it was; an accepted one holds what its shape says.
 int readBack(const std::string& path, const FileReadHooks& hooks)
 {
-    TestRecord record;
+    DataSet record;
     fillBeforeRecord(record);
     const std::uint64_t before = fingerprint(record);
     QuietOperator op;
@@ -241,7 +242,7 @@ int fuzzDownload(const std::uint8_t* data, std::size_t size)
 
     QuietOperator op;
     op.twoButtonAnswer = (flags & 0x08) ? 2 : 1;
-    TestRecord record;
+    DataSet record;
     fillBeforeRecord(record);
     const std::uint64_t before = fingerprint(record);
 
@@ -328,7 +329,7 @@ int fuzzCalibration(const std::uint8_t* data, std::size_t size)
     checkGrids(cal);
 
     // Two frames converted with it, from the input's words where it gives them.
-    TestRecord record;
+    DataSet record;
     record.applyTypeGeometry(type);
     record.rawWords.assign(base.frames.begin(), base.frames.end());
     if (!words.empty())
@@ -420,7 +421,7 @@ int fuzzRawFile(const std::uint8_t* data, std::size_t size)
     writeFile(dir / "T.RDF", asText(data, size));
     FileReadHooks hooks;
     hooks.raw.ledCodeCell = [](int led) {
-        return composeWorldSidCodeCell(readerConfig(), WorldSid, "Left Side", 'D', '0', led);
+        return session::ledCodeCell(readerConfig(), WorldSid, false, 'D', '0', led + 1);
     };
     hooks.raw.directionLabel = [] { return std::string("Left Side"); };
     hooks.raw.calibrationFolder = calFolder;

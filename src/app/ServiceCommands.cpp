@@ -20,7 +20,7 @@ int Direction(ui::GuiContext& gui)
     if (torvan::Direction(gui.app, gui.op, left) != 0)
         return -1;
     gui.window.ring(ui::Ctl::TN_DIRECTION)->selectValue(QString(left ? "LE" : "RI"));
-    gui.record.directionLabel = left ? "Left Side" : "Right Side";
+    gui.info.directionLabel = left ? "Left Side" : "Right Side";
     return 0;
 }
 

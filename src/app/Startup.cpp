@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 
 #include "app/StartupLists.h"
+#include "session/TestObjects.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
 
@@ -31,7 +32,7 @@ void restoreTestObjects(ui::MainWindow& window, const std::filesystem::path& fol
 {
     ui::Ring* objects = window.ring(Ctl::TESTOBJECT);
     objects->clear();
-    for (const std::string& line : readTestObjects(folder / TestObjectFile))
+    for (const std::string& line : session::readTestObjects(folder / session::TestObjectFile))
         objects->append(QString::fromStdString(line), static_cast<int>(static_cast<unsigned char>(line[0])));
 }
 

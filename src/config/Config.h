@@ -37,10 +37,13 @@ struct Config {
     std::string defaultStorageLocation;
     std::string defaultReadLocation;
     std::string nicToUse = "Default";
-    // The test summary's limits as the file gives them (SummaryLimits.h): key ->
-    // value, or nullopt for a key written without one. Keys the file leaves out
-    // take their defaults.
+    // The test summary's limits as the section SummaryLimitsSection gives them
+    // (session/SummaryLimits.h): key -> value, or nullopt for a key written
+    // without one. Keys the file leaves out take their defaults.
     std::map<std::string, std::optional<double>> summaryLimitValues;
 };
+
+// The section of "Torvan_6_0.ini" that holds the test summary's limits.
+inline constexpr const char* SummaryLimitsSection = "Test_Summary_Limits";
 
 }  // namespace torvan

@@ -10,8 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "config/SummaryLimits.h"
-
 namespace torvan {
 
 namespace {

@@ -46,7 +46,7 @@ std::string_view statusBoxText(int status)
     }
 }
 
-int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
+int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info)
 {
     std::string first, second;
     // One identity query: 0 answered, 1 when the exchange failed (already
@@ -67,8 +67,10 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
     int r = query(commands::WhoAreYou, "WHO_ARE_YOU");
     if (r < 0)
         return reject("Communication error getting Torvan type");
-    if (r == 0)
+    if (r == 0) {
         info.typeText = first;
+        info.deviceType = deviceTypeFromTypeText(first);
+    }
 
     r = query(commands::SerialNumber, "SERIAL_NUMBER");
     if (r < 0)
@@ -76,7 +78,6 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
     if (r == 0) {
         info.serialNumber = first;
         info.serialValue = leadingValue(first);
-        record.serialNumber = cutText(first, limits::SerialNumberLength);
     }
 
     r = query(commands::CalDate, "CAL_DATE");
@@ -84,7 +85,6 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
         return reject("Communication error getting Torvan calibration date");
     if (r == 0) {
         info.calDate = first.substr(0, first.find('\r'));
-        record.calDate = cutText(info.calDate, limits::CalDateLength);
     }
 
     r = query(commands::Firmware, "FIRMWARE");
@@ -105,7 +105,6 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
             info.triggerColor = colors::Black;
             info.triggerSelected = *mode;
             info.triggerMode = *mode;
-            record.triggerMode = *mode;
             app.triggerInvalid = 0;
         } else {
             app.triggerInvalid = 1;

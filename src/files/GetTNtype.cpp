@@ -24,7 +24,7 @@ std::size_t maxRowsFor(int columns)
 
 }  // namespace files
 
-int GetTNtype(TestRecord& r, std::string_view text, Operator& op)
+int GetTNtype(DataSet& r, std::string_view text, Operator& op)
 {
     if (!contains(text, "Torvan Type")) {
         op.message("Error", "Not a Valid Torvan File");

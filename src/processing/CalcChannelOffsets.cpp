@@ -8,7 +8,7 @@
 
 namespace torvan {
 
-void CalcChannelOffsets(TestRecord& record)
+void CalcChannelOffsets(DataSet& record)
 {
     const int columns = std::min<int>(record.columnCount, static_cast<int>(limits::ChannelOffsets));
     const int rows = std::min(record.sampleCount, PreTriggerRows);

@@ -8,7 +8,7 @@
 #include "processing/ButfiltLanes.h"
 #include "processing/DerivedColumns.h"
 #include "processing/ThreadPool.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "processing/Zeroing.h"
 
 namespace torvan {

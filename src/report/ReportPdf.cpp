@@ -15,9 +15,11 @@
 #include <cmath>
 #include <vector>
 
-#include "report/SummaryText.h"
+#include "session/SummaryText.h"
 
 namespace torvan {
+
+using namespace session;
 
 namespace {
 

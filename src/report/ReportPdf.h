@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "report/DataSetSummary.h"
+#include "session/DataSetSummary.h"
 
 namespace torvan {
 
 // Writes the report of `summary` to `path` (aside first, renamed once whole).
 // False with the reason in `error` when there is no summary to report or the
 // file could not be written; nothing is left at `path` then.
-bool writeReportPdf(const DataSetSummary& summary, const std::string& path, std::string& error);
+bool writeReportPdf(const session::DataSetSummary& summary, const std::string& path, std::string& error);
 
 }  // namespace torvan

@@ -13,8 +13,8 @@ namespace torvan::ui {
 
 class PlotPageView;
 
-// Fills PLOTDATA for the data set in memory, sets the filter ring and the
-// zeroing switch, and fills the test summary. 0.
+// Fills PLOTDATA for the data set in memory and sets the filter ring and the
+// zeroing switch. 0.
 int SetupPlotScreen(GuiContext& gui);
 // Draws the choice of PLOTDATA into DATAPLOT (nothing while no data set is loaded).
 void PlotData(GuiContext& gui);

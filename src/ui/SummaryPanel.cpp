@@ -12,11 +12,13 @@
 #include <qcustomplot.h>
 
 #include "report/ReportPdf.h"
-#include "report/SummaryText.h"
+#include "session/SummaryText.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
 
 namespace torvan::ui {
+
+using namespace session;
 
 namespace {
 
@@ -172,10 +174,12 @@ void SummaryPanel::fillPlot(const DataSetSummary& s)
     vcPlot_->replot();
 }
 
-void ShowDataSetSummary(GuiContext& gui)
+session::SummaryReceiver showSummary(GuiContext& gui)
 {
-    if (SummaryPanel* panel = gui.window.summaryPanel())
-        panel->setSummary(summarizeDataSet(gui.record, gui.config));
+    SummaryPanel* panel = gui.window.summaryPanel();
+    if (!panel)
+        return {};
+    return [panel](DataSetSummary summary) { panel->setSummary(std::move(summary)); };
 }
 
 int REPORT(GuiContext& gui)

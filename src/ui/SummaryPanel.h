@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "report/DataSetSummary.h"
+#include "session/DataSetSummary.h"
 #include "ui/GuiContext.h"
 
 class QCustomPlot;
@@ -26,9 +26,9 @@ public:
     explicit SummaryPanel(QWidget* parent = nullptr);
 
     // Shows `summary` and keeps it for the report.
-    void setSummary(DataSetSummary summary);
+    void setSummary(session::DataSetSummary summary);
     // The summary shown; null before the first data set.
-    const DataSetSummary* summary() const { return summary_.get(); }
+    const session::DataSetSummary* summary() const { return summary_.get(); }
 
     QTableWidget* table() const { return table_; }
     QLabel* notes() const { return notes_; }
@@ -37,10 +37,10 @@ public:
     QPushButton* reportButton() const { return report_; }
 
 private:
-    void fillTable(const DataSetSummary& s);
-    void fillPlot(const DataSetSummary& s);
+    void fillTable(const session::DataSetSummary& s);
+    void fillPlot(const session::DataSetSummary& s);
 
-    std::unique_ptr<DataSetSummary> summary_;
+    std::unique_ptr<session::DataSetSummary> summary_;
     QTableWidget* table_;
     QLabel* notes_;
     QLabel* limits_;
@@ -48,9 +48,10 @@ private:
     QPushButton* report_;
 };
 
-// Summarises the data set just loaded (a download, a raw-file re-processing or
-// a file read) into the Plot page's panel; the Plot page's set-up calls it.
-void ShowDataSetSummary(GuiContext& gui);
+// What the window does with the summary the session hands it after each load
+// (a download, a raw-file re-processing or a file read): the Plot page's panel
+// shows it.
+session::SummaryReceiver showSummary(GuiContext& gui);
 
 // Report…: asks where to save the report and writes it; a failure is shown as
 // "Report Error". 0 or -1 (also when cancelled or nothing is summarised).

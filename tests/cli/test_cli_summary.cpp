@@ -21,7 +21,7 @@
 #include "CliTestSupport.h"
 #include "WindowPath.h"
 #include "files/FileSave.h"
-#include "report/SummaryText.h"
+#include "session/SummaryText.h"
 #include "sim/Simulator.h"
 #include "support/PdfText.h"
 #include "ui/PlotPage.h"
@@ -68,7 +68,7 @@ std::vector<std::vector<std::string>> windowRows(const ui::SummaryPanel& panel)
         std::vector<std::string> row;
         for (int c = 0; c < t->columnCount(); ++c)
             row.push_back(t->item(r, c)->text().toStdString());
-        for (int c : {PeakColumn, VcColumn}) {
+        for (int c : {session::PeakColumn, session::VcColumn}) {
             const QString rating = t->item(r, c)->toolTip();
             row.push_back(rating.isEmpty() ? "-" : rating.toStdString());
         }
@@ -140,7 +140,7 @@ TEST(CliSummary, AWorldSidFileWithoutIrTraccChannelsSaysWhy)
 {
     WorkFolder dir;
     // A WorldSID data set of positions only, as a file names it without "w/IRT".
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(WorldSid);
     r.resetTypeName();
     ASSERT_TRUE(r.setShape(400, 61));
@@ -239,8 +239,8 @@ TEST(CliSummary, WindowAndCommandLineGiveTheSameNumbers)
     ASSERT_EQ(ribs.size(), 6);
     for (int k = 0; k < 6; ++k) {
         const QJsonObject rib = ribs[k].toObject();
-        EXPECT_EQ(fixedText(rib["peakMm"].toDouble(), 1), panel.table()->item(k, 1)->text().toStdString());
-        EXPECT_EQ(fixedText(rib["rateMaxMps"].toDouble(), 2), panel.table()->item(k, 5)->text().toStdString());
+        EXPECT_EQ(session::fixedText(rib["peakMm"].toDouble(), 1), panel.table()->item(k, 1)->text().toStdString());
+        EXPECT_EQ(session::fixedText(rib["rateMaxMps"].toDouble(), 2), panel.table()->item(k, 5)->text().toStdString());
         EXPECT_EQ(rib["peakInBadRun"].toBool(), k == 2);
     }
 }

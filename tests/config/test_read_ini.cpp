@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "config/ReadINIfile.h"
-#include "config/SummaryLimits.h"
+#include "session/SummaryLimits.h"
 #include "support/FakeOperator.h"
 
 namespace fs = std::filesystem;
@@ -198,7 +198,7 @@ TEST_F(IniTest, AdapterFileCases)
 // file is silent, without a popup.
 TEST_F(IniTest, SummaryLimitsTakeTheirDefaultsWhereTheFileIsSilent)
 {
-    using torvan::summaryLimitsFor;
+    using torvan::session::summaryLimitsFor;
     const std::string shipped = templateText();
     const std::string withoutSection = shipped.substr(0, shipped.find("\r\n[Test_Summary_Limits]") + 2);
     struct Case {
@@ -213,7 +213,7 @@ TEST_F(IniTest, SummaryLimitsTakeTheirDefaultsWhereTheFileIsSilent)
         {"a VC limit that is no number", withValue(shipped, "Test_Summary_Limits", "WorldSID VC Lower Performance", "fast")},
         {"another type's limit", shipped + "50th Male Thorax Deflection Higher Performance = 22\r\n"},
     };
-    const torvan::SummaryLimits defaults = torvan::defaultSummaryLimits("WorldSID");
+    const torvan::session::SummaryLimits defaults = torvan::session::defaultSummaryLimits("WorldSID");
     ASSERT_TRUE(defaults.thorax.lower && defaults.abdomen.capping && defaults.vc.lower);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -222,7 +222,7 @@ TEST_F(IniTest, SummaryLimitsTakeTheirDefaultsWhereTheFileIsSilent)
         FakeOperator quiet;
         ASSERT_EQ(torvan::ReadINIfile(c, quiet, dir), 0);
         EXPECT_TRUE(quiet.popups().empty());
-        const torvan::SummaryLimits ws = summaryLimitsFor(c, "WorldSID");
+        const torvan::session::SummaryLimits ws = summaryLimitsFor(c, "WorldSID");
         const bool empty = std::string(k.what) == "capping without a value";
         const bool thirty = std::string(k.what) == "a higher limit of 30";
         EXPECT_EQ(ws.thorax.higher, thirty ? std::optional<double>(30.0) : defaults.thorax.higher);
@@ -233,7 +233,7 @@ TEST_F(IniTest, SummaryLimitsTakeTheirDefaultsWhereTheFileIsSilent)
         EXPECT_EQ(ws.vc.lower, defaults.vc.lower);
         EXPECT_FALSE(ws.shoulder.any());
         // The other types have none unless the file gives them.
-        const torvan::SummaryLimits h3 = summaryLimitsFor(c, "50th Male");
+        const torvan::session::SummaryLimits h3 = summaryLimitsFor(c, "50th Male");
         EXPECT_EQ(h3.thorax.higher, std::string(k.what) == "another type's limit" ? std::optional<double>(22.0)
                                                                                    : std::nullopt);
         EXPECT_FALSE(h3.thorax.lower);
@@ -243,12 +243,12 @@ TEST_F(IniTest, SummaryLimitsTakeTheirDefaultsWhereTheFileIsSilent)
 
 TEST(SummaryRating, ValuesAreRatedBetweenTheirLimits)
 {
-    using torvan::Grade;
-    const torvan::LimitBand thorax{28.0, 50.0, 55.0};
-    const torvan::LimitBand vcOnly{std::nullopt, 1.0, std::nullopt};
+    using torvan::session::Grade;
+    const torvan::session::LimitBand thorax{28.0, 50.0, 55.0};
+    const torvan::session::LimitBand vcOnly{std::nullopt, 1.0, std::nullopt};
     struct Case {
         double value;
-        const torvan::LimitBand* band;
+        const torvan::session::LimitBand* band;
         Grade grade;
         bool capped;
         const char* name;
@@ -266,17 +266,17 @@ TEST(SummaryRating, ValuesAreRatedBetweenTheirLimits)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value);
-        const torvan::Rating r = torvan::rateValue(k.value, *k.band);
+        const torvan::session::Rating r = torvan::session::rateValue(k.value, *k.band);
         EXPECT_EQ(r.grade, k.grade);
         EXPECT_EQ(r.capped, k.capped);
-        EXPECT_EQ(torvan::ratingName(r), k.name);
+        EXPECT_EQ(torvan::session::ratingName(r), k.name);
     }
-    EXPECT_EQ(torvan::rateValue(40.0, torvan::LimitBand{}).grade, Grade::Unrated);
-    EXPECT_EQ(torvan::ratingName(torvan::rateValue(40.0, torvan::LimitBand{})), "");
+    EXPECT_EQ(torvan::session::rateValue(40.0, torvan::session::LimitBand{}).grade, Grade::Unrated);
+    EXPECT_EQ(torvan::session::ratingName(torvan::session::rateValue(40.0, torvan::session::LimitBand{})), "");
     // Each grade has a colour of its own.
     std::set<torvan::Rgb> colours;
     for (double v : {20.0, 30.0, 40.0, 45.0, 50.0, 55.0})
-        colours.insert(torvan::ratingColor(torvan::rateValue(v, thorax)));
+        colours.insert(torvan::session::ratingColor(torvan::session::rateValue(v, thorax)));
     EXPECT_EQ(colours.size(), 6u);
 }
 

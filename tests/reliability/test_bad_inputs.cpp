@@ -52,9 +52,9 @@ private:
 };
 
 // A Polar data set of 40 rows as a download leaves it.
-TestRecord polarRecord()
+DataSet polarRecord()
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(Polar);
     r.resetTypeName();
     r.setShape(40, 15);
@@ -172,7 +172,7 @@ TEST(BadFiles, EveryReaderRefusesOrReadsOnlyWhatWasWritten)
         for (Mutation m : mutations) {
             SCOPED_TRACE(std::string(f.name) + ", " + mutationName(m));
             Scratch dir;
-            TestRecord written = polarRecord();
+            DataSet written = polarRecord();
             FakeOperator op;
             ASSERT_EQ(FileSaveTo(op, config, written, {f.exportFormat, 0, 0}, (dir.path() / f.file).string(),
                                  LocalTime{2026, 12, 31, 7, 8, 9}),
@@ -186,7 +186,7 @@ TEST(BadFiles, EveryReaderRefusesOrReadsOnlyWhatWasWritten)
             const std::string path =
                 (f.exportFormat == 2 ? dir.path() / "T" / "T.MME" : dir.path() / f.file).string();
             // What the whole file reads back as (the formats round their numbers).
-            TestRecord whole;
+            DataSet whole;
             FakeOperator wholeReader;
             ASSERT_EQ(ReadDataFile(whole, path, config, wholeReader, {}), 0);
             ASSERT_EQ(whole.sampleCount, 40);
@@ -195,7 +195,7 @@ TEST(BadFiles, EveryReaderRefusesOrReadsOnlyWhatWasWritten)
                 ASSERT_NEAR(whole.at(39, c), written.at(39, c), 0.01) << "column " << c;
             fuzz::writeFile(target, bad);
 
-            TestRecord record;
+            DataSet record;
             fuzz::fillBeforeRecord(record);
             const std::uint64_t before = fuzz::fingerprint(record);
             FakeOperator reader;
@@ -236,7 +236,7 @@ TEST(BadFiles, RawDataFileCutOrGarbledIsRefused)
 {
     Scratch dir;
     // A raw data file of 3 frames, then the same cut, garbled and with a wrong type.
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(WorldSid);
     r.resetTypeName();
     r.reserveRawWords(360);
@@ -252,13 +252,13 @@ TEST(BadFiles, RawDataFileCutOrGarbledIsRefused)
     r.testDate = "12-31-2026";
     r.hasRawWords = 1;
     r.filePath = (dir.path() / "R.CSV").string();
-    ASSERT_EQ(FileSave_Raw(r, r.calDate, "07:08:09"), 0);
+    ASSERT_EQ(FileSave_Raw(r, r.filePath, r.calDate, "07:08:09"), 0);
     const std::string good = readAll(dir.path() / "R.RDF");
     for (Mutation m : {Mutation::Empty, Mutation::Half, Mutation::Garbage, Mutation::WrongType, Mutation::LongLine}) {
         SCOPED_TRACE(mutationName(m));
         std::string bad = m == Mutation::WrongType ? replaceFirst(good, "WorldSID", "Toaster") : mutate(good, m, 0);
         fuzz::writeFile(dir.path() / "R.RDF", bad);
-        TestRecord record;
+        DataSet record;
         fuzz::fillBeforeRecord(record);
         const std::uint64_t before = fuzz::fingerprint(record);
         FakeOperator op;
@@ -281,7 +281,7 @@ TEST(BadFiles, CalibrationFileCutShortOrEmptyIsRefused)
     ASSERT_FALSE(name.empty());
     const fs::path file = fs::path(name).is_absolute() ? fs::path(name) : dir.path() / name;
     const std::string good = readAll(file);
-    TestRecord record;
+    DataSet record;
     record.applyTypeGeometry(WorldSid);
     record.serialNumber = "123";
     record.calDate = "01-02-2025";

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "WindowRig.h"
-#include "config/SummaryLimits.h"
 #include "files/FileSave.h"
-#include "report/SummaryText.h"
+#include "session/SummaryLimits.h"
+#include "session/SummaryText.h"
 #include "support/PdfText.h"
 #include "ui/ExportPage.h"
 #include "ui/PlotPage.h"
@@ -114,9 +114,10 @@ TEST(SummaryPanel, FollowsTheDownloadAndTheFileRead)
 
     // Coloured by the WorldSID limits: thorax and abdomen peaks and every VC,
     // the shoulder (no limits) left plain.
-    const SummaryLimits limits = summaryLimitsFor(r.config, "WorldSID");
+    using session::PeakColumn, session::VcColumn, session::ratingColor, session::rateValue;
+    const session::SummaryLimits limits = session::summaryLimitsFor(r.config, "WorldSID");
     for (int row = 1; row < 6; ++row) {
-        const LimitBand& band = row <= 3 ? limits.thorax : limits.abdomen;
+        const session::LimitBand& band = row <= 3 ? limits.thorax : limits.abdomen;
         EXPECT_EQ(ui::toRgb(panel->table()->item(row, PeakColumn)->background().color()),
                   ratingColor(rateValue(r.cell(row, PeakColumn).toDouble(), band)));
         EXPECT_EQ(ui::toRgb(panel->table()->item(row, VcColumn)->background().color()),

@@ -3,19 +3,18 @@
 
 // Limits the test summary rates its values against: per instrument type, for
 // each criterion a higher performance limit, a lower performance limit and a
-// capping limit, read from a section of their own in "Torvan_6_0.ini". A key
-// that is absent takes its default without a word; a key present without a
-// value means "no such limit".
+// capping limit, read from a section of their own in "Torvan_6_0.ini"
+// (Config::summaryLimitValues). A key that is absent takes its default without
+// a word; a key present without a value means "no such limit".
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/Operator.h"
+#include "config/Config.h"
 
-namespace torvan {
-
-struct Config;
+namespace torvan::session {
 
 struct LimitBand {
     std::optional<double> higher;   // at or below: good
@@ -32,8 +31,6 @@ struct SummaryLimits {
     LimitBand vc;
     bool any() const { return shoulder.any() || thorax.any() || abdomen.any() || vc.any(); }
 };
-
-inline constexpr const char* SummaryLimitsSection = "Test_Summary_Limits";
 
 namespace limitkey {
 inline constexpr const char* Shoulder = "Shoulder Deflection";
@@ -69,4 +66,4 @@ std::string_view ratingName(const Rating& rating);
 Rgb ratingColor(const Rating& rating);
 Rgb ratingTextColor(const Rating& rating);
 
-}  // namespace torvan
+}  // namespace torvan::session

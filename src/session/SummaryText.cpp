@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/SummaryText.h"
+#include "session/SummaryText.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -12,7 +12,7 @@
 
 #include "processing/FilterClass.h"
 
-namespace torvan {
+namespace torvan::session {
 
 namespace {
 
@@ -322,4 +322,4 @@ Rgb summaryTraceColor(int k)
     return Colors[static_cast<std::size_t>(k) % Colors.size()];
 }
 
-}  // namespace torvan
+}  // namespace torvan::session

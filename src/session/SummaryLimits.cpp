@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "config/SummaryLimits.h"
+#include "session/SummaryLimits.h"
 
-#include "config/Config.h"
-
-namespace torvan {
+namespace torvan::session {
 
 namespace {
 
@@ -121,4 +119,4 @@ Rgb ratingColor(const Rating& rating)
 
 Rgb ratingTextColor(const Rating& rating) { return rating.capped ? colors::White : colors::Black; }
 
-}  // namespace torvan
+}  // namespace torvan::session

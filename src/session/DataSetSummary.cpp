@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/DataSetSummary.h"
+#include "session/DataSetSummary.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include "processing/DerivedColumns.h"
 #include "processing/ThreadPool.h"
 
-namespace torvan {
+namespace torvan::session {
 
 namespace {
 
@@ -30,31 +30,21 @@ BodyRegion ribRegion(int rib)
     return rib == 0 ? BodyRegion::Shoulder : rib <= 3 ? BodyRegion::Thorax : BodyRegion::Abdomen;
 }
 
-// The record's own type and identity fields describe the connected instrument
-// while another data set is held; the data set's are kept beside them.
-DataSetLayout dataSetLayout(const TestRecord& record)
-{
-    return record.dataSetHeld && !record.dataSetShown ? record.dataSet : record.layout();
-}
-
 // "RIBS 01 LE" of a column's channel code (main location and fine locations 1
 // and 2), as the plot legends name channels; "LED n" when the code has none.
-std::string ledName(const TestRecord& record, int xColumn, int led)
+std::string ledName(const DataSet& data, int xColumn, int led)
 {
-    const std::size_t slot = static_cast<std::size_t>(xColumn - 1);
-    if (slot < record.isoCodes.size()) {
-        const ChannelCode& code = record.isoCodes[slot];
-        std::string name = std::string(code.mainLocation()) + ' ' + std::string(code.fineLocation1()) + ' ' +
-                           std::string(code.fineLocation2());
-        if (name.find_first_not_of(' ') != std::string::npos && !code.fineLocation2().empty())
-            return name;
-    }
+    const ChannelCode& code = data.codeAt(xColumn - 1);
+    std::string name = std::string(code.mainLocation()) + ' ' + std::string(code.fineLocation1()) + ' ' +
+                       std::string(code.fineLocation2());
+    if (name.find_first_not_of(' ') != std::string::npos && !code.fineLocation2().empty())
+        return name;
     return "LED " + std::to_string(led + 1);
 }
 
 // The rows an IR-TRACC style column holds an error code in: the merged runs of
 // its middle LED's table, and every marker row beyond them.
-std::vector<std::uint8_t> derivedBadRows(const TestRecord& record, int xColumn, std::vector<std::uint8_t> bad)
+std::vector<std::uint8_t> derivedBadRows(const DataSet& record, int xColumn, std::vector<std::uint8_t> bad)
 {
     // Without a marker there is no run (the common case: no second pass).
     if (std::find(bad.begin(), bad.end(), 1) == bad.end())
@@ -80,17 +70,16 @@ int filterClassFor(char filterCode)
 
 }  // namespace
 
-SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, std::string* measure, ThreadPool* pool)
+SummaryInput summaryInput(const DataSet& record, std::string& unavailable, std::string* measure, ThreadPool* pool)
 {
     SummaryInput in;
     unavailable.clear();
-    const DataSetLayout layout = dataSetLayout(record);
-    const InstrumentProfile& profile = profileOf(layout.deviceType);
+    const InstrumentProfile& profile = record.profile();
     const SummaryTraits& traits = profile.summary;
     const bool irTracc = profile.derivedChannels;
     // Compression lowers the coordinate in the instrument's frame; the side
     // conversion negates X on the right, Y on the left, which turns it.
-    const bool left = contains(layout.directionLabel, "Left"), right = contains(layout.directionLabel, "Right");
+    const bool left = contains(record.directionLabel, "Left"), right = contains(record.directionLabel, "Right");
     const bool turned = profile.sideConversion == SideConversion::MirrorAxis &&
                         ((traits.deflectionAxis == 1 && left) || (traits.deflectionAxis == 0 && right));
     const double sign = irTracc || turned ? 1.0 : -1.0;
@@ -100,7 +89,7 @@ SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, st
                            : std::string(traits.deflectionAxis == 0 ? "X" : "Y") + " of each LED, compression " +
                                  (sign > 0 ? "positive" : "negative");
     in.sampleCount = record.sampleCount;
-    in.samplePeriodMs = layout.samplePeriodMs;
+    in.samplePeriodMs = record.samplePeriodMs;
     in.startTimeMs = record.startTimeMs;
     in.alreadyRelative = record.isRelative == 1;
     in.filterClass = filterClassFor(record.filterCode);
@@ -109,20 +98,20 @@ SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, st
         unavailable = "no data set in memory";
         return in;
     }
-    const int coords = layout.coordsPerLed;
-    const int ledColumns = 1 + layout.ledCount * coords;
-    if (layout.ledCount <= 0 || coords < 2 || record.columnCount < ledColumns) {
+    const int coords = record.coordsPerLed;
+    const int ledColumns = 1 + record.ledCount * coords;
+    if (record.ledCount <= 0 || coords < 2 || record.columnCount < ledColumns) {
         unavailable = "the data set has " + std::to_string(record.columnCount) + " channels; a " +
-                      record.typeNames[layout.deviceType] + " record has at least " + std::to_string(ledColumns);
+                      record.typeName() + " record has at least " + std::to_string(ledColumns);
         return in;
     }
-    if (irTracc && (layout.ledCount != 18 || coords != 3 || record.columnCount < columns::WithIrTracc)) {
+    if (irTracc && (record.ledCount != 18 || coords != 3 || record.columnCount < columns::WithIrTracc)) {
         unavailable = "the data set has no IR-TRACC style deflections (a WorldSID record without \"w/IRT\")";
         return in;
     }
 
     const std::size_t n = static_cast<std::size_t>(record.sampleCount);
-    for (int k = 0; k < layout.ledCount; ++k) {
+    for (int k = 0; k < record.ledCount; ++k) {
         LedQualityInput led;
         led.bad.resize(n);
         led.channel = irTracc ? k / 3 : k;
@@ -132,7 +121,7 @@ SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, st
                                                : ledName(record, 1 + k * coords, k);
         in.leds.push_back(std::move(led));
     }
-    const int rows = irTracc ? 6 : layout.ledCount;
+    const int rows = irTracc ? 6 : record.ledCount;
     std::vector<int> sources;  // the column each channel is taken from
     for (int r = 0; r < rows; ++r) {
         SummaryChannelInput ch;
@@ -154,7 +143,7 @@ SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, st
     forRanges(pool, record.sampleCount, [&](int from, int to) {
         for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
             const float* row = record.samples.data() + i * static_cast<std::size_t>(record.columnCount);
-            for (int k = 0; k < layout.ledCount; ++k)
+            for (int k = 0; k < record.ledCount; ++k)
                 in.leds[static_cast<std::size_t>(k)].bad[i] = isErrorMarker(row + 1 + k * coords, coords) ? 1 : 0;
             for (std::size_t r = 0; r < sources.size(); ++r)
                 in.channels[r].values[i] = row[sources[r]];
@@ -169,17 +158,16 @@ SummaryInput summaryInput(const TestRecord& record, std::string& unavailable, st
     return in;
 }
 
-DataSetSummary summarizeDataSet(const TestRecord& record, const Config& config)
+DataSetSummary summarizeDataSet(const DataSet& record, const Config& config)
 {
     DataSetSummary out;
-    const DataSetLayout layout = dataSetLayout(record);
-    const std::string plainName(typeDisplayName(layout.deviceType));
-    out.identity.typeName = record.typeNames[layout.deviceType];
-    out.identity.serialNumber = layout.serialNumber;
-    out.identity.calDate = layout.calDate;
+    const std::string plainName(typeDisplayName(record.deviceType));
+    out.identity.typeName = record.typeName();
+    out.identity.serialNumber = record.serialNumber;
+    out.identity.calDate = record.calDate;
     out.identity.testComment = record.testComment;
     out.identity.testDate = record.testDate;
-    out.identity.directionLabel = layout.directionLabel;
+    out.identity.directionLabel = record.directionLabel;
     out.identity.filterCode = record.filterCode;
     const bool fromFile = record.filePath.find_first_not_of(' ') != std::string::npos;
     out.identity.source = fromFile ? record.filePath : "downloaded from the instrument";
@@ -210,4 +198,26 @@ DataSetSummary summarizeDataSet(const TestRecord& record, const Config& config)
     return out;
 }
 
-}  // namespace torvan
+int downloadDataSet(AppState& app, Operator& op, DataSet& record, ConversionState& state, const DownloadInputs& inputs,
+                    Workspace& workspace, const Config& config, const SummaryReceiver& summarized)
+{
+    if (GetTorvanData(app, op, record, state, inputs, workspace) != 0)
+        return -1;
+    if (summarized)
+        summarized(summarizeDataSet(record, config));
+    return 0;
+}
+
+FileReadHooks summarizingReadHooks(FileReadHooks hooks, const Config& config, SummaryReceiver summarized)
+{
+    if (!summarized)
+        return hooks;
+    hooks.loaded = [before = std::move(hooks.loaded), &config, summarized = std::move(summarized)](const DataSet& record) {
+        if (before)
+            before(record);
+        summarized(summarizeDataSet(record, config));
+    };
+    return hooks;
+}
+
+}  // namespace torvan::session

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/Operator.h"
-#include "report/DataSetSummary.h"
+#include "session/DataSetSummary.h"
 
-namespace torvan {
+namespace torvan::session {
 
 inline constexpr std::array<const char*, 7> SummaryColumns = {
     "rib", "peak mm", "at ms", "VC max m/s", "at ms", "rate m/s", "bad samples %"};
@@ -68,4 +68,4 @@ bool plotsVc(const ChannelSummary& c);
 // Fixed-point text of a value ("%.<decimals>f", no "-0.0").
 std::string fixedText(double value, int decimals);
 
-}  // namespace torvan
+}  // namespace torvan::session
