@@ -311,13 +311,13 @@ void drawPage(QPainter& p, const DataSetSummary& s)
 
     y += drawTable(p, y, left, width, s) + mm(2);
     const std::vector<std::string> limits = limitLines(s);
-    QString limitText = limits.empty() ? "No limits configured for this type: values only." : "Limits: ";
+    QString limitText = limits.empty() ? QString(NoLimitsText) : QString("Limits: ");
     for (std::size_t k = 0; k < limits.size(); ++k)
         limitText += (k ? "; " : "") + qs(limits[k]);
     if (!limits.empty())
         limitText += QString(". Colours: ") + RatingColorsText + ".";
     y += drawWrapped(p, QRectF(left, y, width, mm(20)), limitText, font(7), QColor(0x40, 0x40, 0x40)) + mm(1.5);
-    y += drawWrapped(p, QRectF(left, y, width, mm(20)), "Data quality: " + qs(qualityText(s)), font(7),
+    y += drawWrapped(p, QRectF(left, y, width, mm(20)), qs(qualityLine(s)), font(7),
                      QColor(0x40, 0x40, 0x40)) +
          mm(1.5);
     for (const std::string& note : summaryNotes(s))

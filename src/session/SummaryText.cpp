@@ -159,6 +159,8 @@ std::string qualityText(const DataSetSummary& s)
     return text.empty() ? "no LED has a bad sample" : text;
 }
 
+std::string qualityLine(const DataSetSummary& s) { return "Data quality: " + qualityText(s); }
+
 namespace {
 
 // The criteria that have limits, with their units and the decimals they are written with.
@@ -248,9 +250,9 @@ std::string summaryText(const DataSetSummary& s)
         text.erase(text.find_last_not_of(' ') + 1);
         out += text + "\n";
     }
-    out += "\nData quality: " + qualityText(s) + "\n";
+    out += "\n" + qualityLine(s) + "\n";
     const std::vector<std::string> limits = limitLines(s);
-    out += limits.empty() ? "\nNo limits configured for this type: values only.\n" : "\nLimits:\n";
+    out += limits.empty() ? std::string("\n") + NoLimitsText + "\n" : std::string("\nLimits:\n");
     for (const std::string& l : limits)
         out += "  " + l + "\n";
     return out;

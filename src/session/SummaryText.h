@@ -41,6 +41,11 @@ std::vector<std::pair<std::string, std::string>> identityLines(const DataSetSumm
 // The LEDs that have bad samples, with their share and longest run, in a line
 // ("no LED has a bad sample" when none has).
 std::string qualityText(const DataSetSummary& s);
+// The same after "Data quality: ", as the window, the command line and the report write it.
+std::string qualityLine(const DataSetSummary& s);
+
+// What stands for the limits of a type that has none.
+inline constexpr const char* NoLimitsText = "No limits configured for this type: values only.";
 
 // The limits the table is coloured by, one line per criterion that has any.
 std::vector<std::string> limitLines(const DataSetSummary& s);

@@ -39,7 +39,7 @@ QString limitsLegend(const DataSetSummary& s)
         return {};
     const std::string limits = limitsShortText(s);
     if (limits.empty())
-        return "No limits configured for this type: values only.";
+        return NoLimitsText;
     QString text = "Limits (higher / lower performance / capping): " + qs(limits).toHtmlEscaped() + "<br>";
     const Rating swatches[] = {{Grade::Good, false}, {Grade::Adequate, false}, {Grade::Marginal, false},
                                {Grade::Weak, false}, {Grade::Poor, false},     {Grade::Poor, true}};
@@ -122,7 +122,7 @@ void SummaryPanel::setSummary(DataSetSummary summary)
     notes_->style()->unpolish(notes_);
     notes_->style()->polish(notes_);
     if (summary_->available())
-        lines.push_back("Data quality: " + qualityText(*summary_));
+        lines.push_back(qualityLine(*summary_));
     notes_->setText(joined(lines));
     limits_->setText(limitsLegend(*summary_));
     limits_->setToolTip(QString(RatingColorsText));
