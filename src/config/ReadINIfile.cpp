@@ -196,6 +196,15 @@ void readSummaryLimits(const IniFile& ini, Config& config)
     }
 }
 
+// Keys added after the file's layout was fixed: a missing one keeps its default
+// silently, so that older configuration files still start the program.
+void readOptionalKeys(const IniFile& ini, Config& c)
+{
+    c.calibrationFolder.clear();
+    ini.getString("CalibrationFiles", "Calibration File Location", Config::FolderBuffer, c.calibrationFolder);
+    readSummaryLimits(ini, c);
+}
+
 template <std::size_t N>
 void padShortCodes(std::array<std::string, N>& codes, Operator& op, std::string_view text)
 {
@@ -274,7 +283,7 @@ int ReadINIfileAt(Config& config, Operator& op, const std::filesystem::path& mai
         return -1;
     }
 
-    readSummaryLimits(ini, config);
+    readOptionalKeys(ini, config);
 
     padShortCodes(config.wsidLeftCodes, op,
                   "WorldSID ISO Code left side name too short,  \n Check the INI file and fix it now");

@@ -15,6 +15,11 @@ void refuseOverCapacity(Operator& op, std::string_view what, std::size_t wanted,
     op.message("Error in Plot", capacityMessage(what, wanted, limit) + ";\rthe file was not read");
 }
 
+void refuseUnopened(Operator& op, std::string_view what, std::string_view path)
+{
+    op.message("Error in Plot", std::string(what) + " " + std::string(path) + " could not be opened;\rthe file was not read");
+}
+
 std::size_t maxRowsFor(int columns)
 {
     if (columns <= 0)

@@ -54,6 +54,9 @@ struct GuiContext {
     ConversionState conversion{};
     // Scratch of the conversion, the derived channels, the plot and the export.
     Workspace workspace{};
+    // The data set in memory was downloaded or re-processed and no export has
+    // written it yet: closing the window asks before it is lost.
+    bool dataSetUnexported = false;
 };
 
 }  // namespace torvan::ui
