@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/FileKind.h"
 #include "files/PathText.h"
 #include "files/ReadSupport.h"
 #include "files/ReaderInternals.h"
@@ -23,6 +24,10 @@ int ReadDataFile(TestRecord& record, const std::string& path, const Config& conf
     const char kind = readerKindOf(path);
     if (kind == 0)
         return -1;  // names in lower case and other kinds are not read
+    if (const std::string why = notAFileReason(fsPath(path), path); !why.empty()) {
+        op.message("Error", why);
+        return -1;
+    }
 
     files::PendingRecord pending(record);
     TestRecord& next = pending.next();
@@ -40,7 +45,7 @@ int ReadDataFile(TestRecord& record, const std::string& path, const Config& conf
         }
         break;
     }
-    if (rc != 0)
+    if (rc != 0 || files::refuseWithoutSamples(op, next))
         return -1;
 
     // What the data set now is: a file already on disk, so no raw data file is owed;
@@ -76,8 +81,9 @@ int GetFileData(TestRecord& record, const Config& config, Operator& op, const Fi
     const std::optional<std::string> chosen = op.selectFile(request);
     if (!chosen || chosen->empty())
         return -1;
+    // A folder or a device chosen is refused by the read, with its reason.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(fsPath(*chosen), ec))
+    if (!std::filesystem::exists(fsPath(*chosen), ec))
         return -1;
     return ReadDataFile(record, *chosen, config, op, hooks);
 }

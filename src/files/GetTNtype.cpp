@@ -15,6 +15,15 @@ void refuseOverCapacity(Operator& op, std::string_view what, std::size_t wanted,
     op.message("Error in Plot", capacityMessage(what, wanted, limit) + ";\rthe file was not read");
 }
 
+bool refuseWithoutSamples(Operator& op, const TestRecord& r)
+{
+    if (r.sampleCount > 0)
+        return false;
+    // A header alone would be plotted as nothing and exported as a file of no data.
+    op.message("Error in Plot", "The file holds no samples: " + r.filePath + "\rthe file was not read");
+    return true;
+}
+
 std::size_t maxRowsFor(int columns)
 {
     if (columns <= 0)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/FileKind.h"
 #include "files/PathText.h"
 #include "processing/LineReader.h"
 
@@ -13,6 +14,9 @@ namespace torvan::files {
 
 InFile::InFile(const std::string& path)
 {
+    // Opening a pipe would wait for a writer, and a device never ends.
+    if (!isRegularFile(fsPath(path)))
+        return;
 #ifdef _WIN32
     // Paths are UTF-8 text; the wide call opens any name the folder holds.
     file_ = _wfopen(fsPath(path).c_str(), L"rb");

@@ -22,6 +22,9 @@ int readRawInto(TestRecord& fresh, Operator& op, const RawFileHooks& hooks);
 // Popup of a file that does not fit the record, naming the limit.
 void refuseOverCapacity(Operator& op, std::string_view what, std::size_t wanted, std::size_t limit);
 
+// Refuses, with a popup naming the file, a read that found no complete sample.
+bool refuseWithoutSamples(Operator& op, const TestRecord& r);
+
 // Rows of `columns` values a record can hold: the sample capacity, and no more than
 // one channel work buffer / the filter take (so that what is read can be plotted,
 // filtered and exported again).
