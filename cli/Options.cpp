@@ -202,10 +202,11 @@ int exportDataSet(Operator& op, const Config& config, TestRecord& record, const 
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     op.progressOpen("Exporting Data", "Writing the export file - Please Wait");
-    const int result = FileSaveTo(op, config, record, *choice, ec ? path : full.string(), moment);
+    std::string failure;
+    const int result = FileSaveTo(op, config, record, *choice, ec ? path : full.string(), moment, &failure);
     op.progressClose();
     if (result != 0) {
-        op.message("ERROR", "Export Failed");
+        op.message("ERROR", exportFailedText(failure));
         return -1;
     }
     return 0;

@@ -64,8 +64,8 @@ char windowPosition(DeviceType type);
 
 // The Export page's export of the data set to `path` (made absolute, as a save
 // dialog returns it) with exportChoice's choices: "Exporting Data" while the file
-// is written, then "ERROR" / "Export Failed" when it could not be, as the page
-// shows them. 0 or -1.
+// is written, then "ERROR" / "Export Failed" (and the system's reason) when it
+// could not be, as the page shows them. 0 or -1.
 int exportDataSet(Operator& op, const Config& config, TestRecord& record, const ExportFlags& flags,
                   const std::string& path, const LocalTime& moment);
 

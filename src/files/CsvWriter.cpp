@@ -86,14 +86,14 @@ std::optional<std::vector<std::string>> alternateCsvNames(const TestRecord& reco
     return names;
 }
 
-int FileSave_NATIVE(TestRecord& record, const Config& config, int relative)
+int FileSave_NATIVE(TestRecord& record, const Config& config, int relative, FileBatch* batch)
 {
     std::optional<std::vector<std::string>> altNames;
     if (config.useAltCsv != 0)
         altNames = alternateCsvNames(record, config);
     cutSerialNumber(record.serialNumber);
 
-    OutputFile file(record.filePath);
+    OutputFile file(record.filePath, batch);
     if (!file.isOpen())
         return -1;
 

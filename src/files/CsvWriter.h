@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/Config.h"
+#include "files/OutputFile.h"
 #include "processing/TestRecord.h"
 
 namespace torvan {
@@ -13,8 +14,9 @@ namespace torvan {
 // Writes exportSamples as the CSV file named by record.filePath: three header
 // lines, the column line and one line per sample, each line ended by a single
 // CR. The serial number is cut at its first CR or comma in the record itself.
-// 0, or -1 when the file cannot be created or written.
-int FileSave_NATIVE(TestRecord& record, const Config& config, int relative);
+// The file is one of `batch` (put in place by its commit), or, without one, put
+// in place when complete. 0, or -1 when the file cannot be created or written.
+int FileSave_NATIVE(TestRecord& record, const Config& config, int relative, FileBatch* batch = nullptr);
 
 // Column names of the alternate layout (columns 1 .. columnCount - 1), or
 // nothing when the record has none: types other than Hybrid III and WorldSID,

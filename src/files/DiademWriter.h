@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "files/ExportTime.h"
+#include "files/OutputFile.h"
 #include "processing/TestRecord.h"
 
 namespace torvan {
@@ -13,8 +14,10 @@ namespace torvan {
 // name.R32 (every column as little-endian float32, one column after another).
 // The '.' is looked up in filePath itself (the first argument is kept for the
 // callers' symmetry with FileSave_ISO). A zeroed column (see ExportZeroing.h)
-// carries "240,-offset". On return filePath names the ".R32" file. 0, or -1
-// for a path without '.', folder or name, or a file that cannot be written.
-int FileSave_DIADEM(TestRecord& record, std::size_t extension, int relative, const LocalTime& now);
+// carries "240,-offset". On return filePath names the ".R32" file. Both files
+// are of `batch`, or, without one, put in place together when both are complete.
+// 0, or -1 for a path without '.', folder or name, or a file that cannot be written.
+int FileSave_DIADEM(TestRecord& record, std::size_t extension, int relative, const LocalTime& now,
+                    FileBatch* batch = nullptr);
 
 }  // namespace torvan

@@ -138,7 +138,7 @@ int FileSave(Operator& op, const Config& config, TestRecord& record, const Expor
 }
 
 int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice,
-               std::string_view path, const LocalTime& now)
+               std::string_view path, const LocalTime& now, std::string* failure)
 {
     record.filePath.assign(path.substr(0, std::min(path.size(), limits::FilePathLength)));
     if (record.filePath.empty())
@@ -173,19 +173,37 @@ int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const Exp
     }
     prepareExportSamples(record, cfc, relative, diadem);
 
+    // The export and the raw data file owed beside it reach their names together:
+    // a failure anywhere leaves every earlier file as it was, and the raw words owed.
+    FileBatch files;
     int result;
     if (csv)
-        result = FileSave_NATIVE(record, config, relative);
+        result = FileSave_NATIVE(record, config, relative, &files);
     else if (dat)
-        result = FileSave_DIADEM(record, dot, relative, now);
+        result = FileSave_DIADEM(record, dot, relative, now, &files);
     else
-        result = FileSave_ISO(op, record, dot, record.startTimeMs, relative, now);
+        result = FileSave_ISO(op, record, dot, record.startTimeMs, relative, now, &files);
 
-    if (record.hasRawWords == 1 && record.rawFileSaved == 0) {
-        FileSave_Raw(record, record.calDate, timeOfDayText(now));
+    const bool rawOwed = record.hasRawWords == 1 && record.rawFileSaved == 0;
+    if (result == 0 && rawOwed && FileSave_Raw(record, record.calDate, timeOfDayText(now), &files) != 0)
+        result = -1;
+    if (result == 0 && !files.commit())
+        result = -1;
+    if (result == 0 && rawOwed)
         record.rawFileSaved = 1;
-    }
+    if (result != 0 && failure)
+        *failure = files.error();
     return result;
+}
+
+std::string exportFailedText(std::string_view failure)
+{
+    std::string text = "Export Failed";
+    if (!failure.empty()) {
+        text += ": ";
+        text += failure;
+    }
+    return text;
 }
 
 }  // namespace torvan

@@ -32,9 +32,17 @@ FileDialogRequest exportFileDialog(int format, const Config& config);
 int FileSave(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice);
 
 // FileSave after its dialog: `path` as the dialog returned it ("" = cancelled).
-// The format written follows the path's extension, not choice.format.
+// The format written follows the path's extension, not choice.format. Every file
+// (and the raw data file owed after a raw download) is written under a temporary
+// name and put in place only when all are complete: on -1 no earlier file has
+// changed and `failure`, when given, holds the system's reason for a failed write
+// (such as "No space left on device"), empty when there is none to give.
 int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice,
-               std::string_view path, const LocalTime& now);
+               std::string_view path, const LocalTime& now, std::string* failure = nullptr);
+
+// What the export's caller shows after a failure: "Export Failed", followed by
+// the reason when there is one.
+std::string exportFailedText(std::string_view failure);
 
 // Sets the 16th character of the codes of slots 0 .. columnCount - 2 to
 // `letter`; ambient ("SENS") codes get '0'; length-change codes (containing

@@ -31,9 +31,9 @@ std::string threeDigits(int j)
 }
 
 bool writeDescriptionFile(const std::string& path, const TestRecord& record, std::string_view name,
-                          const LocalTime& now)
+                          const LocalTime& now, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
     const std::string_view nv = "NOVALUE";
@@ -94,9 +94,9 @@ bool writeDescriptionFile(const std::string& path, const TestRecord& record, std
     return f.close();
 }
 
-bool writeChannelList(const std::string& path, const TestRecord& record)
+bool writeChannelList(const std::string& path, const TestRecord& record, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
     f.put(isoLine("Instrumentation standard", "ISO 6487 (1987) / SAE J211 (MAR95)"));
@@ -136,9 +136,9 @@ std::vector<char> errorColumns(const TestRecord& record)
 }
 
 bool writeChannelFile(const std::string& path, const TestRecord& record, int j, const float* values, bool errors,
-                      int relative, float startTimeMs)
+                      int relative, float startTimeMs, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
     const std::string_view code = codeSlot(record, j - 1);
@@ -264,7 +264,7 @@ int GetCAC(std::string_view code)
 int GetCAC(const TestRecord& record, int slot) { return GetCAC(codeSlot(record, slot)); }
 
 int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float startTimeMs, int relative,
-                 const LocalTime& now)
+                 const LocalTime& now, FileBatch* batch)
 {
     std::string& path = record.filePath;
     if (extension >= path.size() || path[extension] != '.')
@@ -278,7 +278,7 @@ int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float 
     const std::string testFolder = path.substr(0, extension);
 
     std::error_code error;
-    if (!std::filesystem::create_directory(fsPath(testFolder), error)) {
+    if (std::filesystem::exists(fsPath(testFolder), error)) {
         op.message("ISO Export Problem",
                    "Unable to create the output directory.\n"
                    "Most likely cause - it already exists.\n"
@@ -287,15 +287,22 @@ int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float 
         return -1;
     }
 
+    // The test folder is built under a temporary name and takes its own once every
+    // file in it is complete, so that a reader never finds a test cut short.
+    FileBatch own;
+    FileBatch& files = batch ? *batch : own;
+    if (files.stageFolder(testFolder).empty())
+        return -1;
     path = testFolder + PathSeparator + name + ext;
-    if (!writeDescriptionFile(path, record, name, now))
+    if (!writeDescriptionFile(path, record, name, now, files))
         return -1;
 
     const std::string channelFolder = testFolder + PathSeparator + "CHANNEL";
-    std::filesystem::create_directory(fsPath(channelFolder), error);  // a failure shows at the next file
+    if (files.stageFolder(channelFolder).empty())
+        return -1;
     const std::string prefix = channelFolder + PathSeparator + name;
     path = prefix + ".CHN";
-    if (!writeChannelList(path, record))
+    if (!writeChannelList(path, record, files))
         return -1;
 
     const std::vector<char> errors = errorColumns(record);
@@ -304,23 +311,23 @@ int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float 
     constexpr int Batch = 16;
     const std::size_t rows = static_cast<std::size_t>(std::max(record.sampleCount, 0));
     const std::size_t columns = static_cast<std::size_t>(record.columnCount);
-    std::vector<float> batch(rows * Batch);
+    std::vector<float> columnsOut(rows * Batch);
     for (int first = 1; first < record.columnCount; first += Batch) {
         const int count = std::min(Batch, record.columnCount - first);
         for (std::size_t i = 0; i < rows; ++i) {
             const float* row = record.exportSamples.data() + i * columns + first;
             for (int k = 0; k < count; ++k)
-                batch[static_cast<std::size_t>(k) * rows + i] = row[k];
+                columnsOut[static_cast<std::size_t>(k) * rows + i] = row[k];
         }
         for (int k = 0; k < count; ++k) {
             const int j = first + k;
             path = prefix + "." + threeDigits(j);
-            if (!writeChannelFile(path, record, j, batch.data() + static_cast<std::size_t>(k) * rows,
-                                  errors[static_cast<std::size_t>(j)] != 0, relative, startTimeMs))
+            if (!writeChannelFile(path, record, j, columnsOut.data() + static_cast<std::size_t>(k) * rows,
+                                  errors[static_cast<std::size_t>(j)] != 0, relative, startTimeMs, files))
                 return -1;
         }
     }
-    return 0;
+    return batch || own.commit() ? 0 : -1;
 }
 
 }  // namespace torvan

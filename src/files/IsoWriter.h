@@ -7,6 +7,7 @@
 
 #include "common/Operator.h"
 #include "files/ExportTime.h"
+#include "files/OutputFile.h"
 #include "processing/TestRecord.h"
 
 namespace torvan {
@@ -16,10 +17,12 @@ namespace torvan {
 // (which must not exist yet) with name.MME, and CHANNEL/name.CHN plus one file
 // per data column, CHANNEL/name.001 onward. `extension` is the position of the
 // '.' in filePath. On return filePath names the last channel file written.
-// 0; -1 for a path without folder or name, an existing test folder (popup
-// "ISO Export Problem", nothing written) or a file that cannot be written.
+// The folder is built under a temporary name and renamed by `batch`'s commit,
+// or, without a batch, once it is complete. 0; -1 for a path without folder or
+// name, an existing test folder (popup "ISO Export Problem", nothing written) or
+// a file that cannot be written (nothing left behind).
 int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float startTimeMs, int relative,
-                 const LocalTime& now);
+                 const LocalTime& now, FileBatch* batch = nullptr);
 
 // Readable name of data column `column` from its code (slot column - 1), e.g.
 // "Torvan Left Rib 04 Relative Displacement X", "Torvan Ambient Top Red", or

@@ -9,71 +9,17 @@
 
 #include "files/DumpFileSave.h"
 #include "files/NumberFormat.h"
+#include "files/OutputFile.h"
 #include "files/PathText.h"
 
 namespace torvan {
 
 namespace {
 
-// A text file written in binary mode (CR line ends exactly as given) through one buffer.
-class TextOut {
-public:
-    explicit TextOut(const std::string& path)
-    {
-#ifdef _WIN32
-        file_ = _wfopen(fsPath(path).c_str(), L"wb");
-#else
-        file_ = std::fopen(path.c_str(), "wb");
-#endif
-        buffer_.reserve(Chunk + 64);
-    }
-    ~TextOut()
-    {
-        if (file_)
-            std::fclose(file_);
-    }
-    explicit operator bool() const { return file_ != nullptr; }
-    void put(std::string_view text)
-    {
-        buffer_.append(text);
-        spill();
-    }
-    void put(char c) { buffer_.push_back(c); }
-    void putInt(long long v)
-    {
-        char text[24];
-        char* end = numfmt::appendInt(text, v);
-        buffer_.append(text, end);
-        spill();
-    }
-    bool close()
-    {
-        bool ok = flush();
-        if (std::fclose(file_) != 0)
-            ok = false;
-        file_ = nullptr;
-        return ok;
-    }
-
-private:
-    static constexpr std::size_t Chunk = 1 << 20;
-    void spill()
-    {
-        if (buffer_.size() >= Chunk)
-            flush();
-    }
-    bool flush()
-    {
-        const bool ok = std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
-        failed_ = failed_ || !ok;
-        buffer_.clear();
-        return !failed_;
-    }
-
-    std::FILE* file_ = nullptr;
-    std::string buffer_;
-    bool failed_ = false;
-};
+void putInt(OutputFile& out, long long v)
+{
+    out.advance(numfmt::appendInt(out.room(24), v));
+}
 
 std::string cutAtAny(std::string_view text, std::string_view stops)
 {
@@ -82,7 +28,7 @@ std::string cutAtAny(std::string_view text, std::string_view stops)
 
 }  // namespace
 
-int FileSave_Raw(TestRecord& record, std::string_view calDateText, std::string_view timeOfDay)
+int FileSave_Raw(TestRecord& record, std::string_view calDateText, std::string_view timeOfDay, FileBatch* batch)
 {
     const std::size_t dot = record.filePath.rfind('.');
     if (dot == std::string::npos)
@@ -93,8 +39,8 @@ int FileSave_Raw(TestRecord& record, std::string_view calDateText, std::string_v
     record.filePath = record.filePath.substr(0, dot + 1) + "RDF";
     record.serialNumber = cutAtAny(record.serialNumber, "\r,");
 
-    TextOut out(record.filePath);
-    if (!out)
+    OutputFile out(record.filePath, batch);
+    if (!out.isOpen())
         return -1;
     if (record.deviceType == WorldSid5th)
         out.put("Torvan Type: WorldSID 5th\r");
@@ -104,7 +50,7 @@ int FileSave_Raw(TestRecord& record, std::string_view calDateText, std::string_v
     out.put('\r');
     out.put(record.testComment);
     out.put("  Trigger:");
-    out.putInt(record.triggerMode);
+    putInt(out, record.triggerMode);
     out.put('\r');
     out.put(record.testDate);
     out.put('\r');
@@ -117,7 +63,7 @@ int FileSave_Raw(TestRecord& record, std::string_view calDateText, std::string_v
     const std::uint16_t* w = record.rawWords.data();
     for (int s = 0; s < record.sampleCount; ++s) {
         for (int k = 0; k < limits::RawWordsPerSample; ++k) {
-            out.putInt(*w++);
+            putInt(out, *w++);
             out.put(k + 1 < limits::RawWordsPerSample ? ',' : '\r');
         }
     }
@@ -152,8 +98,8 @@ int DumpFileSave(TestRecord& record, Operator& op, int records, int wordsPerReco
         static_cast<std::size_t>(records) * static_cast<std::size_t>(wordsPerRecord) > record.rawWords.size())
         return -1;
 
-    TextOut out(record.filePath);
-    if (!out)
+    OutputFile out(record.filePath);
+    if (!out.isOpen())
         return -1;
     out.put("Torvan Type:");
     out.put(tnTypeText);
@@ -169,7 +115,7 @@ int DumpFileSave(TestRecord& record, Operator& op, int records, int wordsPerReco
         out.put(t);
         out.put(',');
         for (int k = 0; k < wordsPerRecord; ++k) {
-            out.putInt(static_cast<long long>(static_cast<std::int16_t>(*w++)) * 2);
+            putInt(out, static_cast<long long>(static_cast<std::int16_t>(*w++)) * 2);
             out.put(',');
         }
         out.put('\r');

@@ -88,7 +88,7 @@ private:
 };
 
 int exportWithProgress(GuiContext& gui, const ExportChoice& choice, const std::string& path,
-                       const ExportProgressHook& hook)
+                       const ExportProgressHook& hook, std::string& failure)
 {
     QProgressDialog progress(exporttext::ProgressLabel, QString(), 0, 0, &gui.window);
     progress.setWindowTitle(exporttext::ProgressTitle);
@@ -105,7 +105,7 @@ int exportWithProgress(GuiContext& gui, const ExportChoice& choice, const std::s
     const LocalTime now = localTimeNow();
     std::future<int> done = std::async(std::launch::async, [&] {
         try {
-            return FileSaveTo(worker, gui.config, gui.record, choice, path, now);
+            return FileSaveTo(worker, gui.config, gui.record, choice, path, now, &failure);
         } catch (const std::exception&) {
             return -1;  // out of memory or a failed write: reported as a failed export
         }
@@ -198,11 +198,12 @@ int CB_BtnExport(GuiContext& gui, const ExportProgressHook& hook)
 
     const std::optional<std::string> path = gui.op.selectFile(exportFileDialog(choice.format, gui.config));
     int rc = -1;
+    std::string failure;
     {
         // Written as the data set came in, whichever instrument the window is laid out for.
         const DataSetScope dataSet(gui.record);
         if (path && !path->empty())
-            rc = exportWithProgress(gui, choice, *path, hook);
+            rc = exportWithProgress(gui, choice, *path, hook, failure);
         else
             rc = FileSaveTo(gui.op, gui.config, gui.record, choice, std::string(), localTimeNow());
     }
@@ -210,7 +211,7 @@ int CB_BtnExport(GuiContext& gui, const ExportProgressHook& hook)
     if (timerWasActive && gui.app.linkStatus >= 0)
         timer->start();
     if (rc != 0)
-        gui.op.message(exporttext::FailedTitle, exporttext::Failed);
+        gui.op.message(exporttext::FailedTitle, exportFailedText(failure));
     else
         gui.op.message(exporttext::DoneTitle, exporttext::Done);
     return 0;
