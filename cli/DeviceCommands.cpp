@@ -12,6 +12,7 @@
 #include "CliOperator.h"
 #include "Run.h"
 #include "Commands.h"
+#include "Options.h"
 #include "device/Device.h"
 #include "device/Service.h"
 
@@ -32,7 +33,7 @@ struct LinkOptions {
 void addLinkOptions(CLI::App* sub, LinkOptions& o)
 {
     auto* group = sub->add_option_group("link", "how to reach the Torvan (one of)");
-    group->add_option("--address", o.address, "IPv4 address of the Torvan (TCP port 3000)");
+    group->add_option("--address", o.address, "IPv4 address of the Torvan (TCP port 3000)")->transform(ipv4Address());
     group->add_option("--serial", o.serial, "serial device of the Torvan, e.g. /dev/ttyUSB0 or COM3");
     group->require_option(1);
 }

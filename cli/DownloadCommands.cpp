@@ -162,7 +162,7 @@ void registerDownloadCommand(CLI::App& app, Context& context)
     sub->footer("Example: torvan-cli download --address 192.168.1.50 --start -10 --stop 400 --out T1.CSV "
                 "--filter 600 --direction left");
     auto* group = sub->add_option_group("link", "how to reach the Torvan (one of)");
-    group->add_option("--address", o->address, "IPv4 address of the Torvan (TCP port 3000)");
+    group->add_option("--address", o->address, "IPv4 address of the Torvan (TCP port 3000)")->transform(ipv4Address());
     group->add_option("--serial", o->serial, "serial device of the Torvan, e.g. /dev/ttyUSB0 or COM3");
     group->require_option(1);
     sub->add_option("--start", o->startMs, "start of the window in ms relative to the trigger")->required();

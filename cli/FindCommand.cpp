@@ -6,6 +6,7 @@
 
 #include "CliOperator.h"
 #include "Commands.h"
+#include "Options.h"
 #include "config/Config.h"
 #include "config/ReadINIfile.h"
 #include "discovery/FindTorvan.h"
@@ -83,14 +84,15 @@ void registerFindCommand(CLI::App& app, Context& context)
                 "(address, query or announce, key bytes); exit 1 when none answers");
     sub->footer("Example: torvan-cli find --nic 192.168.0.10");
     sub->add_option("--nic", args->nic,
-                    "local address to search from (default: \"NIC To Use\" of MultipleNICs.ini, else the system's choice)");
+                    "local address to search from (default: \"NIC To Use\" of MultipleNICs.ini, else the system's choice)")
+        ->transform(ipv4Address());
     sub->add_flag("--query-only", args->queryOnly,
                   "only the port-30718 query, as with widgetType 1 (well under a second instead of about 11)");
     sub->add_option("--to", args->to,
                     "send the queries to this address instead of 255.255.255.255 (for a simulator on a loopback "
                     "address: torvan-sim --address 127.0.0.2 --discovery, then find --nic 127.0.0.3 --to 127.0.0.2 "
                     "--query-only; the search needs an address of its own)")
-        ->check(CLI::ValidIPV4);
+        ->transform(ipv4Address());
     sub->callback([&context, args] { context.exitCode = runFind(context, *args); });
 }
 

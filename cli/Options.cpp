@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/Ipv4.h"
+
 namespace torvan::cli {
 
 namespace {
@@ -149,6 +151,20 @@ const CLI::Validator& oneCharacter()
     static const CLI::Validator v(
         [](const std::string& text) { return text.size() == 1 ? std::string() : std::string("one character"); },
         "CHAR");
+    return v;
+}
+
+const CLI::Validator& ipv4Address()
+{
+    static const CLI::Validator v(
+        [](std::string& text) -> std::string {
+            const std::optional<std::string> address = canonicalIpv4(text);
+            if (!address)
+                return "expected an IPv4 address, four numbers 0 to 255 separated by '.': " + text;
+            text = *address;
+            return {};
+        },
+        "IPV4");
     return v;
 }
 
