@@ -45,19 +45,6 @@ bool idle(int status)
     return status == 0 || status == 3;
 }
 
-// The connect step's identity read: twice, then give up.
-bool readIdentity(Run& run)
-{
-    if (GetTNinfo(run.app, run.op, run.info, run.record) == 0 ||
-        GetTNinfo(run.app, run.op, run.info, run.record) == 0) {
-        run.app.infoStale = 0;
-        return true;
-    }
-    Disconnect(run.app);
-    run.op.message("Error", "Could not get info from Torvan -- Disconnecting");
-    return false;
-}
-
 void notIdle(const char* command, int status)
 {
     std::fprintf(stderr, "%s: the Torvan is not idle (status %d: %s); nothing was sent\n", command, status,
@@ -178,7 +165,7 @@ int runArm(Run& run, const LinkOptions& o)
     if (!readIdentity(run))
         return 1;
     if (run.app.triggerInvalid) {
-        run.op.message("Can Not Arm", "Fix Trigger Setting");
+        run.op.fail("Can Not Arm", "Fix Trigger Setting");
         return 1;
     }
     const int status = CheckStatus(run.app, run.op);
@@ -238,6 +225,8 @@ int runSimple(Run& run, const LinkOptions& o, int (*command)(AppState&, Operator
 }
 
 // The status timer's watch over a recording, until the instrument holds it (3).
+// As for the timer, a reply that gives no valid status is passed over and the
+// next poll asks again; a lost link ends the wait.
 int runWait(Run& run, const LinkOptions& o)
 {
     int status = connect(run, o);
@@ -245,15 +234,19 @@ int runWait(Run& run, const LinkOptions& o)
         return 1;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(o.timeoutS);
-    while (status == 1 || status == 2) {
+    int recording = status;  // the last valid status while it records
+    while (recording == 1 || recording == 2) {
         if (o.timeoutS > 0 && Clock::now() >= deadline) {
-            std::fprintf(stderr, "wait: no recording stored within %g s (status %d: %s)\n", o.timeoutS, status,
-                         std::string(statusBoxText(status)).c_str());
+            std::fprintf(stderr, "wait: no recording stored within %g s (status %d: %s)\n", o.timeoutS, recording,
+                         std::string(statusBoxText(recording)).c_str());
             Disconnect(run.app);
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         status = CheckStatus(run.app, run.op);
+        if (status == -1 && run.app.instrumentSession)
+            continue;
+        recording = status;
     }
     if (status < 0)
         return 1;

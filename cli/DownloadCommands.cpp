@@ -106,12 +106,8 @@ int runDownload(Run& run, const DownloadOptions& o)
         Disconnect(run.app);
         return 1;
     }
-    if (GetTNinfo(run.app, run.op, run.info, run.record) != 0 &&
-        GetTNinfo(run.app, run.op, run.info, run.record) != 0) {
-        Disconnect(run.app);
-        run.op.message("Error", "Could not get info from Torvan -- Disconnecting");
+    if (!readIdentity(run))
         return 1;
-    }
     const DeviceType type = deviceTypeFromTypeText(run.info.typeText);
     run.record.applyTypeGeometry(type);
 
@@ -120,10 +116,16 @@ int runDownload(Run& run, const DownloadOptions& o)
     bool right = sides && o.direction == "right";
     // The window asks a raw WorldSID which side it is mounted on and sets its
     // ring and codes from the answer; every other instrument starts on the left.
+    // Unanswered, the side is not assumed: the calibration file and the codes of
+    // the other side would make a file of wrong positions.
     if (o.direction.empty() && isWorldSid(type) && run.info.serialValue > 100) {
         bool left = true;
-        if (Direction(run.app, run.op, left) == 0)
-            right = !left;
+        if (Direction(run.app, run.op, left) != 0) {
+            Disconnect(run.app);
+            run.op.fail(linktext::BadReplyTitle, DirectionErrorText);
+            return 1;
+        }
+        right = !left;
     }
     in.directionValue = !sides ? "CX" : right ? "RI" : "LE";
     in.directionLabel = !sides ? "CENTER in X Dir" : right ? "Right Side" : "Left Side";

@@ -38,9 +38,8 @@ std::string keyText(const discovery::FoundDevice& d)
 // One line per instrument: its address, how it was found, and for the query
 // scheme its key bytes (and "shared-key" when its address cannot be changed
 // over the network).
-int runFind(const Context& context, const FindArgs& args)
+int search(const Context& context, const FindArgs& args, CliOperator& op)
 {
-    CliOperator op(true);
     Config config;
     if (ReadINIfileAt(config, op, context.configFile) != 0)
         return 1;
@@ -72,6 +71,12 @@ int runFind(const Context& context, const FindArgs& args)
     if (!state.ownAddress.empty())
         std::fprintf(stderr, "this PC: %s\n", state.ownAddress.c_str());
     return 0;
+}
+
+int runFind(const Context& context, const FindArgs& args)
+{
+    CliOperator op(true);
+    return op.finish(search(context, args, op));
 }
 
 }  // namespace

@@ -53,4 +53,25 @@ inline int connectLink(Run& run, const std::string& address, const std::string& 
     return status;
 }
 
+// The connect step's identity read, a second time after a failed one, as the
+// window reads it. Without a window an identity not read whole is a failure: a
+// field left blank, or from an earlier read, would be printed or written as if
+// it had been read. false (link closed) after the failure names the query whose
+// answer is missing.
+inline bool readIdentity(Run& run)
+{
+    for (int attempt = 0; attempt < 2 && run.app.instrumentSession; ++attempt) {
+        if (GetTNinfo(run.app, run.op, run.info, run.record) == 0 && run.info.unread.empty()) {
+            run.app.infoStale = 0;
+            return true;
+        }
+    }
+    Disconnect(run.app);
+    if (run.info.unread.empty())
+        run.op.fail("Error", "Could not get info from Torvan -- Disconnecting");
+    else
+        run.op.fail(linktext::BadReplyTitle, run.info.unread);
+    return false;
+}
+
 }  // namespace torvan::cli

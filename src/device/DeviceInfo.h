@@ -44,7 +44,15 @@ struct DeviceInfo {
     std::string dataStopMs;
     int downloadMinMs = -30000;
     int downloadMaxMs = 30000;
+
+    // After GetTNinfo: the message of the first query whose answer is missing
+    // (its exchange failed, or its reply was refused), naming the query as its
+    // popup does; empty when every field above was read.
+    std::string unread;
 };
+
+// The message of a refused DUMPINFO reply.
+inline constexpr std::string_view DumpInfoErrorText = "in dump info";
 
 // Labels of the trigger modes (-1 .. 3).
 std::string_view triggerLabel(int mode);
@@ -59,7 +67,9 @@ bool isAdjustableType(std::string_view typeText);
 
 // Reads the whole identity into `info` (serial number, calibration date and
 // trigger mode also into `record`), then the recorded span. 0, or -1 after a
-// "COMM ERROR" popup for an invalid reply to an identity query (not the trigger query).
+// "COMM ERROR" popup for an invalid reply to an identity query (not the trigger
+// query). A 0 may still leave fields unread (info.unread says which first): a
+// skipped query, the trigger query or the span.
 int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record);
 // Reads the span of recorded data; 0 or -1.
 int DumpInfo(AppState& app, Operator& op, DeviceInfo& info);

@@ -106,19 +106,21 @@ bool fitsRecord(Operator& op, const TestRecord& r, int wordColumns, int mode)
         op.message(DownloadErrorTitle, capacityMessage("Sample values", values, limits::SampleValues));
         return false;
     }
-    if (isWorldSid(r.deviceType)) {
+    if (isWorldSid(r.deviceType) && static_cast<std::size_t>(r.sampleCount) > limits::FilterValues) {
         // The length change filters one channel at a time through the trace buffers.
-        if (static_cast<std::size_t>(r.sampleCount) > limits::FilterValues) {
-            op.message(DownloadErrorTitle, capacityMessage("Samples per channel",
-                                                           static_cast<std::size_t>(r.sampleCount),
-                                                           limits::FilterValues));
-            return false;
-        }
-        if (wordColumns != 60) {
-            op.message(DownloadErrorTitle, "The instrument sent " + std::to_string(wordColumns) +
-                                               " words per sample; a WorldSID record has 60");
-            return false;
-        }
+        op.message(DownloadErrorTitle, capacityMessage("Samples per channel", static_cast<std::size_t>(r.sampleCount),
+                                                       limits::FilterValues));
+        return false;
+    }
+    // Words of another width are another instrument's layout (an identity read
+    // wrongly, say): read with this one, every channel would be another's.
+    const int expected = typeGeometry(r.deviceType).convertedColumns - 1;
+    if (mode == ConvertedDownload && wordColumns != expected) {
+        const std::string name = isWorldSid(r.deviceType) ? std::string("WorldSID")
+                                                          : TestRecord::defaultTypeNames()[r.deviceType];
+        op.message(DownloadErrorTitle, "The instrument sent " + std::to_string(wordColumns) + " words per sample; a " +
+                                           name + " record has " + std::to_string(expected));
+        return false;
     }
     return true;
 }
@@ -251,6 +253,9 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
     request.stopMs = in.stopTimeMs;
     request.dataStartText = in.dataStartText;
     request.dataStopText = in.dataStopText;
+    // The conversion takes every record as one frame of raw sensor words.
+    if (mode == RawDownload)
+        request.wordsPerRecord = limits::RawWordsPerSample;
     if (Download(app, op, r, request) != 0)
         return -1;
     r.hasRawWords = mode == RawDownload ? 1 : 0;
