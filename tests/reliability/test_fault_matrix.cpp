@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 #include <chrono>
@@ -347,9 +348,9 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     fuzz::fillBeforeRecord(record);
     const std::uint64_t before = fuzz::fingerprint(record);
 
-    // A test's files already on disk.
+    // A test's files already on disk (a folder of this run's own: builds elsewhere run the same rows).
     const fs::path dir = fs::temp_directory_path() / ("torvan_faults_" + std::to_string(index) + "_" +
-                                                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                                                      std::to_string(std::random_device{}()));
     fs::remove_all(dir);
     fs::create_directories(dir / "T1" / "CHANNEL");
     fuzz::writeFile(dir / "T1.CSV", "ISO CSV Format\r0.0,1.0,2.0\r");
