@@ -526,6 +526,12 @@ int TnMain::DOWNLOAD_BUT()
         gui_.op.message(text::SaveLedsTitle, text::SaveLeds);
         return 0;
     }
+    // The raw words are converted with the calibration of one side: a side the
+    // instrument did not report is not taken for it.
+    if (gui_.sideUnread && downloadModeFor(gui_.record.deviceType, gui_.info.serialValue) == RawDownload) {
+        gui_.op.message(linktext::BadReplyTitle, std::string(DirectionErrorText) + " - download aborted");
+        return 0;
+    }
     const int result = hooks.getTorvanData ? hooks.getTorvanData(gui_) : ui::GetTorvanData(gui_);
     if (result == 0)
         w.setActivePage(ui::tabs::Export);

@@ -49,6 +49,10 @@ struct GuiContext {
     std::array<int, 12> ledPosn{};
     // Starting points of the raw-word triangulation, kept from one download to the next.
     ConversionState conversion{};
+    // The mounting direction of an instrument that reports its own was asked for
+    // and not answered: the ring shows the set-up's first side, not the
+    // instrument's, until a later query answers or the operator chooses a side.
+    bool sideUnread = false;
 };
 
 }  // namespace torvan::ui

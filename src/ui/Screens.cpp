@@ -338,6 +338,7 @@ int SetupScreens(GuiContext& gui, int fromInstrument)
                 gui.hooks.direction(gui);
         } else {
             gui.record.directionLabel = "Left Side";
+            gui.sideUnread = false;
         }
     }
     for (int n = 1; n <= gui.record.ledCount; ++n)
