@@ -153,6 +153,11 @@ int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const Exp
     const bool mme = contains(fromDot, "MME");
     if (!csv && !dat && !mme)
         return -1;
+    // A file of headings alone would read back as nothing.
+    if (record.sampleCount <= 0) {
+        op.message("Export Problem", "The data set holds no samples: nothing is exported");
+        return -1;
+    }
 
     int cfc = 0;
     if (record.filterCode == '0') {

@@ -20,7 +20,7 @@ bool refuseWithoutSamples(Operator& op, const TestRecord& r)
     if (r.sampleCount > 0)
         return false;
     // A header alone would be plotted as nothing and exported as a file of no data.
-    op.message("Error in Plot", "The file holds no samples: " + r.filePath + "\rthe file was not read");
+    op.message("Error in Plot", "No samples in the file, which was not read: " + r.filePath);
     return true;
 }
 
