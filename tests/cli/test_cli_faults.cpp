@@ -4,7 +4,8 @@
 // comment holding a line end, a download of no samples; and files that hold no
 // samples. For a script exit 0 must mean the file is right: each row either fails
 // with exit 1, one message naming what went wrong and nothing written, or
-// succeeds with exit 0 and the file the fault-free run writes.
+// succeeds with exit 0 and the file the fault-free run writes. Also: an address
+// with a zero-padded number, and paths that are not files.
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,53 @@ TEST(CliFaults, FilesWithoutSamplesAreNotConverted)
         const CliResult c = cli(dir.path(), {"convert", in, "out/T2.CSV"});
         EXPECT_EQ(c.exitCode, 1) << c;
         EXPECT_EQ(c.err, "Error in Plot: No samples in the file, which was not read: " + std::string(in) + "\n");
+        EXPECT_TRUE(folderIsEmpty(dir.path() / "out"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "127.0.24.014" is the instrument at .14: read as octal it would be .12.
+TEST(CliFaults, AZeroPaddedAddressIsReadAsDecimal)
+{
+    WorkFolder dir;
+    sim::SimulatorOptions at14 = rawWorldSid("127.0.24.14");
+    at14.status = 0;
+    sim::SimulatorOptions at12 = at14;
+    at12.address = "127.0.24.12";
+    sim::Simulator named(at14);
+    sim::Simulator octal(at12);
+    ASSERT_TRUE(named.start()) << named.lastError();
+    ASSERT_TRUE(octal.start()) << octal.lastError();
+    const CliResult r = cli(dir.path(), {"status", "--address", "127.0.24.014"});
+    EXPECT_EQ(r.exitCode, 0) << r;
+    EXPECT_EQ(r.out, "status: 0\n");
+    EXPECT_EQ(named.connectionsAccepted(), 1);
+    EXPECT_EQ(octal.connectionsAccepted(), 0);
+
+    const CliResult bad = cli(dir.path(), {"status", "--address", "127.0.24.0014"});
+    EXPECT_EQ(bad.exitCode, 2) << bad;
+    EXPECT_EQ(named.connectionsAccepted(), 1);
+}
+
+// A folder or an endless device named like a data file is refused at once.
+TEST(CliFaults, WhatIsNotAFileIsNotRead)
+{
+    WorkFolder dir;
+    dir.sub("out");
+    dir.sub("in/D.CSV");
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "in" / "Z.CSV");
+    const std::pair<const char*, const char*> cases[] = {
+        {"in/D.CSV", "Error: A folder is not a data file: in/D.CSV\n"},
+        {"in/Z.CSV", "Error: Not a regular file (a device, a pipe or a socket): in/Z.CSV\n"},
+    };
+    for (const auto& [in, message] : cases) {
+        SCOPED_TRACE(in);
+        const CliResult r = cli(dir.path(), {"convert", in, "out/T1.CSV"});
+        EXPECT_EQ(r.exitCode, 1) << r;
+        EXPECT_EQ(r.err, message);
         EXPECT_TRUE(folderIsEmpty(dir.path() / "out"));
     }
 }

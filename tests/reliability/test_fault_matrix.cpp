@@ -29,7 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeOperator;
 
-enum class Family { Sync, Identity, Status, Erase, Arm, DownloadConverted, DownloadRaw, DownloadDiagnostic, LedSave, CalUpload, CalVerdict, Loader };
+enum class Family { Sync, Identity, Status, Erase, Arm, DownloadConverted, DownloadRaw, DownloadDiagnostic, LedSave, CalUpload, CalVerdict, Loader,
+                    IdentitySpan,  // the identity read with the fault on its last query, DUMPINFO
+                    Direction };
 enum class Fault {
     CloseStart,   // connection closed instead of the reply
     CloseMiddle,  // connection closed in the middle of the binary stream
@@ -43,6 +45,7 @@ enum class Fault {
     OverCapacityWords,
     OverCapacityRecords,
     BadRecord,
+    WrongWidth,  // download: 60 words per record announced where 120 are needed
 };
 
 // What the link is after the command.
@@ -75,6 +78,8 @@ struct Row {
     std::vector<Popup> popups;
     After after;
     Data data = Data::Kept;
+    std::string unread = {};   // identity reads: the query info.unread names ("" when all was read)
+    std::string address = {};  // the simulator's address ("": 127.0.9.N, N the row's place)
 };
 
 const std::string LostTitle(linktext::CommErrorTitle);
@@ -102,6 +107,8 @@ const char* familyName(Family f)
     case Family::CalUpload: return "CalUpload";
     case Family::CalVerdict: return "CalVerdict";
     case Family::Loader: return "Loader";
+    case Family::IdentitySpan: return "IdentitySpan";
+    case Family::Direction: return "Direction";
     }
     return "?";
 }
@@ -121,6 +128,7 @@ const char* faultName(Fault f)
     case Fault::OverCapacityWords: return "OverCapacityWords";
     case Fault::OverCapacityRecords: return "OverCapacityRecords";
     case Fault::BadRecord: return "BadRecord";
+    case Fault::WrongWidth: return "WrongWidth";
     }
     return "?";
 }
@@ -143,6 +151,8 @@ std::string commandOf(Family f)
     case Family::CalUpload:
     case Family::CalVerdict: return "CALLOADRIGHT";
     case Family::Loader: return "LOADER";
+    case Family::IdentitySpan: return "DUMPINFO";
+    case Family::Direction: return "DIRECTION";
     default: return "RAWDUMP";
     }
 }
@@ -179,7 +189,8 @@ std::vector<Row> matrix()
     for (Fault f : parseFaults)
         rows.push_back({Family::Identity, f, -1, {comm("Communication error getting Torvan type")}, After::Usable});
     // "Continue" skips the silent query and the identity is read from the others.
-    rows.push_back({Family::Identity, Fault::Silence, 0, {ContinueQuestion}, After::Usable, Data::Identity});
+    rows.push_back({Family::Identity, Fault::Silence, 0, {ContinueQuestion}, After::Usable, Data::Identity,
+                    "Communication error getting Torvan type"});
     rows.push_back({Family::Identity, Fault::SilenceDisconnect, -1, {ContinueQuestion}, After::Closed});
 
     // Status poll.
@@ -253,6 +264,27 @@ std::vector<Row> matrix()
     // instrument is left waiting for a program that does not come.
     rows.push_back({Family::Loader, Fault::OverlongField, 0, {FirmwareDialog, LoaderNoAnswer}, After::Stale});
     rows.push_back({Family::Loader, Fault::Silence, 0, {FirmwareDialog, LoaderNoAnswer}, After::Usable});
+
+    // ---- What was not read is known not to be: the side query, the recorded
+    // span at the end of the identity, a raw record of another width. These rows
+    // run on 127.0.24.N.
+    const std::size_t ownRows = rows.size();
+    rows.push_back({Family::Direction, Fault::CloseStart, -1, {Lost}, After::Closed});
+    for (Fault f : parseFaults)
+        rows.push_back({Family::Direction, f, -1, {comm(std::string(DirectionErrorText))}, After::Usable});
+    rows.push_back({Family::Direction, Fault::Silence, -1, {ContinueQuestion}, After::Usable});
+    rows.push_back({Family::Direction, Fault::SilenceDisconnect, -1, {ContinueQuestion}, After::Closed});
+    // The span's failure does not fail the identity read; it is named as not read.
+    for (Fault f : parseFaults)
+        rows.push_back({Family::IdentitySpan, f, 0, {comm(std::string(DumpInfoErrorText))}, After::Usable, Data::Identity,
+                        std::string(DumpInfoErrorText)});
+    rows.push_back({Family::IdentitySpan, Fault::Silence, 0, {ContinueQuestion}, After::Usable, Data::Identity,
+                    std::string(DumpInfoErrorText)});
+    rows.push_back({Family::DownloadRaw, Fault::WrongWidth, -1,
+                    {comm("in download - the Torvan announced 60 words per record, not 120 - download aborted"), Lost},
+                    After::Closed});
+    for (std::size_t k = ownRows; k < rows.size(); ++k)
+        rows[k].address = "127.0.24." + std::to_string(100 + k - ownRows);
     return rows;
 }
 
@@ -276,6 +308,7 @@ std::vector<sim::Fault> faultsFor(const Row& row)
         f.value = OverCapacityRecords;
         break;
     case Fault::BadRecord: f.kind = sim::FaultKind::BadRecordChecksum; f.value = 123; break;
+    case Fault::WrongWidth: f.kind = sim::FaultKind::AnnounceWords; f.value = 60; break;
     }
     const bool everyAttempt = row.family == Family::Sync && row.fault != Fault::CloseStart;
     std::vector<sim::Fault> out(everyAttempt ? 5 : 1, f);
@@ -318,7 +351,7 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     SCOPED_TRACE(std::string(familyName(row.family)) + " x " + faultName(row.fault));
 
     sim::SimulatorOptions o;
-    o.address = "127.0.9." + std::to_string(index + 1);
+    o.address = row.address.empty() ? "127.0.9." + std::to_string(index + 1) : row.address;
     o.log = false;
     o.timeScale = 100.0;
     if (row.family == Family::Erase) {
@@ -398,7 +431,13 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     RawDump dump;
     switch (row.family) {
     case Family::Sync: result = connect(); break;
-    case Family::Identity: result = GetTNinfo(app, op, info, record); break;
+    case Family::Identity:
+    case Family::IdentitySpan: result = GetTNinfo(app, op, info, record); break;
+    case Family::Direction: {
+        bool left = false;
+        result = Direction(app, op, left);
+        break;
+    }
     case Family::Status: result = CheckStatus(app, op); break;
     case Family::Erase: result = EraseStatus(app, op, info, 5); break;
     case Family::Arm: result = Arm(app, op, ArmSettings{false, 0, 2000}, WorldSid); break;
@@ -420,6 +459,9 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
         request.stopMs = 40;
         request.dataStartText = "-50";
         request.dataStopText = "2000";
+        // As the driver asks for the PC's conversion: raw frames of 120 words.
+        if (row.family == Family::DownloadRaw)
+            request.wordsPerRecord = limits::RawWordsPerSample;
         result = Download(app, op, record, request, &dump);
         break;
     }
@@ -434,6 +476,11 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     }
     EXPECT_EQ(op.pendingExpectations(), 0u);
     EXPECT_FALSE(op.progressIsOpen());
+    if (row.family == Family::Identity || row.family == Family::IdentitySpan) {
+        if (!row.unread.empty() || result == 0) {
+            EXPECT_EQ(info.unread, row.unread) << "the query named as not read";
+        }
+    }
     EXPECT_EQ(sim.pendingFaults(), 0) << "the fault was not reached";
 
     // The data set and the files on disk.
