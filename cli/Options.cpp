@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Ipv4.h"
+#include "processing/FilterClass.h"
 
 namespace torvan::cli {
 
@@ -99,19 +100,6 @@ void addExportOptions(CLI::App* sub, ExportFlags& flags)
     sub->add_flag("--absolute", flags.absolute, "export absolute values (no zeroing)")->excludes(relative);
 }
 
-namespace {
-int filterClassOf(char code)
-{
-    switch (code) {
-    case 'A': return 1000;
-    case 'B': return 600;
-    case 'C': return 180;
-    case 'D': return 60;
-    default: return 0;
-    }
-}
-}  // namespace
-
 std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const TestRecord& record,
                                          const ExportFlags& flags)
 {
@@ -135,7 +123,7 @@ std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, con
     }
     choice.filter = flags.filter;
     if (record.filterCode != '0') {
-        const int own = filterClassOf(record.filterCode);
+        const int own = filterClass(record.filterCode);
         if (flags.filterGiven && flags.filter != own) {
             op.message("Export Problem", "Data is already filtered (class " + std::to_string(own) +
                                              "): they can only be exported with their own class");
@@ -200,13 +188,13 @@ char windowTestObject(DeviceType type)
                 objects.push_back(line[0]);
         std::fclose(f);
     }
-    const std::size_t index = type == Polar ? 2 : 0;
+    const std::size_t index = static_cast<std::size_t>(profileOf(type).testObjectEntry);
     return index < objects.size() ? objects[index] : 'D';
 }
 
 char windowPosition(DeviceType type)
 {
-    return type == Polar ? '0' : '1';
+    return static_cast<char>('0' + profileOf(type).positionEntry);
 }
 
 int exportDataSet(Operator& op, const Config& config, TestRecord& record, const ExportFlags& flags,
