@@ -119,8 +119,21 @@ namespace {
 constexpr std::size_t TokenWindow = 4096;
 }  // namespace
 
+namespace {
+// A chunk no larger than what is left of the file (and never below four token
+// windows): a small file is not read through a megabyte set aside for it.
+std::size_t chunkFor(std::FILE* file, std::size_t chunkBytes)
+{
+    const std::uint64_t left = bytesLeft(file);
+    std::size_t size = chunkBytes;
+    if (left < chunkBytes)
+        size = static_cast<std::size_t>(left) + 1;
+    return std::max(size, 4 * TokenWindow);
+}
+}  // namespace
+
 NumberScanner::NumberScanner(std::FILE* file, std::size_t chunkBytes)
-    : file_(file), buffer_(std::max(chunkBytes, 4 * TokenWindow))
+    : file_(file), buffer_(chunkFor(file, chunkBytes))
 {
 }
 
