@@ -16,7 +16,6 @@
 #include "ExportRun.h"
 
 using namespace torvan;
-using torvan::testing::readBytes;
 using torvan::testing::TempDir;
 namespace fs = std::filesystem;
 
@@ -75,5 +74,5 @@ TEST(ExportDiskFull, TheSystemsReasonIsGivenAndTheEarlierFileStays)
     ASSERT_TRUE(r.ran);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "exit 1\nsame\nT1.CSV\n") << "exit status, earlier file, what the disk holds";
-    EXPECT_EQ(readBytes(dir.file("stderr.txt")), "ERROR: Export Failed: No space left on device\n");
+    EXPECT_EQ(torvan::testing::readBytes(dir.path() / "stderr.txt"), "ERROR: Export Failed: No space left on device\n");
 }

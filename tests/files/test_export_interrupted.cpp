@@ -35,6 +35,15 @@ fs::path growingTemporary(const fs::path& dir, std::uintmax_t bytes)
     return {};
 }
 
+// torvan-cli convert in/BIG.CSV out/BIG.CSV, started.
+void startConvert(QProcess& p, const TempDir& dir)
+{
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QString::fromLatin1(TORVAN_CLI),
+            {"--config", QString::fromLatin1(TORVAN_INI_TEMPLATE), "convert",
+             QString::fromStdString(dir.file("in/BIG.CSV")), QString::fromStdString(dir.file("out/BIG.CSV"))});
+}
+
 }  // namespace
 
 TEST(ExportInterrupted, AKilledWriterLeavesTheEarlierFile)
@@ -48,10 +57,7 @@ TEST(ExportInterrupted, AKilledWriterLeavesTheEarlierFile)
     const auto earlier = filesIn(dir.path() / "out");
 
     QProcess writer;
-    writer.setStandardInputFile(QProcess::nullDevice());
-    writer.start(QString::fromLatin1(TORVAN_CLI), {"--config", QString::fromLatin1(TORVAN_INI_TEMPLATE), "convert",
-                                                   QString::fromStdString(dir.file("in/BIG.CSV")),
-                                                   QString::fromStdString(dir.file("out/BIG.CSV"))});
+    startConvert(writer, dir);
     ASSERT_TRUE(writer.waitForStarted(30000));
     fs::path partial;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -81,10 +87,7 @@ TEST(ExportInterrupted, AKilledWriterLeavesTheEarlierFile)
     // Uninterrupted, the same export replaces it whole.
     fs::remove(partial);
     QProcess again;
-    again.setStandardInputFile(QProcess::nullDevice());
-    again.start(QString::fromLatin1(TORVAN_CLI), {"--config", QString::fromLatin1(TORVAN_INI_TEMPLATE), "convert",
-                                                  QString::fromStdString(dir.file("in/BIG.CSV")),
-                                                  QString::fromStdString(dir.file("out/BIG.CSV"))});
+    startConvert(again, dir);
     ASSERT_TRUE(again.waitForFinished(120000));
     EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
     ASSERT_EQ(ReadDataFile(record, dir.file("out/BIG.CSV"), config, op, {}), 0);
