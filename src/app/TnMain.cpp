@@ -16,6 +16,7 @@
 #include "device/Device.h"
 #include "device/Service.h"
 #include "files/DumpFileSave.h"
+#include "files/FileSave.h"
 #include "processing/ConvertWorldsidData.h"
 #include "ui/CablePanel.h"
 #include "ui/DownloadData.h"
@@ -560,9 +561,13 @@ int TnMain::RAWDOWNLOAD()
     // The dump file is written from a record of its own: the data set in memory stays as it is.
     TestRecord words;
     words.rawWords = std::move(dump.data);
+    std::string failure;
     if (DumpFileSave(words, gui_.op, dump.records, dump.wordsPerRecord, w.string(Ctl::TNtype)->text().toStdString(),
-                     w.numeric(Ctl::DL_START_TIME)->value()) == 0)
+                     w.numeric(Ctl::DL_START_TIME)->value(), &failure) == 0)
         gui_.record.filePath = words.filePath;
+    else if (!failure.empty())
+        // A file that could not be written is not passed over in silence (a full disk, say).
+        gui_.op.message("ERROR", exportFailedText(failure));
     return 0;
 }
 

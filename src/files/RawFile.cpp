@@ -82,7 +82,7 @@ std::string rawDumpStartFolder()
 }
 
 int DumpFileSave(TestRecord& record, Operator& op, int records, int wordsPerRecord, std::string_view tnTypeText,
-                 int dlStartTimeMs)
+                 int dlStartTimeMs, std::string* failure)
 {
     FileDialogRequest request;
     request.save = true;
@@ -100,8 +100,13 @@ int DumpFileSave(TestRecord& record, Operator& op, int records, int wordsPerReco
         return -1;
 
     OutputFile out(record.filePath);
-    if (!out.isOpen())
+    auto failed = [&] {
+        if (failure)
+            *failure = out.error();
         return -1;
+    };
+    if (!out.isOpen())
+        return failed();
     out.put("Torvan Type:");
     out.put(tnTypeText);
     out.put('\r');
@@ -122,7 +127,7 @@ int DumpFileSave(TestRecord& record, Operator& op, int records, int wordsPerReco
         out.put('\r');
         time = static_cast<float>(static_cast<double>(time) + 0.1);
     }
-    return out.close() ? 0 : -1;
+    return out.close() ? 0 : failed();
 }
 
 }  // namespace torvan
