@@ -80,6 +80,7 @@ int CliOperator::twoButtons(std::string_view title, std::string_view text, std::
         answer = 2;
     else if (button2 == "Continue")
         answer = 1;
+    gaveUp_ = gaveUp_ || answer != defaultButton;
     ++messages_;
     hold(title, std::string(text) + " [" + std::string(answer == 1 ? button1 : button2) + "]");
     return answer;

@@ -38,6 +38,9 @@ public:
     std::optional<std::string> nextFile;
     int messagesShown() const { return messages_; }
 
+    // A question was answered so that the link is closed ("Disconnect").
+    bool gaveUpOnTheLink() const { return gaveUp_; }
+
     // The one message a failure of the command prints, instead of what is held.
     void fail(std::string_view title, std::string_view text);
     // Prints what the command's end calls for (see above); returns exitCode.
@@ -52,6 +55,7 @@ private:
     int messages_ = 0;
     std::vector<std::string> held_;
     std::optional<std::string> failure_;
+    bool gaveUp_ = false;
 };
 
 }  // namespace torvan::cli

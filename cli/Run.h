@@ -66,7 +66,12 @@ inline bool readIdentity(Run& run)
             return true;
         }
     }
+    // A link that was lost by itself has been reported, and that says why; one
+    // given up after a query went unanswered is reported by the query's name.
+    const bool lost = !run.app.instrumentSession && !run.op.gaveUpOnTheLink();
     Disconnect(run.app);
+    if (lost)
+        return false;
     if (run.info.unread.empty())
         run.op.fail("Error", "Could not get info from Torvan -- Disconnecting");
     else

@@ -147,10 +147,12 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
         info.testComment = std::move(comment);
     }
 
+    // A query whose exchange failed was skipped; a link lost on the way has been
+    // reported, and the caller sees it closed. Either way the fields it did not
+    // bring are named in info.unread.
     if (DumpInfo(app, op, info) != 0 && info.unread.empty())
         info.unread = DumpInfoErrorText;
-    // A link lost on the way leaves nothing read: not an identity.
-    return app.instrumentSession ? 0 : -1;
+    return 0;
 }
 
 int DumpInfo(AppState& app, Operator& op, DeviceInfo& info)

@@ -2,7 +2,7 @@
 #pragma once
 
 // The real window, wired to TnMain as main wires it, with a simulated instrument
-// on 127.0.0.n: what the window tests drive. Derived rigs add their pages and
+// on 127.0.0.n (or a whole loopback address): what the window tests drive. Derived rigs add their pages and
 // call tn.wire() (and their own wire()) once their settings are made.
 
 #include <gtest/gtest.h>
