@@ -29,7 +29,7 @@ constexpr int PulseLength = 600;
 
 struct Fixture {
     Calibration cal;
-    TestRecord record;
+    DataSet record;
 
     Fixture()
     {

@@ -40,10 +40,7 @@ void addLinkOptions(CLI::App* sub, LinkOptions& o)
 
 int connect(Run& run, const LinkOptions& o) { return connectLink(run, o.address, o.serial); }
 
-bool idle(int status)
-{
-    return status == 0 || status == 3;
-}
+using session::idle;
 
 void notIdle(const char* command, int status)
 {
@@ -177,24 +174,13 @@ int runArm(Run& run, const LinkOptions& o)
     // The arm button's LED check: an LED its sensors do not see reports all its
     // coordinates equal. Nobody is there to answer the question, so the answer is
     // the flag's.
-    const DeviceType type = deviceTypeFromTypeText(run.info.typeText);
-    run.record.applyTypeGeometry(type);
+    const DeviceType type = run.info.deviceType;
     std::array<double, MaxLivePositions> values{};
     int count = 0;
     getPoints(run.app, run.op, count, values);
-    const int per = run.record.coordsPerLed;
-    int errors = 0;
-    for (int led = 0; led < run.record.ledCount && led < 18; ++led) {
-        const double* c = &values[static_cast<std::size_t>(led * per)];
-        errors += (per == 3 ? (c[0] == c[1] && c[1] == c[2]) : (c[0] == c[1])) ? 1 : 0;
-    }
-    if (errors != 0) {
+    if (const int errors = session::ledErrorCount(profileOf(type), values); errors != 0) {
         CliOperator asker(o.ignoreLedErrors);
-        const std::string question = " " + std::to_string(errors) +
-                                     " LEDs are reporting error codes \r\n"
-                                     "Click YES to continue to ARM\r\n"
-                                     "Click NO to STOP and use Show Current XYZ's to see which LEDs are reporting errors";
-        if (!asker.confirm("LED errors detected!", question)) {
+        if (!asker.confirm(session::connecttext::LedErrorsTitle, session::ledErrorQuestion(errors))) {
             Disconnect(run.app);
             return 1;
         }

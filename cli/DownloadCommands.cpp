@@ -18,8 +18,8 @@
 #include "device/Service.h"
 #include "files/FileSave.h"
 #include "files/ReadRawFile.h"
-#include "processing/GetTorvanData.h"
-#include "ui/LedIsoCode.h"
+#include "session/Download.h"
+#include "session/LedCodes.h"
 
 namespace torvan::cli {
 
@@ -44,24 +44,9 @@ int connect(Run& run, const DownloadOptions& o) { return connectLink(run, o.addr
 // The LED table's code cells for the type, side, test object and position.
 std::vector<std::string> codeCells(const Run& run, DeviceType type, bool right, const DownloadOptions& o)
 {
-    std::vector<std::string> cells;
-    const InstrumentProfile& profile = profileOf(type);
-    const int leds = profile.ledCount;
     const char testObject = o.testObject.empty() ? windowTestObject(type) : o.testObject[0];
     const char position = o.position.empty() ? windowPosition(type) : o.position[0];
-    for (int led = 1; led <= leds; ++led) {
-        const LedDesignation d = profile.designation(led);
-        ui::LedCodeFields f;
-        f.type = type;
-        f.led = led;
-        f.testObject = testObject;
-        f.position = position;
-        f.ribText = d.rib;
-        f.positionText = d.position;
-        f.rightSide = right;
-        cells.push_back(ui::composeLedIsoCode(f, run.config));
-    }
-    return cells;
+    return session::ledCodeCells(run.config, type, right, testObject, position);
 }
 
 int runDownload(Run& run, const DownloadOptions& o)
@@ -69,7 +54,7 @@ int runDownload(Run& run, const DownloadOptions& o)
     const int status = connect(run, o);
     if (status < 0)
         return 1;
-    if (status != 0 && status != 3) {
+    if (!session::idle(status)) {
         std::fprintf(stderr, "download: the Torvan is not idle (status %d: %s); nothing was sent\n", status,
                      std::string(statusBoxText(status)).c_str());
         Disconnect(run.app);
@@ -77,10 +62,9 @@ int runDownload(Run& run, const DownloadOptions& o)
     }
     if (!readIdentity(run))
         return 1;
-    const DeviceType type = deviceTypeFromTypeText(run.info.typeText);
-    run.record.applyTypeGeometry(type);
+    const DeviceType type = run.info.deviceType;
 
-    DownloadInputs in;
+    session::DownloadInputs in;
     const bool sides = profileOf(type).sides;
     bool right = sides && o.direction == "right";
     // The window asks a raw WorldSID which side it is mounted on and sets its
@@ -105,18 +89,21 @@ int runDownload(Run& run, const DownloadOptions& o)
     in.dataStartText = run.info.dataStartMs;
     in.dataStopText = run.info.dataStopMs;
     in.ledCodeCells = codeCells(run, type, right, o);
+    in.deviceType = type;
+    in.calDate = run.info.calDate;
+    in.triggerMode = run.info.triggerMode;
     in.connectSerialValue = run.info.serialValue;
     in.useMmeIrtChannelNames = run.config.useMmeIrtChannelNames != 0;
     in.calibrationFolder = o.calDir;
     const LocalTime moment = stampMoment(o.timestamp);
     if (o.timestamp)
         in.testDate = testDateText(moment);
-    const int got = GetTorvanData(run.app, run.op, run.record, run.conversion, in);
+    const int got = session::GetTorvanData(run.app, run.op, run.record, run.conversion, in, run.workspace);
     Disconnect(run.app);
     if (got != 0)
         return 1;
 
-    if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, moment) != 0)
+    if (exportDataSet(run.op, run.config, run.record, run.workspace, o.exportFlags, o.out, moment) != 0)
         return 1;
     std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
                  run.record.columnCount, o.out.c_str());

@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
+#include "session/LedCodes.h"
 
 namespace torvan::cli {
 
@@ -32,7 +33,8 @@ struct FileOptions {
 struct Run {
     CliOperator op{true};
     Config config;
-    TestRecord record;
+    DataSet record;
+    Workspace workspace;
 };
 
 std::string directionLabel(const std::string& direction)
@@ -46,14 +48,15 @@ RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
 {
     RawFileHooks h;
     auto type = std::make_shared<DeviceType>(WorldSid);
-    h.prepareConnectPage = [type](const TestRecord& r) { *type = r.deviceType; };
+    h.prepareConnectPage = [type](const DataSet& r) { *type = r.deviceType; };
     const std::string label = directionLabel(o.direction);
     // A raw data file is always a WorldSID's, never a Polar's.
     const char testObject = o.testObject.empty() ? windowTestObject(WorldSid) : o.testObject[0];
     const char position = o.position.empty() ? windowPosition(WorldSid) : o.position[0];
     const Config* config = &run.config;
-    h.ledCodeCell = [config, type, label, testObject, position](int led) {
-        return composeWorldSidCodeCell(*config, *type, label, testObject, position, led);
+    const bool right = o.direction == "right";
+    h.ledCodeCell = [config, type, right, testObject, position](int led) {
+        return session::ledCodeCell(*config, *type, right, testObject, position, led + 1);
     };
     h.directionLabel = [label] { return label; };
     h.calibrationFolder = o.calDir;
@@ -75,9 +78,10 @@ int readAndExport(Run& run, const FileOptions& o)
     }
     FileReadHooks hooks;
     hooks.raw = headlessRawHooks(run, o);
+    hooks.raw.workspace = &run.workspace;
     if (ReadDataFile(run.record, o.in, run.config, run.op, hooks) != 0)
         return 1;
-    if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
+    if (exportDataSet(run.op, run.config, run.record, run.workspace, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
         return 1;
     std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
                  run.record.columnCount, o.out.c_str());

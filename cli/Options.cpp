@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "common/Ipv4.h"
-#include "processing/FilterClass.h"
+#include "session/ExportRules.h"
+#include "session/TestObjects.h"
 
 namespace torvan::cli {
 
@@ -100,38 +101,15 @@ void addExportOptions(CLI::App* sub, ExportFlags& flags)
     sub->add_flag("--absolute", flags.absolute, "export absolute values (no zeroing)")->excludes(relative);
 }
 
-std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const TestRecord& record,
+std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const DataSet& record,
                                          const ExportFlags& flags)
 {
-    ExportChoice choice;
-    choice.absRel = flags.relative ? 1 : flags.absolute ? 0 : std::clamp(config.defaultRelativeAbsolute, 0, 1);
-    if (record.isRelative == 1) {
-        if (flags.absolute) {
-            op.message("Export Problem", "Data is Already Zeroed: they can only be exported relative");
-            return std::nullopt;
-        }
-        choice.absRel = 1;
-    } else if (record.startTimeMs > -10.0f || record.sampleCount < 100) {
-        if (flags.relative) {
-            char from[32];
-            std::snprintf(from, sizeof from, "%.1f", static_cast<double>(record.startTimeMs));
-            op.message("Export Problem", "Not Enough pre-T0 Data for Zeroing: " + std::to_string(record.sampleCount) +
-                                             " samples from " + from + " ms; zeroing needs 100 from -10 ms on");
-            return std::nullopt;
-        }
-        choice.absRel = 0;
-    }
-    choice.filter = flags.filter;
-    if (record.filterCode != '0') {
-        const int own = filterClass(record.filterCode);
-        if (flags.filterGiven && flags.filter != own) {
-            op.message("Export Problem", "Data is already filtered (class " + std::to_string(own) +
-                                             "): they can only be exported with their own class");
-            return std::nullopt;
-        }
-        choice.filter = own;
-    }
-    return choice;
+    session::ExportRequest request;
+    if (flags.relative || flags.absolute)
+        request.relative = flags.relative;
+    if (flags.filterGiven)
+        request.filter = flags.filter;
+    return session::exportChoice(op, config, record, request);
 }
 
 const CLI::Validator& oneCharacter()
@@ -180,24 +158,12 @@ const CLI::Validator& exportFile()
 
 char windowTestObject(DeviceType type)
 {
-    std::vector<char> objects;
-    if (std::FILE* f = std::fopen("isotestobject.txt", "rb")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (line[0] != '\r' && line[0] != '\n' && line[0] != '\0')
-                objects.push_back(line[0]);
-        std::fclose(f);
-    }
-    const std::size_t index = static_cast<std::size_t>(profileOf(type).testObjectEntry);
-    return index < objects.size() ? objects[index] : 'D';
+    return session::defaultTestObject(profileOf(type), session::readTestObjects(session::TestObjectFile));
 }
 
-char windowPosition(DeviceType type)
-{
-    return static_cast<char>('0' + profileOf(type).positionEntry);
-}
+char windowPosition(DeviceType type) { return session::defaultPosition(profileOf(type)); }
 
-int exportDataSet(Operator& op, const Config& config, TestRecord& record, const ExportFlags& flags,
+int exportDataSet(Operator& op, const Config& config, DataSet& record, Workspace& workspace, const ExportFlags& flags,
                   const std::string& path, const LocalTime& moment)
 {
     const std::optional<ExportChoice> choice = exportChoice(op, config, record, flags);
@@ -206,11 +172,12 @@ int exportDataSet(Operator& op, const Config& config, TestRecord& record, const 
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     op.progressOpen("Exporting Data", "Writing the export file - Please Wait");
-    std::string failure;
-    const int result = FileSaveTo(op, config, record, *choice, ec ? path : full.string(), moment, &failure);
+    ExportWritten written;
+    const int result =
+        session::exportDataSet(op, config, record, *choice, ec ? path : full.string(), moment, workspace, &written);
     op.progressClose();
     if (result != 0) {
-        op.message("ERROR", exportFailedText(failure));
+        op.message("ERROR", exportFailedText(written.failure));
         return -1;
     }
     return 0;

@@ -88,7 +88,7 @@ std::string joinParts(const std::vector<std::string>& parts)
     return out;
 }
 
-std::uint64_t fingerprint(const TestRecord& r)
+std::uint64_t fingerprint(const DataSet& r)
 {
     Hash h;
     h.value(r.deviceType);
@@ -106,8 +106,7 @@ std::uint64_t fingerprint(const TestRecord& r)
     h.bytes(r.channelOffsets.data(), sizeof r.channelOffsets);
     for (const ChannelCode& c : r.isoCodes)
         h.text(c.text());
-    for (const std::string& t : r.typeNames)
-        h.text(t);
+    h.text(r.typeName());
     for (const std::string* s : {&r.serialNumber, &r.calDate, &r.directionLabel, &r.testComment, &r.testDate,
                                  &r.filePath})
         h.text(*s);
@@ -119,7 +118,7 @@ std::uint64_t fingerprint(const TestRecord& r)
     return h.h;
 }
 
-void fillBeforeRecord(TestRecord& r)
+void fillBeforeRecord(DataSet& r)
 {
     r.applyTypeGeometry(Polar);
     r.setShape(4, 15);

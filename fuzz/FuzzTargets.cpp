@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "session/LedCodes.h"
 #include "config/ReadINIfile.h"
 #include "device/Connection.h"
 #include "device/Download.h"
@@ -198,7 +199,7 @@ std::filesystem::path freshFolder(const char* name)
 // it exactly as it was; an accepted one holds what its shape says.
 int readBack(const std::string& path, const FileReadHooks& hooks)
 {
-    TestRecord record;
+    DataSet record;
     fillBeforeRecord(record);
     const std::uint64_t before = fingerprint(record);
     QuietOperator op;
@@ -279,7 +280,7 @@ int fuzzDownload(const std::uint8_t* data, std::size_t size)
 
     QuietOperator op;
     op.twoButtonAnswer = (flags & 0x08) ? 2 : 1;
-    TestRecord record;
+    DataSet record;
     fillBeforeRecord(record);
     const std::uint64_t before = fingerprint(record);
 
@@ -363,7 +364,7 @@ int fuzzCalibration(const std::uint8_t* data, std::size_t size)
     const Calibration& cal = full;
 
     // Two frames converted with it, from the input's words where it gives them.
-    TestRecord record;
+    DataSet record;
     record.applyTypeGeometry(type);
     record.rawWords.assign(base.frames.begin(), base.frames.end());
     if (!words.empty())
@@ -452,7 +453,7 @@ int fuzzRawFile(const std::uint8_t* data, std::size_t size)
     // One file, replaced by each input: nothing else is written beside it.
     static const std::string path = [] { return (freshFolder("raw") / "T.RDF").string(); }();
     writeFile(path, asText(data, size));
-    auto codeCell = [](int led) { return composeWorldSidCodeCell(readerConfig(), WorldSid, "Left Side", 'D', '0', led); };
+    auto codeCell = [](int led) { return session::ledCodeCell(readerConfig(), WorldSid, false, 'D', '0', led + 1); };
 
     // Read as the Plot page reads it, where no calibration file lies: whatever the
     // file holds, the read is refused and the data set stays as it was.
@@ -465,7 +466,7 @@ int fuzzRawFile(const std::uint8_t* data, std::size_t size)
     // What parses is converted as a re-processing converts it, with a calibration of
     // its family loaded once (loading 600,000 values per input would be all the
     // target did), and gets the derived channels a read adds.
-    TestRecord r;
+    DataSet r;
     r.filePath = path;
     QuietOperator op;
     if (files::parseRawFile(r, op) != 0)

@@ -24,7 +24,7 @@
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
 #include "files/RawFile.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "sim/Simulator.h"
 #include "support/RawDownload.h"
 
@@ -49,9 +49,9 @@ std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // A small data set as a download leaves it: every code in place, a smooth motion,
 // one LED lost for a few rows.
-TestRecord makeRecord(DeviceType type, int rows, int columns)
+DataSet makeRecord(DeviceType type, int rows, int columns)
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(type);
     r.resetTypeName();
     r.setShape(rows, columns);
@@ -112,7 +112,7 @@ Config seedConfig(int alternate)
 }
 
 // The export of `record` in `format` (0 CSV, 1 DIAdem, 2 ISO) as one input.
-std::string exported(const fs::path& work, const std::string& name, TestRecord record, int format, int alternate,
+std::string exported(const fs::path& work, const std::string& name, DataSet record, int format, int alternate,
                      int filter, int relative)
 {
     fuzz::QuietOperator op;
@@ -144,10 +144,10 @@ std::string exported(const fs::path& work, const std::string& name, TestRecord r
 
 std::string rawDataFile(const fs::path& work, int frames)
 {
-    TestRecord r = torvan::testing::rawCrashDownload(WorldSid, "Left Side", frames);
+    DataSet r = torvan::testing::rawCrashDownload(WorldSid, "Left Side", frames);
     fs::create_directories(work / "rdf");
     r.filePath = (work / "rdf" / "R.CSV").string();
-    if (FileSave_Raw(r, r.calDate, "07:08:09") != 0)
+    if (FileSave_Raw(r, r.filePath, r.calDate, "07:08:09") != 0)
         return {};
     return readAll(work / "rdf" / "R.RDF");
 }

@@ -23,7 +23,7 @@ int Direction(ui::GuiContext& gui)
     }
     gui.sideUnread = false;
     gui.window.ring(ui::Ctl::TN_DIRECTION)->selectValue(QString(left ? "LE" : "RI"));
-    gui.record.directionLabel = left ? "Left Side" : "Right Side";
+    gui.info.directionLabel = left ? "Left Side" : "Right Side";
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/StartupLists.h"
 #include "common/Ipv4.h"
+#include "session/TestObjects.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
 
@@ -35,7 +36,7 @@ void restoreTestObjects(ui::MainWindow& window, const std::filesystem::path& fol
 {
     ui::Ring* objects = window.ring(Ctl::TESTOBJECT);
     objects->clear();
-    for (const std::string& line : readTestObjects(folder / TestObjectFile))
+    for (const std::string& line : session::readTestObjects(folder / session::TestObjectFile))
         objects->append(QString::fromStdString(line), static_cast<int>(static_cast<unsigned char>(line[0])));
 }
 

@@ -12,7 +12,8 @@
 
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
-#include "app/StartupLists.h"
+#include "session/Connect.h"
+#include "session/TestObjects.h"
 #include "device/Device.h"
 #include "device/Service.h"
 #include "files/DumpFileSave.h"
@@ -31,30 +32,23 @@ namespace torvan::app {
 using ui::Ctl;
 namespace text = workflowtext;
 
-std::string ledErrorQuestion(int count)
-{
-    return " " + std::to_string(count) +
-           " LEDs are reporting error codes \r\n"
-           "Click YES to continue to ARM\r\n"
-           "Click NO to STOP and use Show Current XYZ's to see which LEDs are reporting errors";
-}
-
 TnMain::TnMain(ui::GuiContext& gui, std::filesystem::path folder) : gui_(gui), folder_(std::move(folder)) {}
 
 TnMain::~TnMain()
 {
-    gui_.app.stopStatusTimer = nullptr;
-    gui_.app.showDisconnected = nullptr;
+    gui_.app.linkClosed = nullptr;
     discardCablePanel();
 }
 
 void TnMain::wire()
 {
     ui::MainWindow& w = gui_.window;
-    gui_.app.stopStatusTimer = [&w] { w.timer()->stop(); };
-    gui_.app.showDisconnected = [this] {
-        gui_.window.setActivePage(ui::tabs::Connect);
-        ui::CtrlScreens(gui_);
+    gui_.app.linkClosed = [this, &w](LinkClosure why) {
+        w.timer()->stop();
+        if (why == LinkClosure::OperatorChoseDisconnect) {
+            gui_.window.setActivePage(ui::tabs::Connect);
+            ui::CtrlScreens(gui_);
+        }
     };
 
     connect(&w, &ui::MainWindow::closeRequested, this, [this] { panelClose(); });
@@ -143,15 +137,11 @@ int TnMain::TESTOBJECT_RIGHT_CLICK()
     const Busy busy(busy_);
     const std::optional<std::string> text =
         gui_.op.prompt("ADD ISO TEST OBJECT", "Enter a new test object in the form:\n 1 - Vehicle 1", 40);
-    if (!text || text->size() < TestObjectMinLength)
+    if (!text || !session::addTestObject(folder_ / session::TestObjectFile, *text))
         return 0;
     ui::Ring* objects = gui_.window.ring(Ctl::TESTOBJECT);
     objects->append(QString::fromStdString(*text), static_cast<int>(static_cast<unsigned char>((*text)[0])));
     objects->setIndex(objects->count() - 1);
-    std::ofstream file(folder_ / TestObjectFile, std::ios::binary | std::ios::app);
-    if (file)
-        file << '\n' << *text;
-    file.close();
     ui::TestObjectChange(gui_);
     return 0;
 }
@@ -212,16 +202,17 @@ int TnMain::GET_CUR_POS()
         hooks.getPoints(gui_, count, values);
     else
         getPoints(gui_.app, gui_.op, count, values);
-    const DeviceType type = gui_.record.deviceType;
+    const DeviceType type = gui_.info.deviceType;
+    const InstrumentProfile& profile = gui_.info.profile();
     CoordConvert(count, values.data(), type,
                  sideFromDirection(w.ring(Ctl::TN_DIRECTION)->value().toString().toStdString()));
     if (ui::screenProfileOf(type).currentPositionsYFirst)
-        for (int led = 0; led < gui_.record.ledCount && led < MaxLivePositions / 3; ++led)
+        for (int led = 0; led < profile.ledCount && led < MaxLivePositions / 3; ++led)
             std::swap(values[static_cast<std::size_t>(led * 3)], values[static_cast<std::size_t>(led * 3 + 1)]);
     ui::LedTable* t = w.ledTable();
-    const int per = gui_.record.coordsPerLed;
+    const int per = profile.coordsPerLed;
     std::size_t next = 0;
-    for (int row = 1; row <= gui_.record.ledCount && row <= t->rows(); ++row)
+    for (int row = 1; row <= profile.ledCount && row <= t->rows(); ++row)
         for (int c = 0; c < per && c < 3; ++c)
             t->setCellText(row, ui::ledcol::X + c, QString::number(values[next++], 'f', 2));
     return 0;
@@ -355,7 +346,7 @@ int TnMain::CONNECT_BUT()
     Operator& op = gui_.op;
 
     // 1. Connected: this is the "DISCONNECT" button.
-    if (app.linkStatus >= 0) {
+    if (session::connected(app)) {
         Disconnect(app);
         discardCablePanel();
         ui::CtrlScreens(gui_);
@@ -363,38 +354,28 @@ int TnMain::CONNECT_BUT()
     }
 
     // 2. Open the link chosen and synchronise with the instrument.
-    int status = -1;
+    session::LinkChoice link;
     if (w.ring(Ctl::CONNECTION)->index() == 0) {
-        if (ConnectEthernet(app, w.string(Ctl::IPADDRESS)->text().trimmed().toStdString()) == 0)
-            status = EthernetSync(app, op);
+        link.kind = session::LinkChoice::Tcp;
+        link.address = w.string(Ctl::IPADDRESS)->text().toStdString();
     } else {
-        if (ConnectSerial(app, w.ring(Ctl::COMPORT)->index()) == 0)
-            status = CheckStatus(app, op);
+        link.kind = session::LinkChoice::SerialPort;
+        link.portIndex = w.ring(Ctl::COMPORT)->index();
     }
-    // A negative status is no instrument, whichever link was chosen; closing is
-    // what keeps the page and the link in step.
+    const int status = session::openLink(app, op, link);
     if (status < 0) {
-        Disconnect(app);
-        app.linkStatus = -1;
-        op.message(text::OpenFailedTitle, text::OpenFailed);
         ui::CtrlScreens(gui_);
         return 0;
     }
-    app.linkStatus = status;
 
     // 3. Idle instrument: identity and screens now.
-    if (status == 0 || status == 3) {
-        if (ui::GetTNinfo(gui_) != 0 && ui::GetTNinfo(gui_) != 0) {
-            Disconnect(app);
-            ui::CtrlScreens(gui_);
-            op.message(text::OpenFailedTitle, text::NoInfo);
+    if (session::idle(status)) {
+        const auto shown = [this] {
+            ui::showIdentity(gui_);
+            ui::showDataSpan(gui_);
+        };
+        if (!session::readIdentity(app, op, gui_.info, shown, [this] { ui::CtrlScreens(gui_); }))
             return 0;
-        }
-        // A link lost during the read has been reported and closed.
-        if (!app.instrumentSession) {
-            ui::CtrlScreens(gui_);
-            return 0;
-        }
         ui::SetupScreens(gui_, 1);
         ui::CtrlScreens(gui_);
         w.timer()->start();
@@ -431,20 +412,13 @@ int TnMain::ERASE_BUT()
 
 int TnMain::ledErrorCount()
 {
-    std::array<double, 54> values{};
+    std::array<double, MaxLivePositions> values{};
     int count = 0;
     if (hooks.getPoints)
         hooks.getPoints(gui_, count, values);
     else
         getPoints(gui_.app, gui_.op, count, values);
-    const int per = gui_.record.coordsPerLed;
-    int errors = 0;
-    for (int led = 0; led < gui_.record.ledCount && led < 18; ++led) {
-        const double* c = &values[static_cast<std::size_t>(led * per)];
-        const bool allEqual = per == 3 ? (c[0] == c[1] && c[1] == c[2]) : (c[0] == c[1]);
-        errors += allEqual ? 1 : 0;
-    }
-    return errors;
+    return session::ledErrorCount(gui_.info.profile(), values);
 }
 
 int TnMain::ARM_BUT()
@@ -470,7 +444,7 @@ int TnMain::ARM_BUT()
         return 0;
     // 4. LEDs the sensors do not see report all coordinates equal.
     if (const int errors = ledErrorCount(); errors != 0) {
-        if (!op.confirm(text::LedErrorsTitle, ledErrorQuestion(errors)))
+        if (!op.confirm(session::connecttext::LedErrorsTitle, session::ledErrorQuestion(errors)))
             return 0;
     }
     // 5.
@@ -481,7 +455,7 @@ int TnMain::ARM_BUT()
     settings.linear = w.switchCtl(Ctl::CIRC_LIN_BUT)->isOn();
     settings.stopMs = w.numeric(Ctl::TSTOP)->value();
     settings.postMs = w.numeric(Ctl::TPOST)->value();
-    if (Arm(app, op, settings, gui_.record.deviceType) != 0) {
+    if (Arm(app, op, settings, gui_.info.deviceType) != 0) {
         w.setShown(Ctl::TRIGGER_BUT, false);
         w.setLabel(Ctl::ARM_BUT, "ARM");
     }
@@ -535,7 +509,7 @@ int TnMain::DOWNLOAD_BUT()
     }
     // The raw words are converted with the calibration of one side: a side the
     // instrument did not report is not taken for it.
-    if (gui_.sideUnread && downloadModeFor(gui_.record.deviceType, gui_.info.serialValue) == RawDownload) {
+    if (gui_.sideUnread && session::downloadModeFor(gui_.info.deviceType, gui_.info.serialValue) == RawDownload) {
         gui_.op.message(linktext::BadReplyTitle, std::string(DirectionErrorText) + " - download aborted");
         return 0;
     }
@@ -564,12 +538,13 @@ int TnMain::RAWDOWNLOAD()
         return 0;
     }
     // The dump file is written from a record of its own: the data set in memory stays as it is.
-    TestRecord words;
+    DataSet words;
     words.rawWords = std::move(dump.data);
+    std::string chosen;
     std::string failure;
     if (DumpFileSave(words, gui_.op, dump.records, dump.wordsPerRecord, w.string(Ctl::TNtype)->text().toStdString(),
-                     w.numeric(Ctl::DL_START_TIME)->value(), &failure) == 0)
-        gui_.record.filePath = words.filePath;
+                     w.numeric(Ctl::DL_START_TIME)->value(), &chosen, &failure) == 0)
+        gui_.record.filePath = chosen;
     else if (!failure.empty())
         // A file that could not be written is not passed over in silence (a full disk, say).
         gui_.op.message("ERROR", exportFailedText(failure));

@@ -118,21 +118,14 @@ private:
 
 // Texts of the workflow's popups.
 namespace workflowtext {
-inline constexpr const char* OpenFailedTitle = "Error";
-inline constexpr const char* OpenFailed = "Could not open the COM port";
-inline constexpr const char* NoInfo = "Could not get info from Torvan -- Disconnecting";
 inline constexpr const char* EraseTitle = "Erase Request";
 inline constexpr const char* EraseQuestion = "Are you sure you want to Erase memory";
 inline constexpr const char* EraseFailedTitle = "ERASE FAILED";
 inline constexpr const char* EraseFailed = "At least one Sector didn't erase";
 inline constexpr const char* CanNotArmTitle = "Can Not Arm";
 inline constexpr const char* CanNotArm = "Fix Trigger Setting";
-inline constexpr const char* LedErrorsTitle = "LED errors detected!";
 inline constexpr const char* SaveLedsTitle = "NOTE:";
 inline constexpr const char* SaveLeds = "Save or Cancel the LED settings";
 }  // namespace workflowtext
-
-// The question of the LED check for `count` LEDs reporting error codes.
-std::string ledErrorQuestion(int count);
 
 }  // namespace torvan::app

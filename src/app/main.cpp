@@ -9,7 +9,7 @@
 #include "app/TnMain.h"
 #include "config/ReadINIfile.h"
 #include "device/Device.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "ui/Widgets.h"  // FinderPanel.h needs Ring complete
 #include "ui/FinderPanel.h"
 #include "ui/MainWindow.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
 
     AppState state;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
 
     // 2-4. The main window with its five pages.

@@ -82,8 +82,8 @@ void Disconnect(AppState& app)
         app.instrumentSession->close();
     app.instrumentSession.reset();
     app.resourceManager = false;
-    if (app.stopStatusTimer)
-        app.stopStatusTimer();
+    if (app.linkClosed)
+        app.linkClosed(LinkClosure::Closed);
     app.linkStatus = -1;
     app.infoStale = -1;
 }
@@ -211,8 +211,8 @@ int sendRcv(AppState& app, Operator& op, std::string& buffer)
         app.ioCheckRunning = 0;
         Disconnect(app);
         app.linkStatus = -1;
-        if (app.showDisconnected)
-            app.showDisconnected();
+        if (app.linkClosed)
+            app.linkClosed(LinkClosure::OperatorChoseDisconnect);
     } else {
         // The command is not repeated; whatever arrives late must not answer the next one.
         link->clear();

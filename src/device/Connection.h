@@ -27,7 +27,7 @@ int ConnectEthernet(AppState& app, const std::string& address, int port = linkde
 // failed attempts, none when the connection was lost).
 int EthernetSync(AppState& app, Operator& op);
 
-// Closes the link; always succeeds. Stops the status timer, linkStatus -1, infoStale -1.
+// Closes the link; always succeeds. Tells linkClosed; linkStatus -1, infoStale -1.
 void Disconnect(AppState& app);
 
 // Sends the command in `buffer` and reads the reply line (at most 2047 bytes)

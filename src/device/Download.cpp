@@ -90,7 +90,7 @@ void makeLinkUsable(AppState& app, Operator& op)
 }
 }  // namespace
 
-int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequest& request, RawDump* dump)
+int Download(AppState& app, Operator& op, DataSet& record, const DownloadRequest& request, RawDump* dump)
 {
     const int mode = request.mode;
     if (mode != DiagnosticRawDownload && mode != ConvertedDownload && mode != RawDownload)

@@ -9,7 +9,7 @@
 
 #include "common/Operator.h"
 #include "device/AppState.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
@@ -58,7 +58,7 @@ struct RawDump {
 // is read and dropped until the announced byte count has arrived or the line has
 // been quiet for another timeout; a TCP stream that stopped short of its length
 // then has its link closed (saying so), a serial line is cleared.
-int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequest& request,
+int Download(AppState& app, Operator& op, DataSet& record, const DownloadRequest& request,
              RawDump* dump = nullptr);
 
 }  // namespace torvan

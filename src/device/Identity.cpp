@@ -46,7 +46,7 @@ std::string_view statusBoxText(int status)
     }
 }
 
-int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
+int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info)
 {
     std::string first, second;
     info.unread.clear();
@@ -76,8 +76,10 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
     int r = query(commands::WhoAreYou, "WHO_ARE_YOU", "Communication error getting Torvan type");
     if (r < 0)
         return reject();
-    if (r == 0)
+    if (r == 0) {
         info.typeText = first;
+        info.deviceType = deviceTypeFromTypeText(first);
+    }
 
     r = query(commands::SerialNumber, "SERIAL_NUMBER", "Communication error getting Torvan serial number");
     if (r < 0)
@@ -85,7 +87,6 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
     if (r == 0) {
         info.serialNumber = first;
         info.serialValue = leadingValue(first);
-        record.serialNumber = cutText(first, limits::SerialNumberLength);
     }
 
     r = query(commands::CalDate, "CAL_DATE", "Communication error getting Torvan calibration date");
@@ -93,7 +94,6 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
         return reject();
     if (r == 0) {
         info.calDate = first.substr(0, first.find('\r'));
-        record.calDate = cutText(info.calDate, limits::CalDateLength);
     }
 
     r = query(commands::Firmware, "FIRMWARE", "Communication error getting Torvan firmware version");
@@ -114,7 +114,6 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
             info.triggerColor = colors::Black;
             info.triggerSelected = *mode;
             info.triggerMode = *mode;
-            record.triggerMode = *mode;
             app.triggerInvalid = 0;
         } else {
             app.triggerInvalid = 1;

@@ -6,7 +6,7 @@
 #include "common/Operator.h"
 #include "device/AppState.h"
 #include "device/DeviceInfo.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 

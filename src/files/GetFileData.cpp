@@ -16,7 +16,7 @@
 
 namespace torvan {
 
-int ReadDataFile(TestRecord& record, const std::string& path, const Config& config, Operator& op,
+int ReadDataFile(DataSet& record, const std::string& path, const Config& config, Operator& op,
                  const FileReadHooks& hooks)
 {
     if (path.size() < 4)
@@ -29,8 +29,8 @@ int ReadDataFile(TestRecord& record, const std::string& path, const Config& conf
         return -1;
     }
 
-    files::PendingRecord pending(record);
-    TestRecord& next = pending.next();
+    // The new data set, built beside the one in memory and moved in whole.
+    DataSet next;
     next.filePath = path;
     int rc = -1;
     switch (kind) {
@@ -40,8 +40,10 @@ int ReadDataFile(TestRecord& record, const std::string& path, const Config& conf
     case 'R':
         rc = files::readRawInto(next, op, hooks.raw);
         if (rc == 0) {
+            Workspace own;
+            Workspace& workspace = hooks.raw.workspace ? *hooks.raw.workspace : own;
             if (next.profile().derivedChannels && IRTraccCalcs(next, config.useMmeIrtChannelNames != 0))
-                LengthCalcs(next);
+                LengthCalcs(next, workspace);
         }
         break;
     }
@@ -53,9 +55,9 @@ int ReadDataFile(TestRecord& record, const std::string& path, const Config& conf
     next.hasRawWords = kind == 'R' ? 1 : 0;
     next.rawFileSaved = 1;
     next.filterCode = next.isoCodes[0].complete() ? next.isoCodes[0].filterLetter() : 'x';
-    if (next.startTimeMs <= -10.0f || next.sampleCount >= 100)
+    if (offsetsAreDue(next))
         CalcChannelOffsets(next);
-    pending.commit(kind == 'R');
+    record = std::move(next);
 
     if (hooks.disconnect)
         hooks.disconnect();
@@ -70,7 +72,7 @@ int ReadDataFile(TestRecord& record, const std::string& path, const Config& conf
     return 0;
 }
 
-int GetFileData(TestRecord& record, const Config& config, Operator& op, const FileReadHooks& hooks)
+int GetFileData(DataSet& record, const Config& config, Operator& op, const FileReadHooks& hooks)
 {
     FileDialogRequest request;
     request.save = false;

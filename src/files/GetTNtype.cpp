@@ -15,7 +15,7 @@ void refuseOverCapacity(Operator& op, std::string_view what, std::size_t wanted,
     op.message("Error in Plot", capacityMessage(what, wanted, limit) + ";\rthe file was not read");
 }
 
-bool refuseWithoutSamples(Operator& op, const TestRecord& r)
+bool refuseWithoutSamples(Operator& op, const DataSet& r)
 {
     if (r.sampleCount > 0)
         return false;
@@ -33,7 +33,7 @@ std::size_t maxRowsFor(int columns)
 
 }  // namespace files
 
-int GetTNtype(TestRecord& r, std::string_view text, Operator& op)
+int GetTNtype(DataSet& r, std::string_view text, Operator& op)
 {
     if (!contains(text, "Torvan Type")) {
         op.message("Error", "Not a Valid Torvan File");

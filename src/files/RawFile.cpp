@@ -28,18 +28,18 @@ std::string cutAtAny(std::string_view text, std::string_view stops)
 
 }  // namespace
 
-int FileSave_Raw(TestRecord& record, std::string_view calDateText, std::string_view timeOfDay, FileBatch* batch)
+int FileSave_Raw(const DataSet& record, std::string& path, std::string_view calDateText, std::string_view timeOfDay,
+                 FileBatch* batch)
 {
-    const std::size_t dot = record.filePath.rfind('.');
+    const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos)
         return -1;
     const std::size_t words = static_cast<std::size_t>(record.sampleCount) * limits::RawWordsPerSample;
     if (record.sampleCount < 0 || record.rawWords.size() < words)
         return -1;  // the raw words are not those of this data set; a file of them would mislead
-    record.filePath = record.filePath.substr(0, dot + 1) + "RDF";
-    record.serialNumber = cutAtAny(record.serialNumber, "\r,");
+    path = path.substr(0, dot + 1) + "RDF";
 
-    OutputFile out(record.filePath, batch);
+    OutputFile out(path, batch);
     if (!out.isOpen())
         return -1;
     if (record.profile().rawWords) {
@@ -47,7 +47,7 @@ int FileSave_Raw(TestRecord& record, std::string_view calDateText, std::string_v
         out.put(record.profile().name);
         out.put('\r');
     }
-    out.put(record.serialNumber);
+    out.put(cutAtAny(record.serialNumber, "\r,"));
     out.put('\r');
     out.put(record.testComment);
     out.put("  Trigger:");
@@ -81,8 +81,8 @@ std::string rawDumpStartFolder()
 #endif
 }
 
-int DumpFileSave(TestRecord& record, Operator& op, int records, int wordsPerRecord, std::string_view tnTypeText,
-                 int dlStartTimeMs, std::string* failure)
+int DumpFileSave(const DataSet& record, Operator& op, int records, int wordsPerRecord, std::string_view tnTypeText,
+                 int dlStartTimeMs, std::string* chosenPath, std::string* failure)
 {
     FileDialogRequest request;
     request.save = true;
@@ -94,12 +94,13 @@ int DumpFileSave(TestRecord& record, Operator& op, int records, int wordsPerReco
     const std::optional<std::string> chosen = op.selectFile(request);
     if (!chosen || chosen->empty())
         return -1;
-    record.filePath = *chosen;
+    if (chosenPath)
+        *chosenPath = *chosen;
     if (records < 0 || wordsPerRecord < 0 ||
         static_cast<std::size_t>(records) * static_cast<std::size_t>(wordsPerRecord) > record.rawWords.size())
         return -1;
 
-    OutputFile out(record.filePath);
+    OutputFile out(*chosen);
     auto failed = [&] {
         if (failure)
             *failure = out.error();

@@ -22,7 +22,7 @@ std::string cutLine(const std::string& line, std::size_t maxLength)
 
 // 120 words to a sample, as 16-bit words; the data end at the first item that is not
 // a word, and an incomplete last sample is not counted.
-int readRawSamples(std::FILE* file, TestRecord& r, Operator& op)
+int readRawSamples(std::FILE* file, DataSet& r, Operator& op)
 {
     constexpr std::size_t perSample = limits::RawWordsPerSample;
     const std::size_t capacity = limits::RawWords / perSample;
@@ -63,7 +63,7 @@ int readRawSamples(std::FILE* file, TestRecord& r, Operator& op)
 
 }  // namespace
 
-int parseRawFile(TestRecord& r, Operator& op)
+int parseRawFile(DataSet& r, Operator& op)
 {
     if (r.filePath.size() <= 3)
         return -1;

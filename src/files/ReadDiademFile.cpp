@@ -28,7 +28,7 @@ float readLittleEndianFloat(const unsigned char* b)
 // Puts the error markers of a relative export back: the writer stored a marker k of
 // a zeroed group as k + offset so that the header's offset would leave it k. The
 // groups are exactly those the export zeroes (processing/Zeroing.h).
-void restoreMarkers(TestRecord& r)
+void restoreMarkers(DataSet& r)
 {
     const int cpl = r.coordsPerLed;
     if (cpl < 2)
@@ -54,7 +54,7 @@ void restoreMarkers(TestRecord& r)
 
 }  // namespace
 
-int readDiademInto(TestRecord& r, Operator& op)
+int readDiademInto(DataSet& r, Operator& op)
 {
     InFile in(r.filePath);
     if (!in)
@@ -160,12 +160,13 @@ int readDiademInto(TestRecord& r, Operator& op)
 
 }  // namespace files
 
-int ReadDiademFile(TestRecord& record, Operator& op)
+int ReadDiademFile(DataSet& record, Operator& op)
 {
-    files::PendingRecord pending(record);
-    if (files::readDiademInto(pending.next(), op) != 0)
+    DataSet next;
+    next.filePath = record.filePath;
+    if (files::readDiademInto(next, op) != 0)
         return -1;
-    pending.commit(false);
+    record = std::move(next);
     return 0;
 }
 

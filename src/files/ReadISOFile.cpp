@@ -46,7 +46,7 @@ std::string threeDigits(int j)
 
 }  // namespace
 
-int readIsoInto(TestRecord& r, Operator& op)
+int readIsoInto(DataSet& r, Operator& op)
 {
     std::string line;
     {
@@ -163,12 +163,13 @@ int readIsoInto(TestRecord& r, Operator& op)
 
 }  // namespace files
 
-int ReadISOFile(TestRecord& record, Operator& op)
+int ReadISOFile(DataSet& record, Operator& op)
 {
-    files::PendingRecord pending(record);
-    if (files::readIsoInto(pending.next(), op) != 0)
+    DataSet next;
+    next.filePath = record.filePath;
+    if (files::readIsoInto(next, op) != 0)
         return -1;
-    pending.commit(false);
+    record = std::move(next);
     return 0;
 }
 

@@ -306,44 +306,4 @@ std::uint64_t bytesLeft(std::FILE* file)
     return end > here ? static_cast<std::uint64_t>(end - here) : 0;
 }
 
-// --- PendingRecord --------------------------------------------------------
-
-PendingRecord::PendingRecord(TestRecord& current) : current_(current)
-{
-    std::vector<float> samples = std::move(current.samples);
-    std::vector<std::uint16_t> raw = std::move(current.rawWords);
-    std::vector<float> exportSamples = std::move(current.exportSamples);
-    std::vector<float> work = std::move(current.workSamples);
-    std::vector<float> traceA = std::move(current.traceA);
-    std::vector<float> traceB = std::move(current.traceB);
-    next_ = current;  // header fields only: the buffers are out
-    current.samples = std::move(samples);
-    current.rawWords = std::move(raw);
-    next_.exportSamples = std::move(exportSamples);
-    next_.workSamples = std::move(work);
-    next_.traceA = std::move(traceA);
-    next_.traceB = std::move(traceB);
-    next_.samples.clear();
-    next_.rawWords.clear();
-}
-
-PendingRecord::~PendingRecord()
-{
-    if (committed_)
-        return;
-    current_.exportSamples = std::move(next_.exportSamples);
-    current_.workSamples = std::move(next_.workSamples);
-    current_.traceA = std::move(next_.traceA);
-    current_.traceB = std::move(next_.traceB);
-}
-
-void PendingRecord::commit(bool replacesRawWords)
-{
-    if (!replacesRawWords)
-        next_.rawWords = std::move(current_.rawWords);
-    current_ = std::move(next_);
-    current_.holdDataSetLayout();
-    committed_ = true;
-}
-
 }  // namespace torvan::files

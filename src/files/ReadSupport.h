@@ -2,7 +2,7 @@
 #pragma once
 
 // Helpers the file readers share: line reading, the small text cuts the header
-// parsers use, a fast number scanner and the set-aside record of a read.
+// parsers use and a fast number scanner.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/Text.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan::files {
 
@@ -95,27 +95,5 @@ const char* parsePlainDecimal(const char* first, const char* last, float& value)
 
 // Bytes left in the file from its current position (0 when unknown).
 std::uint64_t bytesLeft(std::FILE* file);
-
-// A read builds its data set here, beside the one in memory; commit() swaps it in.
-// Until then the record in memory is untouched, whatever the read meets.
-class PendingRecord {
-public:
-    // Copies every header field of `current` into the new record; the scratch
-    // buffers are lent to it (their contents are not part of the data set).
-    explicit PendingRecord(TestRecord& current);
-    ~PendingRecord();
-    PendingRecord(const PendingRecord&) = delete;
-    PendingRecord& operator=(const PendingRecord&) = delete;
-
-    TestRecord& next() { return next_; }
-    // Makes the new record the data set. Raw words are replaced only when the read
-    // filled them (raw data file); other reads keep the words of the last raw download.
-    void commit(bool replacesRawWords);
-
-private:
-    TestRecord& current_;
-    TestRecord next_;
-    bool committed_ = false;
-};
 
 }  // namespace torvan::files

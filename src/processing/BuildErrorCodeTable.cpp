@@ -61,7 +61,7 @@ struct RunScan {
 
 }  // namespace
 
-void buildErrorCodeTables(const TestRecord& record, const int* xColumns, int count, ErrorRunTable* tables,
+void buildErrorCodeTables(const DataSet& record, const int* xColumns, int count, ErrorRunTable* tables,
                           ThreadPool* pool)
 {
     for (int k = 0; k < count; ++k)
@@ -110,7 +110,7 @@ void buildErrorCodeTables(const TestRecord& record, const int* xColumns, int cou
     });
 }
 
-void BuildErrorCodeTable(const TestRecord& record, ErrorRunTable& table, int column)
+void BuildErrorCodeTable(const DataSet& record, ErrorRunTable& table, int column)
 {
     buildErrorCodeTables(record, &column, 1, &table);
 }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
@@ -41,12 +41,12 @@ inline int errorCodeAt(const float* coords, int coordsPerLed)
 // Fills `table` with the bad runs of the 3-coordinate LED whose X lies in
 // `column` (Y and Z follow), then merges runs separated by fewer than 50 samples
 // (one merge per entry per pass). Scanning stops after 10 closed runs.
-void BuildErrorCodeTable(const TestRecord& record, ErrorRunTable& table, int column);
+void BuildErrorCodeTable(const DataSet& record, ErrorRunTable& table, int column);
 
 // BuildErrorCodeTable for `count` LEDs (X in xColumns[k], table k) in one pass
 // over the rows; the same tables as one call per LED.
 // With a pool the rows are classified on its workers.
-void buildErrorCodeTables(const TestRecord& record, const int* xColumns, int count, ErrorRunTable* tables,
+void buildErrorCodeTables(const DataSet& record, const int* xColumns, int count, ErrorRunTable* tables,
                           ThreadPool* pool = nullptr);
 
 // True when the table holds no run at all.

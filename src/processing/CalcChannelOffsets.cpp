@@ -10,7 +10,7 @@ namespace {
 constexpr int OffsetRows = 100;
 }
 
-void CalcChannelOffsets(TestRecord& record)
+void CalcChannelOffsets(DataSet& record)
 {
     const int columns = std::min<int>(record.columnCount, static_cast<int>(limits::ChannelOffsets));
     const int rows = std::min(record.sampleCount, OffsetRows);

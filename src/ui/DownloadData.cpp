@@ -9,10 +9,10 @@
 
 namespace torvan::ui {
 
-DownloadInputs downloadInputs(GuiContext& gui)
+session::DownloadInputs downloadInputs(GuiContext& gui)
 {
     MainWindow& w = gui.window;
-    DownloadInputs in;
+    session::DownloadInputs in;
     const Ring* direction = w.ring(Ctl::TN_DIRECTION);
     in.directionValue = direction->value().toString().toStdString();
     in.directionLabel = direction->label().toStdString();
@@ -25,6 +25,9 @@ DownloadInputs downloadInputs(GuiContext& gui)
     const LedTable* table = w.ledTable();
     for (int r = 1; r <= table->rows(); ++r)
         in.ledCodeCells.push_back(table->cellText(r, ledcol::IsoCodes).toStdString());
+    in.deviceType = gui.info.deviceType;
+    in.calDate = gui.info.calDate;
+    in.triggerMode = gui.info.triggerMode;
     in.connectSerialValue = gui.info.serialValue;
     in.useMmeIrtChannelNames = gui.config.useMmeIrtChannelNames != 0;
     in.downloaded = [&w] {
@@ -38,8 +41,8 @@ DownloadInputs downloadInputs(GuiContext& gui)
 
 int GetTorvanData(GuiContext& gui)
 {
-    const DownloadInputs in = downloadInputs(gui);
-    if (torvan::GetTorvanData(gui.app, gui.op, gui.record, gui.conversion, in) != 0)
+    const session::DownloadInputs in = downloadInputs(gui);
+    if (session::GetTorvanData(gui.app, gui.op, gui.record, gui.conversion, in, gui.workspace) != 0)
         return -1;
     if (gui.hooks.setupPlotScreen)
         gui.hooks.setupPlotScreen(gui);

@@ -13,6 +13,7 @@
 #include <future>
 
 #include "files/FileSave.h"
+#include "session/ExportRules.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
 
@@ -105,7 +106,11 @@ int exportWithProgress(GuiContext& gui, const ExportChoice& choice, const std::s
     const LocalTime now = localTimeNow();
     std::future<int> done = std::async(std::launch::async, [&] {
         try {
-            return FileSaveTo(worker, gui.config, gui.record, choice, path, now, &failure);
+            ExportWritten written;
+            const int rc = session::exportDataSet(worker, gui.config, gui.record, choice, path, now, gui.workspace,
+                                                  &written);
+            failure = written.failure;
+            return rc;
         } catch (const std::exception&) {
             return -1;  // out of memory or a failed write: reported as a failed export
         }
@@ -128,7 +133,7 @@ int exportWithProgress(GuiContext& gui, const ExportChoice& choice, const std::s
 int SetupExportScreen(GuiContext& gui)
 {
     MainWindow& w = gui.window;
-    const TestRecord& r = gui.record;
+    const DataSet& r = gui.record;
     Ring* format = w.ring(Ctl::ExportFormat);
     format->setIndex(std::clamp(gui.config.defaultExportFormat, 0, format->count() - 1));
     if (nothingLoaded(w)) {
@@ -141,37 +146,19 @@ int SetupExportScreen(GuiContext& gui)
 
     Ring* absRel = w.ring(Ctl::ExportAbsRel);
     absRel->setIndex(std::clamp(gui.config.defaultRelativeAbsolute, 0, absRel->count() - 1));
-    if (r.startTimeMs <= -10.0f && r.sampleCount >= 100 && r.isRelative == 0) {
-        w.setDimmed(Ctl::ExportAbsRel, false);
-        w.setShown(Ctl::NotEnoughPreT0, false);
-        w.setShown(Ctl::DataAlreadyRel, false);
-    } else if (r.isRelative == 1) {
-        absRel->selectValue(1);
-        w.setDimmed(Ctl::ExportAbsRel, true);
-        w.setShown(Ctl::NotEnoughPreT0, false);
-        w.setShown(Ctl::DataAlreadyRel, true);
-    } else {
-        absRel->selectValue(0);
-        w.setDimmed(Ctl::ExportAbsRel, true);
-        w.setShown(Ctl::NotEnoughPreT0, true);
-        w.setShown(Ctl::DataAlreadyRel, false);
-    }
+    const session::ZeroingLock zeroing = session::zeroingLock(r);
+    if (!zeroing.open)
+        absRel->selectValue(zeroing.forced);
+    w.setDimmed(Ctl::ExportAbsRel, !zeroing.open);
+    w.setShown(Ctl::NotEnoughPreT0, zeroing.notEnoughPreT0);
+    w.setShown(Ctl::DataAlreadyRel, zeroing.alreadyZeroed);
 
-    Ring* filter = w.ring(Ctl::ExportFilter);
-    if (r.filterCode == '0') {
-        w.setDimmed(Ctl::ExportFilter, false);
-        w.setShown(Ctl::AlreadyFiltered, false);
-    } else {
-        switch (r.filterCode) {
-        case 'A': filter->selectValue(1000); break;
-        case 'B': filter->selectValue(600); break;
-        case 'C': filter->selectValue(180); break;
-        case 'D': filter->selectValue(60); break;
-        default: break;
-        }
-        w.setDimmed(Ctl::ExportFilter, true);
-        w.setShown(Ctl::AlreadyFiltered, true);
-    }
+    const session::FilterLock filter = session::filterLock(r);
+    // A letter that names no class leaves the ring's selection as it was.
+    if (filter.ownClass)
+        w.ring(Ctl::ExportFilter)->selectValue(*filter.ownClass);
+    w.setDimmed(Ctl::ExportFilter, !filter.open);
+    w.setShown(Ctl::AlreadyFiltered, !filter.open);
     showIsoPicture(w);
     return 0;
 }
@@ -199,14 +186,8 @@ int CB_BtnExport(GuiContext& gui, const ExportProgressHook& hook)
     const std::optional<std::string> path = gui.op.selectFile(exportFileDialog(choice.format, gui.config));
     int rc = -1;
     std::string failure;
-    {
-        // Written as the data set came in, whichever instrument the window is laid out for.
-        const DataSetScope dataSet(gui.record);
-        if (path && !path->empty())
-            rc = exportWithProgress(gui, choice, *path, hook, failure);
-        else
-            rc = FileSaveTo(gui.op, gui.config, gui.record, choice, std::string(), localTimeNow());
-    }
+    if (path && !path->empty())
+        rc = exportWithProgress(gui, choice, *path, hook, failure);
 
     if (timerWasActive && gui.app.linkStatus >= 0)
         timer->start();

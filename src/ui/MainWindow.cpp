@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include "session/ExportRules.h"
+#include "session/TestObjects.h"
 #include "ui/Graph.h"
 #include "ui/LedTable.h"
 #include "ui/Widgets.h"
@@ -413,11 +415,9 @@ QWidget* MainWindow::buildConnectPage()
     auto* testObject = new Ring("ISO Test Object", CaptionAt::Above, ledGroup);
     add(Ctl::TESTOBJECT, testObject);
     auto* position = new Ring("ISO Position", CaptionAt::Above, ledGroup);
-    const char* positions[] = {"0 - Other",         "1 - Front Left",     "2 - Front Middle", "3 - Front Right",
-                               "4 - 2nd Row Left",  "5 - 2nd Row Middle", "6 - 2nd Row Right", "7 - 3rd Row Left",
-                               "8 - 3rd Row Middle", "9 - 3rd Row Right"};
-    for (const char* p : positions)
-        position->append(p, static_cast<int>(static_cast<unsigned char>(p[0])));
+    for (std::string_view p : session::isoPositions())
+        position->append(QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size())),
+                         static_cast<int>(static_cast<unsigned char>(session::entryCode(p))));
     add(Ctl::POSITION, position);
     auto* direction = new Ring("Torvan Pointed Toward Dummy", CaptionAt::Above, ledGroup);
     direction->append("LEFT SIDE", QString("LE"));
@@ -753,9 +753,9 @@ QWidget* MainWindow::buildExportPage()
     const struct {
         Ctl c;
         const char* text;
-    } notes[] = {{Ctl::AlreadyFiltered, "Data is already filtered"},
-                 {Ctl::NotEnoughPreT0, "Not Enough pre-T0 Data for Zeroing"},
-                 {Ctl::DataAlreadyRel, "Data is Already Zeroed"}};
+    } notes[] = {{Ctl::AlreadyFiltered, session::exporttext::AlreadyFiltered},
+                 {Ctl::NotEnoughPreT0, session::exporttext::NotEnoughPreT0},
+                 {Ctl::DataAlreadyRel, session::exporttext::DataAlreadyRel}};
     for (const auto& n : notes) {
         auto* l = new QLabel(n.text, group);
         l->setProperty("role", "warning");

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "common/Operator.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 
 namespace torvan::ui {
 
@@ -23,7 +24,7 @@ struct PlotChoice {
 };
 
 // The entries of PLOTDATA for this data set, in the order they are offered.
-std::vector<PlotChoice> plotChoices(const TestRecord& record);
+std::vector<PlotChoice> plotChoices(const DataSet& record);
 
 inline bool isAmbientChoice(int value) { return value == 3 || value == 10; }
 inline bool isYzChoice(int value) { return value >= 34 && value <= 39; }
@@ -37,7 +38,7 @@ struct TimeChannels {
     int step = 1;
     int offset = 0;
 };
-TimeChannels timeChannels(int value, const TestRecord& record);
+TimeChannels timeChannels(int value, const DataSet& record);
 
 // One trace of a trajectory plot: horizontal and vertical channel, the X channel
 // of the marker test, and the legend.
@@ -47,11 +48,11 @@ struct TrajectoryTrace {
     int markerX;
     const char* legend;
 };
-std::vector<TrajectoryTrace> trajectoryTraces(int value, const TestRecord& record);
+std::vector<TrajectoryTrace> trajectoryTraces(int value, const DataSet& record);
 
 // The zeroing weight of row `row` for LED X channel m: 0 for an error marker
 // under the plot page's test (processing/Zeroing.h), else 1.
-float markerWeight(const TestRecord& record, int row, int m, bool threeCoords);
+float markerWeight(const DataSet& record, int row, int m, bool threeCoords);
 
 // Trace colours in the order of the traces of one plot.
 inline constexpr std::array<Rgb, 14> TraceColors{0xFF0000, 0x00FF00, 0x0000FF, 0x00FFFF, 0xFF00FF,
@@ -69,7 +70,7 @@ std::string legendNumber(float value);
 // limited to +-65535.
 std::string legendText(std::string_view name, float maximum, float minimum);
 // Legend name of channel c in a time plot of choice `value`.
-std::string channelLegendName(const TestRecord& record, int c, int value);
+std::string channelLegendName(const DataSet& record, int c, int value);
 
 // The Plot page's filter ring (PLOTFILTER) and zeroing switch (REL_ABS_SWITCH) as
 // the plot leaves them.
@@ -82,12 +83,12 @@ struct PlotControls {
 
 // Step 3 of both set-up and plot: an unfiltered set opens the ring, a filtered one
 // shows its own class, dimmed.
-void applyFilterRule(const TestRecord& record, PlotControls& controls);
+void applyFilterRule(const DataSet& record, PlotControls& controls);
 // Set-up's zeroing rule (relative: on and dimmed; too little pre-trigger data:
 // off and dimmed; else open).
-void applySetupZeroingRule(const TestRecord& record, PlotControls& controls);
+void applySetupZeroingRule(const DataSet& record, PlotControls& controls);
 // The plot's zeroing rule for a choice (ambient light may always be zeroed).
-void applyPlotZeroingRule(const TestRecord& record, int value, PlotControls& controls);
+void applyPlotZeroingRule(const DataSet& record, int value, PlotControls& controls);
 
 // The frame of one plot.
 struct PlotFrame {
@@ -111,10 +112,11 @@ struct PlotTrace {
 };
 using TraceSink = std::function<void(const PlotTrace&)>;
 
-// Works out the plot of `value` for the record: updates the controls as the plot
-// does, fills traceA / traceB trace by trace and hands each to `sink` (the
-// buffers are overwritten by the next trace). Nothing of the data set but the
-// two work buffers changes.
-PlotFrame producePlot(TestRecord& record, int value, PlotControls& controls, const TraceSink& sink);
+// Works out the plot of `value` for the data set: updates the controls as the
+// plot does, fills the workspace's traceA / traceB trace by trace and hands each
+// to `sink` (the buffers are overwritten by the next trace). The data set is
+// only read.
+PlotFrame producePlot(const DataSet& record, Workspace& workspace, int value, PlotControls& controls,
+                      const TraceSink& sink);
 
 }  // namespace torvan::ui

@@ -86,7 +86,6 @@ void alignHeader(Graph* graph)
 int SetupPlotScreen(GuiContext& gui)
 {
     MainWindow& w = gui.window;
-    const DataSetScope dataSet(gui.record);
     Ring* choice = w.ring(Ctl::PLOTDATA);
     choice->clear();
     for (const PlotChoice& c : plotChoices(gui.record))
@@ -105,7 +104,6 @@ void PlotData(GuiContext& gui)
     MainWindow& w = gui.window;
     if (nothingLoaded(w))
         return;
-    const DataSetScope dataSet(gui.record);
     Graph* graph = w.graph(Ctl::DATAPLOT);
     QCustomPlot* plot = graph->plot();
     const int value = w.ring(Ctl::PLOTDATA)->value().toInt();
@@ -117,7 +115,7 @@ void PlotData(GuiContext& gui)
 
     PlotControls controls = readControls(w);
     const QFont font = legendFont();
-    const TestRecord& record = gui.record;
+    const DataSet& record = gui.record;
     auto sink = [&](const PlotTrace& t) {
         QPen pen(toQColor(t.color), t.thickness, Qt::SolidLine);
         QCPAbstractPlottable* p = nullptr;
@@ -145,7 +143,7 @@ void PlotData(GuiContext& gui)
         if (QCPPlottableLegendItem* item = plot->legend->itemWithPlottable(p))
             item->setFont(font);
     };
-    const PlotFrame frame = producePlot(gui.record, value, controls, sink);
+    const PlotFrame frame = producePlot(gui.record, gui.workspace, value, controls, sink);
     writeControls(w, controls);
     if (record.sampleCount > 0 && static_cast<std::size_t>(record.sampleCount) > limits::TraceValues)
         gui.op.message("Plot Problem",
@@ -177,31 +175,24 @@ void help(GuiContext& gui)
 int FILESELECT(GuiContext& gui, const FileReadHooks& hooks)
 {
     // The re-processing dialogue lays the Connect page out for the raw file's type,
-    // which writes that type's geometry and side into the record's fields; a read
-    // that fails (a missing calibration file) leaves them as they were. The data
-    // set in memory keeps its own layout either way (DataSetScope).
-    TestRecord& r = gui.record;
-    const DeviceType type = r.deviceType;
-    const int leds = r.ledCount, coords = r.coordsPerLed, ambient = r.ambientCount;
-    const double period = r.samplePeriodMs;
-    const std::string direction = r.directionLabel;
-    if (GetFileData(r, gui.config, gui.op, hooks) == 0) {
+    // and the window's layout follows it; a read that fails (a missing
+    // calibration file) leaves the layout as it was. The data set in memory
+    // describes itself either way.
+    const DeviceType type = gui.info.deviceType;
+    const std::string direction = gui.info.directionLabel;
+    if (GetFileData(gui.record, gui.config, gui.op, hooks) == 0) {
         PlotData(gui);
         return 0;
     }
-    r.deviceType = type;
-    r.ledCount = leds;
-    r.coordsPerLed = coords;
-    r.ambientCount = ambient;
-    r.samplePeriodMs = period;
-    r.directionLabel = direction;
+    gui.info.deviceType = type;
+    gui.info.directionLabel = direction;
     return 0;
 }
 
 RawFileHooks windowRawFileHooks(GuiContext& gui)
 {
     RawFileHooks h;
-    h.prepareConnectPage = [&gui](const TestRecord& raw) {
+    h.prepareConnectPage = [&gui](const DataSet& raw) {
         MainWindow& w = gui.window;
         const std::string_view name = raw.profile().name;
         w.string(Ctl::TNtype)->setText(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
@@ -221,7 +212,13 @@ RawFileHooks windowRawFileHooks(GuiContext& gui)
             w.setActivePage(tabs::Plot);
         }
     };
-    h.reprocessContinue = &gui.app.reprocessContinue;
+    // The operator edits codes and direction while every other callback stays
+    // live, until REPROCESS_BUTTON sets reprocessContinue.
+    h.awaitCodes = [&gui] {
+        while (gui.app.reprocessContinue != 1)
+            gui.op.processEvents();
+        gui.app.reprocessContinue = 0;
+    };
     h.ledCodeCell = [&gui](int led) {
         const LedTable* t = gui.window.ledTable();
         return led + 1 <= t->rows() ? t->cellText(led + 1, ledcol::IsoCodes).toStdString() : std::string();
@@ -230,6 +227,7 @@ RawFileHooks windowRawFileHooks(GuiContext& gui)
     // Where the download looks for them: the working directory.
     h.calibrationFolder = std::string();
     h.conversionState = &gui.conversion;
+    h.workspace = &gui.workspace;
     return h;
 }
 

@@ -60,10 +60,6 @@ sim::Fault fault(sim::FaultKind kind, const std::string& command, const std::str
     return f;
 }
 
-// The identity is read twice before it counts as failed, as the Connect button
-// reads it: a spoilt reply must spoil both reads.
-std::vector<sim::Fault> twice(const sim::Fault& f) { return {f, f}; }
-
 QStringList downloadArgs(const std::string& address)
 {
     return {"download", "--address", QString::fromStdString(address), "--start", "-10", "--stop", "40",
@@ -93,7 +89,7 @@ Config shippedConfig(const WorkFolder& dir)
     if (written != reference)
         return ::testing::AssertionFailure() << "not the fault-free run's file (" << written.size() << " bytes against "
                                              << reference.size() << ")";
-    TestRecord r;
+    DataSet r;
     torvan::testing::FakeOperator op;
     if (ReadDataFile(r, dir.file("out/T1.CSV"), shippedConfig(dir), op, {}) != 0)
         return ::testing::AssertionFailure() << "the file does not read back";
@@ -131,7 +127,7 @@ TEST(CliFaults, ASpoiltReplyNeverGivesAFileWithExitZero)
          "COMM ERROR: Communication error getting Torvan type\n"},
         {"serial: silence", {fault(K::Silence, "SERIAL_NUMBER")}, downloadArgs,
          "COMM ERROR: Communication error getting Torvan serial number\n"},
-        {"trigger: checksum", twice(fault(K::WrongChecksum, "GETTRIGGER")), downloadArgs,
+        {"trigger: checksum", {fault(K::WrongChecksum, "GETTRIGGER")}, downloadArgs,
          "COMM ERROR: Communication error getting Torvan trigger setting\n"},
         {"comment: silence", {fault(K::Silence, "GETTESTCOMMENT")}, downloadArgs,
          "COMM ERROR: Communication error getting Torvan TEST COMMENT\n"},
@@ -141,7 +137,7 @@ TEST(CliFaults, ASpoiltReplyNeverGivesAFileWithExitZero)
         // info prints no blank field as if it had been read.
         {"info: firmware silence", {fault(K::Silence, "FIRMWARE")}, info,
          "COMM ERROR: Communication error getting Torvan firmware version\n"},
-        {"info: span checksum", twice(fault(K::WrongChecksum, "DUMPINFO")), info, "COMM ERROR: in dump info\n"},
+        {"info: span checksum", {fault(K::WrongChecksum, "DUMPINFO")}, info, "COMM ERROR: in dump info\n"},
         // A line end in the comment is cleaned like a comma: the file stays whole.
         {"comment with a line end", {fault(K::ReplaceFields, "GETTESTCOMMENT", "sled 12\rrun 3")}, downloadArgs, ""},
         // A download of no samples writes no file of headings.
@@ -221,7 +217,7 @@ TEST(CliFaults, FilesWithoutSamplesAreNotConverted)
     dir.sub("in");
     dir.sub("out");
     // A data set of 40 samples written in each format, then its count spoilt.
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(Polar);
     ASSERT_TRUE(r.setShape(40, 15));
     for (int k = 0; k < 14; ++k)
@@ -232,7 +228,7 @@ TEST(CliFaults, FilesWithoutSamplesAreNotConverted)
         r.at(i, 0) = static_cast<float>(-10.0 + 0.1 * i);
     torvan::testing::FakeOperator op;
     for (const char* name : {"in/T1.CSV", "in/T1.DAT", "in/T1.MME"}) {
-        TestRecord copy = r;
+        DataSet copy = r;
         ASSERT_EQ(FileSaveTo(op, Config{}, copy, ExportChoice{}, dir.file(name), LocalTime{2026, 1, 2, 3, 4, 5}), 0);
     }
     auto spoil = [&](const std::string& name, const std::string& from, const std::string& to) {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "config/Config.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan::testing {
 
@@ -34,9 +34,9 @@ inline std::string ledCode(DeviceType type, int k, char axis)
 
 // A record of `rows` samples from -10 ms with every code in place: Polar (15
 // columns), Hybrid50th (27) or WorldSid (61, 73 or 91 columns).
-inline TestRecord makeRecord(DeviceType type, int rows, int columns = 0)
+inline DataSet makeRecord(DeviceType type, int rows, int columns = 0)
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(type);
     const InstrumentProfile& g = profileOf(type);
     if (columns == 0)

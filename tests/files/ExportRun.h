@@ -19,7 +19,7 @@ namespace torvan::testing {
 // A Polar recording of `rows` samples around `level` written as a CSV export at `path`.
 inline void writeCsvExport(const std::filesystem::path& path, int rows, float level)
 {
-    TestRecord r = makeRecord(Polar, rows);
+    DataSet r = makeRecord(Polar, rows);
     for (int i = 0; i < rows; ++i)
         for (int c = 1; c < r.columnCount; ++c)
             r.at(i, c) = level + static_cast<float>(c) + static_cast<float>(i % 1000) * 0.01f;

@@ -78,7 +78,7 @@ TEST(ExportInterrupted, AKilledWriterLeavesTheEarlierFile)
     EXPECT_EQ(after.size(), 1u) << namesOf(after);
 
     const Config config;
-    TestRecord record;
+    DataSet record;
     FakeOperator op;
     EXPECT_EQ(ReadDataFile(record, partial.string(), config, op, {}), -1) << "a part was read as a data file";
     ASSERT_EQ(ReadDataFile(record, dir.file("out/BIG.CSV"), config, op, {}), 0);

@@ -44,9 +44,9 @@ void writeText(const fs::path& path, const std::string& text)
 }
 
 // A WorldSID download that still owes its raw data file.
-TestRecord rawDownload()
+DataSet rawDownload()
 {
-    TestRecord r = makeRecord(WorldSid, 300);
+    DataSet r = makeRecord(WorldSid, 300);
     r.hasRawWords = 1;
     r.rawFileSaved = 0;
     r.calDate = "01-02-2026";
@@ -73,19 +73,20 @@ TEST(ExportReplace, AFailedExportLeavesTheEarlierFilesAndNoTemporaryFile)
         fs::create_directories(dir.path() / c.blocked / "inside");
         const auto before = folderBytes(dir.path());
 
-        TestRecord r = rawDownload();
+        DataSet r = rawDownload();
         FakeOperator op;
-        std::string failure;
-        EXPECT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{0, 0, 0}, dir.file(c.name), LocalTime{}, &failure), -1);
-        EXPECT_FALSE(failure.empty());
+        ExportWritten written;
+        EXPECT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{0, 0, 0}, dir.file(c.name), LocalTime{}, &written), -1);
+        EXPECT_FALSE(written.failure.empty());
         const auto after = folderBytes(dir.path());
         EXPECT_TRUE(after == before) << "an earlier file changed, or a file was left:" << names(after);
-        EXPECT_EQ(r.rawFileSaved, 0) << "the raw words are still owed";
+        EXPECT_FALSE(written.rawFile) << "the raw words are still owed";
 
         // Once the way is free the same export replaces the earlier file whole.
         fs::remove_all(dir.path() / c.blocked);
-        ASSERT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{0, 0, 0}, dir.file(c.name), LocalTime{}), 0);
-        EXPECT_EQ(r.rawFileSaved, 1);
+        ASSERT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{0, 0, 0}, dir.file(c.name), LocalTime{}, &written), 0);
+        EXPECT_TRUE(written.rawFile);
+        EXPECT_TRUE(written.failure.empty());
         EXPECT_NE(readBytes(dir.file(c.earlier)), "an earlier export\r");
         for (const auto& e : fs::directory_iterator(dir.path()))
             EXPECT_NE(e.path().extension(), ".tmp") << "temporary file left: " << e.path();
@@ -97,12 +98,12 @@ TEST(ExportReplace, AnIsoTestFolderAppearsOnlyWhenComplete)
 {
     TempDir dir;
     const auto before = folderBytes(dir.path());
-    TestRecord r = makeRecord(Polar, 50);
+    DataSet r = makeRecord(Polar, 50);
     FakeOperator op;
-    std::string failure;
+    ExportWritten written;
     // A folder that does not exist cannot take the test.
-    EXPECT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{2, 0, 0}, dir.file("none/T1.MME"), LocalTime{}, &failure), -1);
-    EXPECT_FALSE(failure.empty());
+    EXPECT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{2, 0, 0}, dir.file("none/T1.MME"), LocalTime{}, &written), -1);
+    EXPECT_FALSE(written.failure.empty());
     EXPECT_TRUE(folderBytes(dir.path()) == before) << names(folderBytes(dir.path()));
 
     ASSERT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{2, 0, 0}, dir.file("T1.MME"), LocalTime{}), 0);

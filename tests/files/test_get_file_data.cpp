@@ -49,9 +49,9 @@ struct Calls {
     }
 };
 
-TestRecord inMemory()
+DataSet inMemory()
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(Hybrid50th);
     r.setShape(3, 27);
     r.samples[5] = 5.5f;
@@ -67,7 +67,7 @@ TEST(GetFileData, DialogOpensInTheReadFolderWithTheFourKinds)
 {
     Config config;
     config.defaultReadLocation = "/data/tests";
-    TestRecord r = inMemory();
+    DataSet r = inMemory();
     FakeOperator op;
     op.expectFile(std::nullopt,
                   "Select File to Plot:   Diadem = *.DAT,   ISO = *.MME,   CSV = *.CSV,   RDF = *.RDF");
@@ -87,7 +87,7 @@ TEST(GetFileData, ReadsAndPreparesThePages)
     TempDir dir;
     const std::string path = dir.file("P.CSV");
     writeBytes(path, polarCsv(150));
-    TestRecord r = inMemory();
+    DataSet r = inMemory();
     FakeOperator op;
     op.expectFile(path);
     Calls calls;
@@ -110,7 +110,7 @@ TEST(GetFileData, LowerCaseUnknownOrMissingFilesAreNotRead)
     writeBytes(dir.file("t1.csv"), polarCsv(5));
     writeBytes(dir.file("T1.TXT"), polarCsv(5));
     for (const std::string& path : {dir.file("t1.csv"), dir.file("T1.TXT"), dir.file("GONE.CSV")}) {
-        TestRecord r = inMemory();
+        DataSet r = inMemory();
         FakeOperator op;
         op.expectFile(path);
         Calls calls;
@@ -128,7 +128,7 @@ TEST(GetFileData, FailedReadLeavesRecordPagesAndPath)
     TempDir dir;
     const std::string path = dir.file("BAD.DAT");
     writeBytes(path, "DIAEXTENDED  {@:ENGLISH\r\n\r\n101,Torvan Type:Hovercraft \r\n");
-    TestRecord r = inMemory();
+    DataSet r = inMemory();
     FakeOperator op;
     op.expectFile(path);
     op.expectMessage("Error in Plot");
@@ -146,7 +146,7 @@ TEST(GetFileData, FilterLetterComesFromTheCodesOfTheFile)
     // A filtered export read back cannot be filtered again: filterCode is the letter.
     TempDir dir;
     const std::string path = dir.file("F.DAT");
-    TestRecord out;
+    DataSet out;
     out.applyTypeGeometry(Ballistic);
     out.setShape(120, 13);
     for (int k = 0; k < 12; ++k)
@@ -158,7 +158,7 @@ TEST(GetFileData, FilterLetterComesFromTheCodesOfTheFile)
     out.rawFileSaved = 1;
     FakeOperator op;
     ASSERT_EQ(FileSaveTo(op, Config{}, out, {1, 600, 0}, path, LocalTime{}), 0);
-    TestRecord r;
+    DataSet r;
     op.expectFile(path);
     Calls calls;
     ASSERT_EQ(GetFileData(r, Config{}, op, calls.hooks()), 0);

@@ -54,9 +54,9 @@ private:
 };
 
 // A Polar data set of 40 rows as a download leaves it.
-TestRecord polarRecord()
+DataSet polarRecord()
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(Polar);
     r.resetTypeName();
     r.setShape(40, 15);
@@ -200,7 +200,7 @@ TEST(BadFiles, EveryReaderRefusesOrReadsOnlyWhatWasWritten)
         for (Mutation m : mutations) {
             SCOPED_TRACE(std::string(f.name) + ", " + mutationName(m));
             Scratch dir;
-            TestRecord written = polarRecord();
+            DataSet written = polarRecord();
             FakeOperator op;
             ASSERT_EQ(FileSaveTo(op, config, written, {f.exportFormat, 0, 0}, (dir.path() / f.file).string(),
                                  LocalTime{2026, 12, 31, 7, 8, 9}),
@@ -214,7 +214,7 @@ TEST(BadFiles, EveryReaderRefusesOrReadsOnlyWhatWasWritten)
             const std::string path =
                 (f.exportFormat == 2 ? dir.path() / "T" / "T.MME" : dir.path() / f.file).string();
             // What the whole file reads back as (the formats round their numbers).
-            TestRecord whole;
+            DataSet whole;
             FakeOperator wholeReader;
             ASSERT_EQ(ReadDataFile(whole, path, config, wholeReader, {}), 0);
             ASSERT_EQ(whole.sampleCount, 40);
@@ -223,7 +223,7 @@ TEST(BadFiles, EveryReaderRefusesOrReadsOnlyWhatWasWritten)
                 ASSERT_NEAR(whole.at(39, c), written.at(39, c), 0.01) << "column " << c;
             fuzz::writeFile(target, bad);
 
-            TestRecord record;
+            DataSet record;
             fuzz::fillBeforeRecord(record);
             const std::uint64_t before = fuzz::fingerprint(record);
             FakeOperator reader;
@@ -266,7 +266,7 @@ TEST(BadFiles, RawDataFileCutOrGarbledIsRefused)
 {
     Scratch dir;
     // A raw data file of 3 frames, then the same cut, garbled and with a wrong type.
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(WorldSid);
     r.resetTypeName();
     r.reserveRawWords(360);
@@ -282,7 +282,7 @@ TEST(BadFiles, RawDataFileCutOrGarbledIsRefused)
     r.testDate = "12-31-2026";
     r.hasRawWords = 1;
     r.filePath = (dir.path() / "R.CSV").string();
-    ASSERT_EQ(FileSave_Raw(r, r.calDate, "07:08:09"), 0);
+    ASSERT_EQ(FileSave_Raw(r, r.filePath, r.calDate, "07:08:09"), 0);
     const std::string good = readAll(dir.path() / "R.RDF");
     std::size_t headerEnd = 0;
     for (int line = 0; line < 7; ++line)
@@ -294,7 +294,7 @@ TEST(BadFiles, RawDataFileCutOrGarbledIsRefused)
                           : m == Mutation::HeaderOnly ? good.substr(0, headerEnd)
                                                       : mutate(good, m, 0);
         fuzz::writeFile(dir.path() / "R.RDF", bad);
-        TestRecord record;
+        DataSet record;
         fuzz::fillBeforeRecord(record);
         const std::uint64_t before = fuzz::fingerprint(record);
         FakeOperator op;
@@ -317,7 +317,7 @@ TEST(BadFiles, CalibrationFileCutShortOrEmptyIsRefused)
     ASSERT_FALSE(name.empty());
     const fs::path file = fs::path(name).is_absolute() ? fs::path(name) : dir.path() / name;
     const std::string good = readAll(file);
-    TestRecord record;
+    DataSet record;
     record.applyTypeGeometry(WorldSid);
     record.serialNumber = "123";
     record.calDate = "01-02-2025";
@@ -343,7 +343,7 @@ TEST(BadFiles, WhatIsNotARegularFileIsRefused)
         SCOPED_TRACE(kind);
         Scratch dir;
         // The data files the operator picks, and the DIAdem data file beside its header.
-        TestRecord written = polarRecord();
+        DataSet written = polarRecord();
         FakeOperator exporter;
         ASSERT_EQ(FileSaveTo(exporter, config, written, {1, 0, 0}, (dir.path() / "D.DAT").string(), LocalTime{}), 0);
         fs::remove(dir.path() / "D.R32");
@@ -361,7 +361,7 @@ TEST(BadFiles, WhatIsNotARegularFileIsRefused)
             if (c.named) {
                 ASSERT_TRUE(testing::makeSpecialFile(kind, c.path));
             }
-            TestRecord record;
+            DataSet record;
             fuzz::fillBeforeRecord(record);
             const std::uint64_t before = fuzz::fingerprint(record);
             FakeOperator op;
@@ -376,7 +376,7 @@ TEST(BadFiles, WhatIsNotARegularFileIsRefused)
         }
 
         // The calibration file, the configuration and a firmware file.
-        TestRecord raw;
+        DataSet raw;
         raw.applyTypeGeometry(WorldSid);
         raw.serialNumber = "123";
         raw.calDate = "01-02-2025";

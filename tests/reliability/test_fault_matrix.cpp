@@ -94,7 +94,7 @@ struct Popup {
 enum class Data {
     Kept,      // nothing
     Replaced,  // a download that succeeded: the new records
-    Identity,  // an identity read that went on past a skipped query: the identity fields
+    Identity,  // an identity read that went on past a skipped query: the identity fields of the instrument
 };
 
 struct Row {
@@ -606,7 +606,7 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     AppState app;
     FakeOperator op;
     DeviceInfo info;
-    TestRecord record;
+    DataSet record;
     fuzz::fillBeforeRecord(record);
     const std::uint64_t before = fuzz::fingerprint(record);
 
@@ -669,7 +669,7 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     switch (row.family) {
     case Family::Sync: result = connect(); break;
     case Family::Identity:
-    case Family::IdentitySpan: result = GetTNinfo(app, op, info, record); break;
+    case Family::IdentitySpan: result = GetTNinfo(app, op, info); break;
     case Family::Direction: {
         bool left = false;
         result = Direction(app, op, left);
@@ -747,16 +747,11 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
         EXPECT_NE(fuzz::fingerprint(record), before);
         EXPECT_EQ(record.sampleCount, Records);
     } else if (row.data == Data::Identity) {
-        EXPECT_EQ(record.serialNumber, o.serialNumber);
-        EXPECT_EQ(record.calDate, o.calDate);
-        // Everything else as it was.
-        TestRecord rest = record;
-        TestRecord reference;
-        fuzz::fillBeforeRecord(reference);
-        rest.serialNumber = reference.serialNumber;
-        rest.calDate = reference.calDate;
-        rest.triggerMode = reference.triggerMode;
-        EXPECT_EQ(fuzz::fingerprint(rest), before) << "more than the identity changed";
+        // The identity read went on: the instrument's description has it, and the
+        // data set in memory, which describes itself, is as it was.
+        EXPECT_EQ(info.serialNumber, o.serialNumber);
+        EXPECT_EQ(info.calDate, o.calDate);
+        EXPECT_EQ(fuzz::fingerprint(record), before) << "the data set in memory changed";
     } else {
         EXPECT_EQ(fuzz::fingerprint(record), before) << "the data set in memory changed";
     }

@@ -30,7 +30,7 @@ struct WindowRig {
     sim::Simulator sim;
     AppState app;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     FakeOperator op;
     ui::MainWindow w;

@@ -62,7 +62,7 @@ int shoot(const QString& out, const std::string& serial, const QString& name, in
 {
     AppState state;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     ui::MainWindow window;
     window.resize(1366, 740);

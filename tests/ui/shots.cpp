@@ -81,7 +81,7 @@ int main(int argc, char** argv)
 
     AppState state;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     ui::MainWindow window;
     window.resize(1366, 740);

@@ -37,9 +37,9 @@ const LocalTime Now{2026, 12, 31, 7, 8, 9};
 
 // A data set as a download leaves it: smooth rib motion with some noise, ambient
 // light near 1500, the time column from `startMs`.
-TestRecord makeSet(DeviceType type, int rows, int columns = 0, float startMs = -10.0f)
+DataSet makeSet(DeviceType type, int rows, int columns = 0, float startMs = -10.0f)
 {
-    TestRecord r = torvan::testing::makeRecord(type, rows, columns);
+    DataSet r = torvan::testing::makeRecord(type, rows, columns);
     const int leds = r.ledCount * r.coordsPerLed;
     for (int i = 0; i < rows; ++i) {
         r.at(i, 0) = static_cast<float>(startMs + i * r.samplePeriodMs);
@@ -77,7 +77,7 @@ Config testConfig()
 struct Pages {
     AppState app;
     Config config = testConfig();
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     torvan::testing::FakeOperator op;
     ui::MainWindow w;
@@ -94,7 +94,7 @@ struct Pages {
 
     // Writes `set` with the writer of `format` (0 CSV, 1 DIAdem, 2 ISO MME) and
     // reads the file back into the window's data set.
-    void load(TestRecord set, int format = 0, int filter = 0, int absRel = 0)
+    void load(DataSet set, int format = 0, int filter = 0, int absRel = 0)
     {
         static const char* names[] = {"SET.CSV", "SET.DAT", "SET.MME"};
         const std::string path = dir.file(names[format]);
@@ -134,7 +134,7 @@ struct Pages {
     std::string name(int k) const { return plot()->plottable(k)->name().toStdString(); }
 };
 
-std::vector<double> column(const TestRecord& r, int c)
+std::vector<double> column(const DataSet& r, int c)
 {
     std::vector<double> out;
     for (int i = 0; i < r.sampleCount; ++i)
@@ -142,7 +142,7 @@ std::vector<double> column(const TestRecord& r, int c)
     return out;
 }
 
-std::vector<double> filtered(const TestRecord& r, int c, int cfc, float offset = 0.0f)
+std::vector<double> filtered(const DataSet& r, int c, int cfc, float offset = 0.0f)
 {
     std::vector<float> v;
     for (int i = 0; i < r.sampleCount; ++i)
@@ -197,14 +197,14 @@ TEST(PlotChoices, OfferedPerDataSetInOrder)
     EXPECT_EQ(e[2].second, "Ambient Light");
     EXPECT_EQ(e[3].second, "Rib 1 XY");
     EXPECT_EQ(e[8].second, "Rib 6 XY");
-    TestRecord w91 = makeSet(WorldSid, 10, 91);
+    DataSet w91 = makeSet(WorldSid, 10, 91);
     const auto all = ui::plotChoices(w91);
     EXPECT_STREQ(all[7].entry, "Uncorr. SP/IRT");
     EXPECT_STREQ(all[9].entry, "Shldr Len Chg");
     EXPECT_STREQ(all[12].entry, "Shoulder XY");
     EXPECT_STREQ(all[23].entry, "Abdomen 2 YZ");
     // Three coordinates below 18 LEDs add "all Z".
-    TestRecord sid = makeSet(SidIIs, 10, 22);
+    DataSet sid = makeSet(SidIIs, 10, 22);
     std::vector<int> sidValues;
     for (const auto& c : ui::plotChoices(sid))
         sidValues.push_back(c.value);
@@ -327,7 +327,7 @@ TEST(PlotZeroing, AmbientLightCanBeZeroedAndFilteredOnARelativeFilteredSet)
 
 TEST(PlotZeroing, MarkerSampleStaysAtItsNumber)
 {
-    TestRecord set = makeSet(Polar, 400);
+    DataSet set = makeSet(Polar, 400);
     for (int i = 200; i < 210; ++i) {
         set.at(i, 1) = 9.0f;
         set.at(i, 2) = 9.0f;
@@ -344,7 +344,7 @@ TEST(PlotZeroing, MarkerSampleStaysAtItsNumber)
     p.choose(1);
     EXPECT_EQ(p.trace(0)[205], 9.0);
     // Unit check of the test itself: |x| < 12, ||x| - |y|| < 1.
-    TestRecord r = makeSet(SidIIs, 3, 22);
+    DataSet r = makeSet(SidIIs, 3, 22);
     r.at(0, 1) = -11.5f, r.at(0, 2) = 11.0f, r.at(0, 3) = 10.8f;
     r.at(1, 1) = 12.0f, r.at(1, 2) = 12.0f, r.at(1, 3) = 12.0f;
     r.at(2, 1) = 5.0f, r.at(2, 2) = 5.5f, r.at(2, 3) = 7.0f;
@@ -369,7 +369,7 @@ TEST(PlotLegend, NumbersAndColumns)
     EXPECT_EQ(ui::legendText("RIBS 04 LE X", 12.3f, -45.6f), "RIBS 04 LE X     12.3   -45.6");
     EXPECT_EQ(ui::legendText("Left", 70000.0f, -1.0e6f), "Left            65535  -65535");
 
-    TestRecord set = makeSet(Polar, 300);
+    DataSet set = makeSet(Polar, 300);
     for (int i = 0; i < 300; ++i) {
         set.at(i, 1) = 100.0f + static_cast<float>(i % 3);
         set.at(i, 3) = 900.0f;
@@ -417,7 +417,7 @@ TEST(PlotTrajectory, RibXYWithRangeOutlineAndMirroring)
         double firstV;
     } sides[] = {{"Right Side", -93.5, -90}, {"RIGHT SIDE", 93.5, 90}, {"Left Side", 93.5, 90}};
     for (const auto& s : sides) {
-        p.record.dataSet.directionLabel = s.label;  // the side the data set was recorded with
+        p.record.directionLabel = s.label;  // the side the data set was recorded with
         ui::PlotData(p.gui);
         EXPECT_DOUBLE_EQ(p.trace(0, true)[0], s.firstH) << s.label;
         EXPECT_DOUBLE_EQ(p.trace(0)[0], s.firstV) << s.label;
@@ -850,7 +850,7 @@ TEST(ExportButton, LargestRecordKeepsTheProgressDialogPainted)
 {
     Pages p;
     p.w.show();
-    TestRecord big = makeSet(Hybrid50th, 600000);
+    DataSet big = makeSet(Hybrid50th, 600000);
     p.record = std::move(big);
     p.w.string(Ctl::StrStatus)->setText("Downloaded Torvan Data in Memory");
     ui::SetupExportScreen(p.gui);

@@ -11,6 +11,7 @@
 #include <qcustomplot.h>
 
 #include "TempFolder.h"
+#include "session/LedCodes.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
 #include "files/FileSave.h"
@@ -40,10 +41,10 @@ const LocalTime Now{2026, 12, 31, 7, 8, 9};
 
 // A raw WorldSID download over a crash pulse, processed as the download driver
 // does it (codes of test object 'D'), ready for its first export.
-TestRecord processedRawDownload(const Config& config, Operator& op, const std::string& calDir)
+DataSet processedRawDownload(const Config& config, Operator& op, const std::string& calDir)
 {
-    TestRecord r = torvan::testing::rawCrashDownload(WorldSid, "Left Side", Rows);
-    setRawFileCodes(r, [&](int led) { return composeWorldSidCodeCell(config, WorldSid, "Left Side", 'D', '0', led); });
+    DataSet r = torvan::testing::rawCrashDownload(WorldSid, "Left Side", Rows);
+    setRawFileCodes(r, [&](int led) { return session::ledCodeCell(config, WorldSid, false, 'D', '0', led + 1); });
     ConversionState state;
     ConversionOptions options;
     options.calDirectory = calDir;
@@ -71,7 +72,7 @@ Config wsidConfig()
 struct Window {
     AppState app;
     Config config = wsidConfig();
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     torvan::testing::FakeOperator op;
     ui::MainWindow w;
@@ -114,10 +115,11 @@ TEST(PlotReprocess, RawDataFileGoesThroughTheDialogueAndIsPlotted)
     ASSERT_FALSE(sim::writeCalibrationFile(win.dir.path.string(), WorldSid, "123", "01-02-2025", "Left Side").empty());
     win.op.allowMessages = false;
     // The first export of the raw download writes the raw data file beside it.
-    TestRecord download = processedRawDownload(win.config, win.op, win.dir.path.string());
-    ASSERT_EQ(FileSaveTo(win.op, win.config, download, {0, 0, 0}, win.file("T1.CSV"), Now), 0);
+    DataSet download = processedRawDownload(win.config, win.op, win.dir.path.string());
+    ExportWritten written;
+    ASSERT_EQ(FileSaveTo(win.op, win.config, download, {0, 0, 0}, win.file("T1.CSV"), Now, &written), 0);
     const std::string rdf = win.file("T1.RDF");
-    ASSERT_EQ(download.filePath, rdf);
+    ASSERT_EQ(written.lastFile, rdf);
 
     Waiting seen;
     win.op.onProcessEvents = [&] {
@@ -163,17 +165,17 @@ TEST(PlotReprocess, RawDataFileGoesThroughTheDialogueAndIsPlotted)
 
     // The data set: converted again with the calibration file, derived channels
     // added, codes from the LED table as the operator left it.
-    const TestRecord& r = win.record;
+    const DataSet& r = win.record;
     EXPECT_EQ(r.deviceType, WorldSid);
     EXPECT_EQ(r.columnCount, 91);
     EXPECT_EQ(r.sampleCount, Rows);
     EXPECT_EQ(r.directionLabel, "Left Side");
     EXPECT_EQ(r.filePath, rdf);
-    TestRecord expected;
+    DataSet expected;
     expected.applyTypeGeometry(WorldSid);
     const char position = win.w.ring(Ctl::POSITION)->value().toInt();
     setRawFileCodes(expected,
-                    [&](int led) { return composeWorldSidCodeCell(win.config, WorldSid, "Left Side", 'P', position, led); });
+                    [&](int led) { return session::ledCodeCell(win.config, WorldSid, false, 'P', position, led + 1); });
     for (int k = 0; k < 60; ++k)
         EXPECT_EQ(r.isoCodes[k], expected.isoCodes[k]) << k;
     for (int k = 60; k < 90; ++k)
@@ -195,7 +197,7 @@ TEST(PlotReprocess, MissingCalibrationFileLeavesTheDataSetAndThePlot)
     Window win;
     win.op.allowMessages = false;
     // A Polar data set in memory, read from a file and plotted.
-    TestRecord polar = torvan::testing::makeRecord(Polar, 300);
+    DataSet polar = torvan::testing::makeRecord(Polar, 300);
     for (int i = 0; i < polar.sampleCount; ++i) {
         polar.at(i, 0) = -10.0f + 0.1f * static_cast<float>(i);
         for (int c = 1; c < polar.columnCount; ++c)
@@ -207,10 +209,10 @@ TEST(PlotReprocess, MissingCalibrationFileLeavesTheDataSetAndThePlot)
     ui::PlotData(win.gui);
     const int traces = win.plot()->plottableCount();
     ASSERT_GT(traces, 0);
-    const TestRecord before = win.record;
+    const DataSet before = win.record;
 
     // A raw data file whose calibration file is not there.
-    TestRecord download = processedRawDownload(win.config, win.op, [&] {
+    DataSet download = processedRawDownload(win.config, win.op, [&] {
         const std::string cal = win.file("cal");
         std::filesystem::create_directories(cal);
         EXPECT_FALSE(sim::writeCalibrationFile(cal, WorldSid, "123", "01-02-2025", "Left Side").empty());
@@ -230,7 +232,7 @@ TEST(PlotReprocess, MissingCalibrationFileLeavesTheDataSetAndThePlot)
     EXPECT_EQ(win.op.messages().back().text, CalFileErrorText);
 
     // The data set is the Polar one, geometry and side included.
-    const TestRecord& r = win.record;
+    const DataSet& r = win.record;
     EXPECT_EQ(r.deviceType, before.deviceType);
     EXPECT_EQ(r.ledCount, before.ledCount);
     EXPECT_EQ(r.coordsPerLed, before.coordsPerLed);

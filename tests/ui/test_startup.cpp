@@ -156,7 +156,7 @@ TEST(ConfiguredDefaults, FillTheFourConnectPageControls)
 struct Shell {
     AppState app;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     torvan::testing::FakeOperator op;
     ui::MainWindow window;

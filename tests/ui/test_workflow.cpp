@@ -17,6 +17,7 @@
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
+#include "session/Connect.h"
 #include "device/Device.h"
 #include "device/Service.h"
 #include "processing/ConvertWorldsidData.h"
@@ -79,7 +80,7 @@ TEST(Workflow, ConnectingToAnIdleInstrumentReadsItAndSetsTheScreensUp)
     EXPECT_EQ(r.app.linkStatus, 0);
     EXPECT_EQ(r.w.string(Ctl::TNtype)->text(), "SIDIIs");
     EXPECT_EQ(r.w.string(Ctl::SERNUM)->text(), "57");
-    EXPECT_EQ(r.record.deviceType, SidIIs);
+    EXPECT_EQ(r.info.deviceType, SidIIs);
     EXPECT_EQ(r.w.ledTable()->rows(), 6);
     EXPECT_EQ(r.w.statusText(), "Connected - Idle");
     EXPECT_EQ(r.w.label(Ctl::CONNECT), "DISCONNECT");
@@ -154,7 +155,7 @@ TEST(Workflow, LedErrorsAreCountedAndNoLeavesArm)
     r.op.expectConfirm(false, "LED errors detected!");
     r.tn.ARM_BUT();
     ASSERT_FALSE(r.op.popups().empty());
-    EXPECT_EQ(r.op.popups().back().text, app::ledErrorQuestion(2));
+    EXPECT_EQ(r.op.popups().back().text, session::ledErrorQuestion(2));
     EXPECT_EQ(r.op.popups().back().text.substr(0, 40), " 2 LEDs are reporting error codes \r\nClic");
     EXPECT_EQ(r.w.label(Ctl::ARM_BUT), "ARM");
     EXPECT_EQ(r.sim.commandCount("ARM"), 0);
@@ -162,7 +163,7 @@ TEST(Workflow, LedErrorsAreCountedAndNoLeavesArm)
     r.tn.hooks.getPoints = [](ui::GuiContext&, int&, std::array<double, 54>&) { return -1; };
     r.op.expectConfirm(false, "LED errors detected!");
     r.tn.ARM_BUT();
-    EXPECT_EQ(r.op.popups().back().text, app::ledErrorQuestion(6));
+    EXPECT_EQ(r.op.popups().back().text, session::ledErrorQuestion(6));
 }
 
 TEST(Workflow, EraseArmTriggerRecordWithTheCablePanelOnce)
@@ -393,7 +394,7 @@ TEST(Workflow, WorldSidAbove100ReportsItsOwnSide)
     r.config.wsidRightCodes[0] = "SHRI 00 RI";
     ASSERT_TRUE(r.connect());
     EXPECT_GE(r.sim.commandCount("DIRECTION"), 1);
-    EXPECT_EQ(r.record.directionLabel, "Right Side");
+    EXPECT_EQ(r.info.directionLabel, "Right Side");
     EXPECT_EQ(r.w.ring(Ctl::TN_DIRECTION)->value().toString(), "RI");
     EXPECT_TRUE(r.w.isShown(Ctl::TN_DIRECTION));
     EXPECT_EQ(r.w.ledTable()->cellText(1, ui::ledcol::IsoCodes).mid(4, 10), "SHRI 00 RI");
