@@ -35,19 +35,10 @@ namespace {
 // reads its identity, then its side, then downloads raw words for the PC.
 sim::SimulatorOptions rawWorldSid(const std::string& address)
 {
-    sim::SimulatorOptions o;
-    o.address = address;
-    o.log = false;
-    o.timeScale = 100.0;
-    o.typeText = "WorldSID";
-    o.serialNumber = "123";
+    sim::SimulatorOptions o = holding(address, "WorldSID", "123");
     o.calDate = "01-15-2026";
     o.testComment = "sled 12 run 3";
     o.leftSide = false;
-    o.status = 3;
-    o.erased = false;
-    o.recordStartMs = -50;
-    o.recordStopMs = 2000;
     return o;
 }
 
