@@ -13,7 +13,9 @@
 #define TORVAN_FILENO fileno
 #endif
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace torvan::cli {
 
@@ -126,5 +128,11 @@ void CliOperator::progressClose()
 }
 
 void CliOperator::statusText(std::string_view, Rgb) {}
+
+void CliOperator::wait(int milliseconds)
+{
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 }  // namespace torvan::cli

@@ -33,6 +33,7 @@ public:
     void progressClose() override;
     void statusText(std::string_view text, Rgb color) override;
     void processEvents() override {}
+    void wait(int milliseconds) override;
 
     // The path the next file dialog answers with (set by a command from its arguments).
     std::optional<std::string> nextFile;

@@ -134,8 +134,9 @@ void registerDownloadCommand(CLI::App& app, Context& context)
                     "reports, else left)")
         ->check(CLI::IsMember({"left", "right"}));
     sub->add_option("--test-object", o->testObject,
-                    "ISO test object character of the codes (default: the first entry of isotestobject.txt, "
-                    "the third for a Polar, as the window starts)")
+                    "ISO test object character of the codes (default: as the window starts, the first entry of "
+                    "isotestobject.txt, the third for a Polar when the list has one; lines shorter than 3 characters "
+                    "are not entries; a blank without any)")
         ->check(oneCharacter());
     sub->add_option("--position", o->position, "ISO position character of the codes (default 1, 0 for a Polar)")
         ->check(oneCharacter());

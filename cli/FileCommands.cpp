@@ -106,8 +106,8 @@ void addRawOptions(CLI::App* sub, FileOptions& o)
     sub->add_option("--direction", o.direction, "mounting side for the conversion (default left)")
         ->check(CLI::IsMember({"left", "right"}));
     sub->add_option("--test-object", o.testObject,
-                    "ISO test object character of the codes (default: the first entry of isotestobject.txt, "
-                    "as the window starts)")
+                    "ISO test object character of the codes (default: as the window starts, the first entry of "
+                    "isotestobject.txt; lines shorter than 3 characters are not entries; a blank without any)")
         ->check(oneCharacter());
     sub->add_option("--position", o.position, "ISO position character of the codes (default 1)")
         ->check(oneCharacter());

@@ -50,6 +50,8 @@ public:
     void progressClose() override { progressDepth = 0; }
     void statusText(std::string_view, Rgb) override {}
     void processEvents() override {}
+    // A fuzzed exchange has no instrument to give time to.
+    void wait(int) override {}
 };
 
 // A broken promise: reported on standard error and ended, so that the fuzzer

@@ -6,9 +6,7 @@
 #include <QTimer>
 #include <cctype>
 #include <charconv>
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
@@ -32,10 +30,22 @@ namespace torvan::app {
 using ui::Ctl;
 namespace text = workflowtext;
 
+namespace {
+// The pointer shows that the program is busy while an operation blocks the window.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+}  // namespace
+
 TnMain::TnMain(ui::GuiContext& gui, std::filesystem::path folder) : gui_(gui), folder_(std::move(folder)) {}
 
 TnMain::~TnMain()
 {
+    gui_.window.closeGuard = nullptr;
     gui_.app.linkClosed = nullptr;
     discardCablePanel();
 }
@@ -51,6 +61,7 @@ void TnMain::wire()
         }
     };
 
+    w.closeGuard = [this] { return closeConfirmed(); };
     connect(&w, &ui::MainWindow::closeRequested, this, [this] { panelClose(); });
     connect(&w, &ui::MainWindow::gotFocus, this, [this] { panelGotFocus(); });
     connect(w.ring(Ctl::CONNECTION), &ui::Ring::committed, this, [this] { CONNECT_TYPE(); });
@@ -80,6 +91,7 @@ void TnMain::wire()
     connect(w.button(Ctl::DISABLE_SD), &QPushButton::clicked, this, [this] { DISABLE_SD(); });
     connect(w.button(Ctl::REPROCESS_BUTTON), &QPushButton::clicked, this, [this] { REPROCESS_BUTTON(); });
 
+    labelComPorts();
     CONNECT_TYPE();
     ui::CtrlScreens(gui_);
 }
@@ -96,6 +108,15 @@ int TnMain::panelClose()
     if (quitOnClose)
         QCoreApplication::quit();
     return 0;
+}
+
+bool TnMain::closeConfirmed()
+{
+    if (!gui_.dataSetUnexported)
+        return true;
+    const std::string text = std::string(text::Unexported) +
+                             gui_.window.string(Ctl::StrStatus)->text().toStdString() + text::UnexportedQuestion;
+    return gui_.op.twoButtons(text::UnexportedTitle, text, "Yes", "No", 2) == 1;
 }
 
 int TnMain::panelGotFocus()
@@ -312,10 +333,26 @@ int TnMain::REPROCESS_BUTTON()
 
 // ---------------------------------------------------------------- connection
 
+void TnMain::labelComPorts()
+{
+    ui::Ring* ports = gui_.window.ring(Ctl::COMPORT);
+    const std::vector<std::string> devices = serialPortNames();
+    for (int i = 0; i < ports->count(); ++i) {
+        const QString name = QString("COM %1").arg(i + 1);
+        const std::optional<std::string> device = serialPortDevice(i, devices);
+        // The index stays the entry's value: the configuration and the link use it.
+        const bool other = device && QString::fromStdString(*device).remove(' ') != QString(name).remove(' ');
+        ports->setLabelAt(i, other ? name + QString::fromUtf8(" \u2014 ") + QString::fromStdString(*device) : name);
+    }
+}
+
 int TnMain::CONNECT_TYPE()
 {
     ui::MainWindow& w = gui_.window;
     const bool ethernet = w.ring(Ctl::CONNECTION)->index() == 0;
+    // Devices come and go (a USB adapter plugged in): the list is read again.
+    if (!ethernet)
+        labelComPorts();
     w.setShown(Ctl::IPADDRESS, ethernet);
     w.setShown(Ctl::IPSELECT, ethernet);
     w.setShown(Ctl::LISTEN, ethernet);
@@ -353,7 +390,11 @@ int TnMain::CONNECT_BUT()
         return 0;
     }
 
-    // 2. Open the link chosen and synchronise with the instrument.
+    // 2. Open the link chosen and synchronise with the instrument. Until the
+    // outcome the page says so and the pointer is busy.
+    const BusyCursor busyCursor;
+    recordingDownloaded_ = false;
+    op.statusText(connectingText(), colors::DarkRed);
     session::LinkChoice link;
     if (w.ring(Ctl::CONNECTION)->index() == 0) {
         link.kind = session::LinkChoice::Tcp;
@@ -390,12 +431,29 @@ int TnMain::CONNECT_BUT()
 
 // ---------------------------------------------------------------- recording
 
+std::string TnMain::connectingText() const
+{
+    const ui::MainWindow& w = gui_.window;
+    const QString where = w.ring(Ctl::CONNECTION)->index() == 0 ? w.string(Ctl::IPADDRESS)->text().trimmed()
+                                                                 : w.ring(Ctl::COMPORT)->label();
+    return text::Connecting + where.toStdString();
+}
+
+bool TnMain::eraseConfirmed()
+{
+    Operator& op = gui_.op;
+    if (gui_.app.linkStatus == 3 && !recordingDownloaded_)
+        return op.twoButtons(text::EraseTitle, std::string(text::EraseQuestion) + text::EraseNotDownloaded, "Yes",
+                             "No", 2) == 1;
+    return op.confirm(text::EraseTitle, text::EraseQuestion);
+}
+
 int TnMain::ERASE_BUT()
 {
     const Busy busy(busy_);
     AppState& app = gui_.app;
     Operator& op = gui_.op;
-    if (!op.confirm(text::EraseTitle, text::EraseQuestion))
+    if (!eraseConfirmed())
         return 0;
     if (!idleOrRecorded())
         return 0;
@@ -514,8 +572,10 @@ int TnMain::DOWNLOAD_BUT()
         return 0;
     }
     const int result = hooks.getTorvanData ? hooks.getTorvanData(gui_) : ui::GetTorvanData(gui_);
-    if (result == 0)
+    if (result == 0) {
+        recordingDownloaded_ = true;
         w.setActivePage(ui::tabs::Export);
+    }
     return 0;
 }
 
@@ -572,6 +632,9 @@ int TnMain::TIMER_TICK()
         return 0;
     const int previous = app.linkStatus;
     app.linkStatus = status;
+    // Armed or recording: whatever the instrument holds next is a new recording.
+    if (status == 1 || status == 2)
+        recordingDownloaded_ = false;
     ui::CtrlScreens(gui_);
     if (previous == 0 && status == 1 && !cablePanel_) {
         cablePanel_ = new ui::CablePanel(w.page(ui::tabs::Connect));
@@ -611,7 +674,7 @@ int TnMain::STAY_CONN_BUTT()
     discardCablePanel();
     gui_.window.setActivePage(ui::tabs::Connect);
     if (stayWaitMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(stayWaitMs));
+        gui_.op.wait(stayWaitMs);
     gui_.window.timer()->start();
     return 0;
 }

@@ -18,7 +18,7 @@ inline bool isRegularFile(const std::filesystem::path& path)
     return std::filesystem::is_regular_file(path, ec);
 }
 
-// Why an existing `path` cannot be read as a file, shown as "<what>: <path>";
+// Why an existing `path` cannot be read as a file, naming it as `shownPath`;
 // empty for a regular file and for a path that does not exist.
 inline std::string notAFileReason(const std::filesystem::path& path, const std::string& shownPath)
 {
@@ -29,8 +29,9 @@ inline std::string notAFileReason(const std::filesystem::path& path, const std::
     case std::filesystem::file_type::not_found:
     case std::filesystem::file_type::none:
         return {};
-    case std::filesystem::file_type::directory: return "A folder is not a data file: " + shownPath;
-    default: return "Not a regular file (a device, a pipe or a socket): " + shownPath;
+    case std::filesystem::file_type::directory:
+        return "The file " + shownPath + " was not read: it is a folder, not a regular file.";
+    default: return "The file " + shownPath + " was not read: it is not a regular file (a device, a pipe or a socket).";
     }
 }
 

@@ -34,6 +34,9 @@ struct Config {
     int defaultRelativeAbsolute = 0;
     std::string defaultStorageLocation;
     std::string defaultReadLocation;
+    // Folder of the calibration files ("SN..._cal.bin"); "" = the working directory.
+    // Optional in the file: a configuration without it keeps the working directory.
+    std::string calibrationFolder;
     std::string nicToUse = "Default";
 };
 

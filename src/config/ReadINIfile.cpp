@@ -173,6 +173,14 @@ void readAllKeys(KeyReader& r, Config& c)
     r.string("ReadFilesDefault", "Default file Read Location", Config::FolderBuffer, c.defaultReadLocation);
 }
 
+// Keys added after the file's layout was fixed: a missing one keeps its default
+// silently, so that older configuration files still start the program.
+void readOptionalKeys(const IniFile& ini, Config& c)
+{
+    c.calibrationFolder.clear();
+    ini.getString("CalibrationFiles", "Calibration File Location", Config::FolderBuffer, c.calibrationFolder);
+}
+
 template <std::size_t N>
 void padShortCodes(std::array<std::string, N>& codes, Operator& op, std::string_view text)
 {
@@ -250,6 +258,8 @@ int ReadINIfileAt(Config& config, Operator& op, const std::filesystem::path& mai
                        "Aborting");
         return -1;
     }
+
+    readOptionalKeys(ini, config);
 
     padShortCodes(config.wsidLeftCodes, op,
                   "WorldSID ISO Code left side name too short,  \n Check the INI file and fix it now");

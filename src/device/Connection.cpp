@@ -35,25 +35,30 @@ int adoptSerial(AppState& app, const std::string& device)
 
 }  // namespace
 
-int ConnectSerial(AppState& app, int portIndex)
+std::optional<std::string> serialPortDevice(int portIndex, const std::vector<std::string>& ports)
 {
-    if (app.instrumentSession)
-        Disconnect(app);
-    const std::vector<std::string> ports = serialPortNames();
 #if defined(_WIN32)
     // As the port ring names them: "COM 1" is the first port whose name contains
     // COM1, which may also be COM10 or COM11.
     const std::string wanted = "COM" + std::to_string(portIndex + 1);
     for (const std::string& port : ports) {
         if (port.find(wanted) != std::string::npos)
-            return adoptSerial(app, port);
+            return port;
     }
-    return -1;
+    return std::nullopt;
 #else
     if (portIndex < 0 || static_cast<std::size_t>(portIndex) >= ports.size())
-        return -1;
-    return adoptSerial(app, ports[static_cast<std::size_t>(portIndex)]);
+        return std::nullopt;
+    return ports[static_cast<std::size_t>(portIndex)];
 #endif
+}
+
+int ConnectSerial(AppState& app, int portIndex)
+{
+    if (app.instrumentSession)
+        Disconnect(app);
+    const std::optional<std::string> device = serialPortDevice(portIndex, serialPortNames());
+    return device ? adoptSerial(app, *device) : -1;
 }
 
 int ConnectSerialDevice(AppState& app, const std::string& device)

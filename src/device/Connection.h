@@ -4,7 +4,9 @@
 // Opening, synchronising and closing the link, and the one command exchange
 // every instrument command goes through.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/Operator.h"
 #include "device/AppState.h"
@@ -16,6 +18,9 @@ namespace torvan {
 // Windows: the first port whose name contains "COM<index + 1>". Elsewhere: entry
 // `index` of serialPortNames(). Returns 0 or -1 (no popup; the caller reports it).
 int ConnectSerial(AppState& app, int portIndex);
+// The device that port index chooses among `ports` (serialPortNames()), as
+// ConnectSerial chooses it; nullopt when there is none.
+std::optional<std::string> serialPortDevice(int portIndex, const std::vector<std::string>& ports);
 // Opens the serial link on a named device ("/dev/ttyUSB0", "/dev/pts/4", "COM3").
 int ConnectSerialDevice(AppState& app, const std::string& device);
 // Opens the TCP link to a dotted IPv4 address on port 3000 (read as parseIpv4

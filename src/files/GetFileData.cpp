@@ -3,6 +3,7 @@
 // pages after a read.
 #include "files/GetFileData.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -16,16 +17,37 @@
 
 namespace torvan {
 
+namespace {
+constexpr std::string_view NotReadTitle = "Error in Plot";
+}  // namespace
+
+std::string unreadableNameText(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    std::string ext(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (readerKindOf(ext) != 0) {
+        const std::string renamed = std::string(name.substr(0, dot)) + ext;
+        return "The file " + std::string(name) + " was not read: only names ending in upper case (" + ext +
+               ") are read.\rRename it to " + renamed + " and select it again.";
+    }
+    return "The file " + std::string(name) + " was not read: the program reads .CSV, .DAT, .MME and .RDF files.";
+}
+
 int ReadDataFile(DataSet& record, const std::string& path, const Config& config, Operator& op,
                  const FileReadHooks& hooks)
 {
-    if (path.size() < 4)
-        return -1;
-    const char kind = readerKindOf(path);
-    if (kind == 0)
-        return -1;  // names in lower case and other kinds are not read
     if (const std::string why = notAFileReason(fsPath(path), path); !why.empty()) {
-        op.message("Error", why);
+        op.message(NotReadTitle, why);
+        return -1;
+    }
+    const char kind = path.size() < 4 ? 0 : readerKindOf(path);
+    if (kind == 0) {
+        // Names in lower case and other kinds are not read; the operator is told why.
+        op.message(NotReadTitle, unreadableNameText(path));
         return -1;
     }
 
@@ -83,10 +105,8 @@ int GetFileData(DataSet& record, const Config& config, Operator& op, const FileR
     const std::optional<std::string> chosen = op.selectFile(request);
     if (!chosen || chosen->empty())
         return -1;
-    // A folder or a device chosen is refused by the read, with its reason.
-    std::error_code ec;
-    if (!std::filesystem::exists(fsPath(*chosen), ec))
-        return -1;
+    // What cannot be read (a missing file, a folder, a device) is refused by the
+    // read, which says why.
     return ReadDataFile(record, *chosen, config, op, hooks);
 }
 

@@ -44,6 +44,10 @@ struct FileReadHooks {
 // written (upper case), first match wins. Returns 0 when none matches.
 char readerKindOf(std::string_view path);
 
+// Why a file of this name is not read: a data file's extension in lower case
+// ("T1.csv": rename it T1.CSV) or a kind the program does not read.
+std::string unreadableNameText(std::string_view path);
+
 // Reads the file at `path` (as GetFileData does after its dialog) and prepares the
 // record as after a read: derived channels of a raw data file, filterCode, offsets.
 // 0 on success; -1 leaves record untouched. Hooks are called only on success.

@@ -24,6 +24,11 @@ bool refuseWithoutSamples(Operator& op, const DataSet& r)
     return true;
 }
 
+void refuseUnopened(Operator& op, std::string_view what, std::string_view path)
+{
+    op.message("Error in Plot", std::string(what) + " " + std::string(path) + " could not be opened;\rthe file was not read");
+}
+
 std::size_t maxRowsFor(int columns)
 {
     if (columns <= 0)

@@ -69,8 +69,10 @@ int parseRawFile(DataSet& r, Operator& op)
         return -1;
     {
         InFile in(r.filePath);
-        if (!in)
+        if (!in) {
+            refuseUnopened(op, "The raw data file", r.filePath);
             return -1;
+        }
         std::FILE* f = in.get();
         std::string line;
 

@@ -172,8 +172,10 @@ int readCsvInto(DataSet& r, const Config& config, Operator& op)
     if (r.filePath.size() < 4)
         return -1;
     InFile in(r.filePath);
-    if (!in)
+    if (!in) {
+        refuseUnopened(op, "The file", r.filePath);
         return -1;
+    }
     std::FILE* f = in.get();
 
     std::string line;

@@ -57,8 +57,10 @@ void restoreMarkers(DataSet& r)
 int readDiademInto(DataSet& r, Operator& op)
 {
     InFile in(r.filePath);
-    if (!in)
+    if (!in) {
+        refuseUnopened(op, "The DIAdem header file", r.filePath);
         return -1;
+    }
     std::FILE* f = in.get();
     std::string line;
 
@@ -133,8 +135,10 @@ int readDiademInto(DataSet& r, Operator& op)
     if (dat != std::string::npos)
         dataPath = dataPath.substr(0, dat) + ".R32";
     InFile data(dataPath);
-    if (!data)
+    if (!data) {
+        refuseUnopened(op, "The DIAdem data file", dataPath);
         return -1;
+    }
     const std::size_t rows = static_cast<std::size_t>(count);
     const std::size_t cols = static_cast<std::size_t>(r.columnCount);
     if (bytesLeft(data.get()) < rows * cols * 4) {

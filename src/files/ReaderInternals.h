@@ -21,6 +21,10 @@ int readRawInto(DataSet& fresh, Operator& op, const RawFileHooks& hooks);
 
 // Popup of a file that does not fit the record, naming the limit.
 void refuseOverCapacity(Operator& op, std::string_view what, std::size_t wanted, std::size_t limit);
+// Popup of a file of the data set that cannot be opened (an ISO test folder
+// without its channel files, a DIAdem header without its data file): what it
+// is and its path.
+void refuseUnopened(Operator& op, std::string_view what, std::string_view path);
 
 // Refuses, with a popup naming the file, a read that found no complete sample.
 bool refuseWithoutSamples(Operator& op, const DataSet& r);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -256,9 +257,25 @@ bool loadCalibrationForRecord(const DataSet& record, Operator& op, const std::st
         path += name;
         ok = loadCalibrationValues(path, values, CalValuesCapacity) && cal.build(record.deviceType, std::move(values));
     }
-    if (!ok)
+    if (!ok) {
         op.message(CalFileErrorTitle, CalFileErrorText);
+        // The popup's text is fixed; where it looked goes to the status line.
+        op.statusText(calibrationSearchText(name, directory), colors::DarkRed);
+    }
     return ok;
+}
+
+std::string calibrationSearchText(std::string_view fileName, const std::string& directory)
+{
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(directory.empty() ? "." : directory, ec);
+    if (ec)
+        folder = directory;
+    std::string where = folder.lexically_normal().string();
+    // A folder ends without its separator ("/work/cal", not "/work/cal/").
+    while (where.size() > 1 && (where.back() == '/' || where.back() == '\\'))
+        where.pop_back();
+    return "Calibration file not found\n" + std::string(fileName) + " in " + where;
 }
 
 int convertRawRecording(const Calibration& cal, DataSet& record, Operator& op, Side side,

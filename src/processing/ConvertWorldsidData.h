@@ -58,9 +58,13 @@ inline constexpr const char* ConvertProgressLabel = "Percent Complete";
 
 // Loads the calibration file named after the record's serial number, calibration
 // date and direction label, and builds the grids of the record's family. On
-// failure shows "Calibration File Error" and returns false.
+// failure shows "Calibration File Error" and puts the name and the folder
+// searched in the status text (calibrationSearchText); returns false.
 bool loadCalibrationForRecord(const DataSet& record, Operator& op, const std::string& directory,
                               Calibration& cal);
+// "Calibration file not found", and on a second line "<name> in <folder>", the
+// folder made absolute ("" = the working directory).
+std::string calibrationSearchText(std::string_view fileName, const std::string& directory);
 
 // Converts record.rawWords (sampleCount frames of 120 words) into samples: rows of
 // time, 27 red values, 27 blue values and 6 ambient levels (61 columns), side

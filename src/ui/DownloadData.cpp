@@ -30,13 +30,19 @@ session::DownloadInputs downloadInputs(GuiContext& gui)
     in.triggerMode = gui.info.triggerMode;
     in.connectSerialValue = gui.info.serialValue;
     in.useMmeIrtChannelNames = gui.config.useMmeIrtChannelNames != 0;
-    in.downloaded = [&w] {
-        w.string(Ctl::StrStatus)->setText(DownloadedText);
-        w.string(Ctl::FILEBOX)->setText(DownloadedText);
-        w.setDimmed(Ctl::BtnExport, false);
-        w.setActivePage(tabs::Plot);
-    };
+    in.calibrationFolder = gui.config.calibrationFolder;
+    // The pages say "downloaded" only once the new data set is in memory (below):
+    // a conversion that fails leaves them naming the data set they still show.
     return in;
+}
+
+void showDownloaded(GuiContext& gui)
+{
+    MainWindow& w = gui.window;
+    w.string(Ctl::StrStatus)->setText(DownloadedText);
+    w.string(Ctl::FILEBOX)->setText(DownloadedText);
+    w.setDimmed(Ctl::BtnExport, false);
+    w.setActivePage(tabs::Plot);
 }
 
 int GetTorvanData(GuiContext& gui)
@@ -44,6 +50,8 @@ int GetTorvanData(GuiContext& gui)
     const session::DownloadInputs in = downloadInputs(gui);
     if (session::GetTorvanData(gui.app, gui.op, gui.record, gui.conversion, in, gui.workspace) != 0)
         return -1;
+    gui.dataSetUnexported = true;
+    showDownloaded(gui);
     if (gui.hooks.setupPlotScreen)
         gui.hooks.setupPlotScreen(gui);
     if (gui.hooks.setupExportScreen)

@@ -74,6 +74,12 @@ public:
         onUi([&] { inner_.statusText(x, color); });
     }
     void processEvents() override {}
+    // The writer runs on its own thread: pausing it keeps the window painting.
+    void wait(int milliseconds) override
+    {
+        if (milliseconds > 0)
+            QThread::msleep(static_cast<unsigned long>(milliseconds));
+    }
 
 private:
     template <class F>
@@ -191,10 +197,12 @@ int CB_BtnExport(GuiContext& gui, const ExportProgressHook& hook)
 
     if (timerWasActive && gui.app.linkStatus >= 0)
         timer->start();
-    if (rc != 0)
+    if (rc != 0) {
         gui.op.message(exporttext::FailedTitle, exportFailedText(failure));
-    else
+    } else {
+        gui.dataSetUnexported = false;
         gui.op.message(exporttext::DoneTitle, exporttext::Done);
+    }
     return 0;
 }
 

@@ -100,6 +100,9 @@ std::string legendNumber(float value)
     const std::to_chars_result res =
         std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 1);
     std::string s(buf, res.ptr);
+    // A small negative value rounds to zero; a zero has no sign.
+    if (s == "-0.0")
+        s = "0.0";
     if (s.size() < 4)
         s.insert(0, 4 - s.size(), ' ');
     return s;
@@ -119,14 +122,14 @@ std::string legendText(std::string_view name, float maximum, float minimum)
     maximum = std::clamp(maximum, -65535.0f, 65535.0f);
     minimum = std::clamp(minimum, -65535.0f, 65535.0f);
     std::string text(name);
-    if (text.size() < 13)
-        text.append(13 - text.size(), ' ');
-    rightAlignTo(text, 21, legendNumber(maximum));
+    if (text.size() < legendcolumns::NameWidth)
+        text.append(legendcolumns::NameWidth - text.size(), ' ');
+    rightAlignTo(text, legendcolumns::MaxEnd, legendNumber(maximum));
     // At least one blank between the two numbers, whatever their width.
     const std::string min = legendNumber(minimum);
-    if (text.size() + min.size() >= 29)
+    if (text.size() + min.size() >= legendcolumns::MinEnd)
         text += ' ';
-    rightAlignTo(text, 29, min);
+    rightAlignTo(text, legendcolumns::MinEnd, min);
     return text;
 }
 
@@ -309,6 +312,9 @@ PlotFrame producePlot(const DataSet& r, Workspace& ws, int value, PlotControls& 
     applyFilterRule(r, controls);
     applyPlotZeroingRule(r, value, controls);
     f.trajectory = isTrajectoryChoice(value);
+    // Ambient light is the sensors' own count, as the ISO export writes it (unit "1").
+    if (isAmbientChoice(value))
+        f.valueUnit = "counts";
     if (f.trajectory) {
         f.showLabel = false;
         f.horizontalName = "Y (mm)";

@@ -64,8 +64,16 @@ inline Rgb traceColor(int k) { return TraceColors[static_cast<std::size_t>(k) % 
 // mirrored for a right-side installation; empty when the type has none.
 std::vector<OutlinePoint> rangeOutline(DeviceType type, int value, std::string_view directionLabel);
 
-// A legend number: "%4.1f" below 999 in magnitude, else the integer part ("%d").
+// A legend number: "%4.1f" below 999 in magnitude, else the integer part ("%d");
+// a value that rounds to zero reads " 0.0", never "-0.0".
 std::string legendNumber(float value);
+// The columns of a legend text: the name's width, and where the maximum and the
+// minimum end (their headings stand over these ends).
+namespace legendcolumns {
+inline constexpr std::size_t NameWidth = 13;
+inline constexpr std::size_t MaxEnd = 21;
+inline constexpr std::size_t MinEnd = 29;
+}  // namespace legendcolumns
 // Name padded to 13, maximum ending at column 21, minimum at column 29; both
 // limited to +-65535.
 std::string legendText(std::string_view name, float maximum, float minimum);
@@ -97,6 +105,7 @@ struct PlotFrame {
     bool verticalReversed = false;   // the YZ plots show Z growing downwards
     std::string horizontalName;
     std::string verticalName;
+    std::string valueUnit = "mm";    // of the values drawn ("counts" for ambient light)
 };
 
 // One trace handed to the drawing: `count` points (x[i], y[i]).

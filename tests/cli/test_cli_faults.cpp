@@ -281,8 +281,9 @@ TEST(CliFaults, WhatIsNotAFileIsNotRead)
     dir.sub("in/D.CSV");
     std::filesystem::create_symlink("/dev/zero", dir.path() / "in" / "Z.CSV");
     const std::pair<const char*, const char*> cases[] = {
-        {"in/D.CSV", "Error: A folder is not a data file: in/D.CSV\n"},
-        {"in/Z.CSV", "Error: Not a regular file (a device, a pipe or a socket): in/Z.CSV\n"},
+        {"in/D.CSV", "Error in Plot: The file in/D.CSV was not read: it is a folder, not a regular file.\n"},
+        {"in/Z.CSV",
+         "Error in Plot: The file in/Z.CSV was not read: it is not a regular file (a device, a pipe or a socket).\n"},
     };
     for (const auto& [in, message] : cases) {
         SCOPED_TRACE(in);

@@ -72,6 +72,28 @@ TEST_F(IniTest, ShippedTemplateReadsCompletelyWithDefaultAdapter)
     EXPECT_EQ(config.nicToUse, "Default");
 }
 
+// The calibration folder is a later key: without it the working directory is
+// used, and nothing is said.
+TEST_F(IniTest, CalibrationFolderIsReadAndMayBeLeftOut)
+{
+    const struct {
+        std::string text;
+        const char* folder;
+    } cases[] = {{withValue(templateText(), "CalibrationFiles", "Calibration File Location", "D:\\Torvan\\cal"),
+                  "D:\\Torvan\\cal"},
+                 {withoutKey(templateText(), "CalibrationFiles", "Calibration File Location"), ""},
+                 {templateText().substr(0, templateText().rfind("[CalibrationFiles]")), ""}};
+    for (const auto& c : cases) {
+        write("Torvan_6_0.ini", c.text);
+        Config read;
+        read.calibrationFolder = "left over";
+        FakeOperator quiet;
+        ASSERT_EQ(torvan::ReadINIfile(read, quiet, dir), 0);
+        EXPECT_TRUE(quiet.popups().empty());
+        EXPECT_EQ(read.calibrationFolder, c.folder);
+    }
+}
+
 TEST_F(IniTest, MissingKeyNamesExactlyItsSectionAndKey)
 {
     write("Torvan_6_0.ini", withoutKey(templateText(), "WorldSIDright", "Abdomen 2 Rib Front LED"));

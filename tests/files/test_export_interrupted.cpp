@@ -80,6 +80,7 @@ TEST(ExportInterrupted, AKilledWriterLeavesTheEarlierFile)
     const Config config;
     DataSet record;
     FakeOperator op;
+    op.expectMessage("Error in Plot");  // the reader names the kinds of file it reads
     EXPECT_EQ(ReadDataFile(record, partial.string(), config, op, {}), -1) << "a part was read as a data file";
     ASSERT_EQ(ReadDataFile(record, dir.file("out/BIG.CSV"), config, op, {}), 0);
     EXPECT_EQ(record.sampleCount, 50);

@@ -113,9 +113,10 @@ TEST(GetFileData, LowerCaseUnknownOrMissingFilesAreNotRead)
         DataSet r = inMemory();
         FakeOperator op;
         op.expectFile(path);
+        op.expectMessage("Error in Plot");  // nothing is read, and the operator is told why
         Calls calls;
         EXPECT_EQ(GetFileData(r, Config{}, op, calls.hooks()), -1) << path;
-        EXPECT_TRUE(op.messages().empty());
+        EXPECT_EQ(op.messages().size(), 1u) << path;
         EXPECT_TRUE(calls.log.empty());
         EXPECT_EQ(r.filePath, "Downloaded");
         EXPECT_EQ(r.samples[5], 5.5f);

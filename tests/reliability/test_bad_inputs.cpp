@@ -370,7 +370,7 @@ TEST(BadFiles, WhatIsNotARegularFileIsRefused)
             EXPECT_EQ(fuzz::fingerprint(record), before);
             if (c.named) {
                 ASSERT_EQ(op.messages().size(), 1u);
-                EXPECT_EQ(op.messages()[0].title, "Error");
+                EXPECT_EQ(op.messages()[0].title, "Error in Plot");
                 EXPECT_NE(op.messages()[0].text.find(c.path.string()), std::string::npos) << op.messages()[0].text;
             }
         }

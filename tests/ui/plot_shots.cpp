@@ -43,6 +43,7 @@ public:
     void progressClose() override {}
     void statusText(std::string_view, Rgb) override {}
     void processEvents() override {}
+    void wait(int) override {}
 };
 
 // A side impact on a WorldSID: each rib is pushed in by up to 45 mm between 5

@@ -53,6 +53,7 @@ public:
         if (onEvents)
             onEvents();
     }
+    void wait(int milliseconds) override { torvan::shots::pump(milliseconds); }
     std::function<void()> onEvents;
 };
 

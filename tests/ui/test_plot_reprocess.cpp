@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 #include <QTabWidget>
 #include <qcustomplot.h>
 
@@ -247,4 +248,51 @@ TEST(PlotReprocess, MissingCalibrationFileLeavesTheDataSetAndThePlot)
     // The Plot page still draws the Polar set as before.
     ui::PlotData(win.gui);
     EXPECT_EQ(win.plot()->plottableCount(), traces);
+}
+
+// While "Continue Reprocessing" is awaited: the button has the focus, the wait
+// sleeps instead of spinning, and nothing that would start a nested download,
+// file read or export can be pressed; Space continues.
+TEST(PlotReprocess, TheWaitForContinueHoldsTheNestedActionsAndFocusesTheButton)
+{
+    Window win;
+    win.op.allowMessages = false;
+    // The calibration files lie in the folder the configuration names.
+    const std::string cal = win.file("cal");
+    std::filesystem::create_directories(cal);
+    ASSERT_FALSE(sim::writeCalibrationFile(cal, WorldSid, "123", "01-02-2025", "Left Side").empty());
+    win.config.calibrationFolder = cal;
+    win.plotPage.readHooks = ui::windowFileReadHooks(win.gui);
+    DataSet download = processedRawDownload(win.config, win.op, cal);
+    ASSERT_EQ(FileSaveTo(win.op, win.config, download, {0, 0, 0}, win.file("T3.CSV"), Now), 0);
+    win.w.setDimmed(Ctl::BtnExport, false);  // a data set was in memory before
+
+    static constexpr Ctl nested[] = {Ctl::FILESELECT, Ctl::BtnExport, Ctl::DOWNLOAD_BUT, Ctl::RAWDOWNLOAD,
+                                     Ctl::CONNECT};
+    bool seen = false;
+    win.op.onProcessEvents = [&] {
+        if (seen || !win.w.isShown(Ctl::REPROCESS_BUTTON))
+            return;
+        seen = true;
+        EXPECT_EQ(win.w.focusWidget(), win.w.button(Ctl::REPROCESS_BUTTON));
+        for (Ctl c : nested)
+            EXPECT_TRUE(win.w.isDimmed(c)) << ui::ctlName(c);
+        // Space on the focused control: "Continue Reprocessing", not a nested read.
+        QTest::keyClick(win.w.focusWidget(), Qt::Key_Space);
+    };
+    win.op.expectFile(win.file("T3.RDF"));
+    win.op.expectMessage("Re-Processing Raw Data File");
+    win.w.button(Ctl::FILESELECT)->click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(win.op.pendingExpectations(), 0u) << "no second file dialog";
+    EXPECT_EQ(win.record.columnCount, 91) << "converted with the configured folder's calibration file";
+    // The pause waited in the operator's wait (no busy loop).
+    ASSERT_FALSE(win.op.waits().empty());
+    for (int ms : win.op.waits())
+        EXPECT_GT(ms, 0);
+    // Afterwards the actions are as they were, and the new data set is owed an export.
+    EXPECT_FALSE(win.w.isDimmed(Ctl::FILESELECT));
+    EXPECT_FALSE(win.w.isDimmed(Ctl::BtnExport));
+    EXPECT_TRUE(win.w.isDimmed(Ctl::DOWNLOAD_BUT)) << "no instrument connected";
+    EXPECT_TRUE(win.gui.dataSetUnexported);
 }

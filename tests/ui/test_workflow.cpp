@@ -180,7 +180,8 @@ TEST(Workflow, EraseArmTriggerRecordWithTheCablePanelOnce)
     EXPECT_TRUE(r.w.isDimmed(Ctl::ARM_BUT));
     EXPECT_EQ(r.w.string(Ctl::DATA_STRT)->text(), "-50");
 
-    r.op.expectConfirm(true, "Erase Request");
+    // The recording was never downloaded: the question says so (its own test below).
+    r.op.expectTwoButtons(1, "Erase Request");
     r.tn.ERASE_BUT();
     EXPECT_EQ(r.app.linkStatus, 0);
     EXPECT_EQ(r.sim.commandCount("ERASE"), 1);
