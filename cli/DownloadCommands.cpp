@@ -64,7 +64,7 @@ int runDownload(Run& run, const DownloadOptions& o)
         Disconnect(run.app);
         return 1;
     }
-    if (!session::readIdentity(run.app, run.op, run.info))
+    if (!readIdentity(run))
         return 1;
     const DeviceType type = run.info.deviceType;
 
@@ -73,10 +73,16 @@ int runDownload(Run& run, const DownloadOptions& o)
     bool right = sides && o.direction == "right";
     // The window asks a raw WorldSID which side it is mounted on and sets its
     // ring and codes from the answer; every other instrument starts on the left.
+    // Unanswered, the side is not assumed: the calibration file and the codes of
+    // the other side would make a file of wrong positions.
     if (o.direction.empty() && profileOf(type).rawWords && run.info.serialValue > 100) {
         bool left = true;
-        if (Direction(run.app, run.op, left) == 0)
-            right = !left;
+        if (Direction(run.app, run.op, left) != 0) {
+            Disconnect(run.app);
+            run.op.fail(linktext::BadReplyTitle, DirectionErrorText);
+            return 1;
+        }
+        right = !left;
     }
     in.directionValue = !sides ? "CX" : right ? "RI" : "LE";
     in.directionLabel = !sides ? "CENTER in X Dir" : right ? "Right Side" : "Left Side";
@@ -124,7 +130,7 @@ void registerDownloadCommand(CLI::App& app, Context& context)
     sub->footer("Example: torvan-cli download --address 192.168.1.50 --start -10 --stop 400 --out T1.CSV "
                 "--filter 600 --direction left");
     auto* group = sub->add_option_group("link", "how to reach the Torvan (one of)");
-    group->add_option("--address", o->address, "IPv4 address of the Torvan (TCP port 3000)");
+    group->add_option("--address", o->address, "IPv4 address of the Torvan (TCP port 3000)")->transform(ipv4Address());
     group->add_option("--serial", o->serial, "serial device of the Torvan, e.g. /dev/ttyUSB0 or COM3");
     group->require_option(1);
     sub->add_option("--start", o->startMs, "start of the window in ms relative to the trigger")->required();

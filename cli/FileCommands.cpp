@@ -84,8 +84,9 @@ int readInput(Run& run, const FileOptions& o, const session::SummaryReceiver& su
                                     " (the program reads files named .CSV, .DAT, .MME or .RDF, in upper case)");
         return 1;
     }
+    // What is there but not a file is refused by the reader, which says what it is.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(o.in, ec)) {
+    if (!std::filesystem::exists(o.in, ec)) {
         run.op.message("Error", "No such file: " + o.in);
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/Ipv4.h"
 #include "session/ExportRules.h"
 #include "session/TestObjects.h"
 
@@ -119,6 +120,20 @@ const CLI::Validator& oneCharacter()
     return v;
 }
 
+const CLI::Validator& ipv4Address()
+{
+    static const CLI::Validator v(
+        [](std::string& text) -> std::string {
+            const std::optional<std::string> address = canonicalIpv4(text);
+            if (!address)
+                return "expected an IPv4 address, four numbers 0 to 255 separated by '.': " + text;
+            text = *address;
+            return {};
+        },
+        "IPV4");
+    return v;
+}
+
 namespace {
 // Why a file cannot be written at `text` before anything is done: its folder is missing.
 std::string missingFolder(const std::string& text)
@@ -181,10 +196,12 @@ int exportDataSet(Operator& op, const Config& config, DataSet& record, Workspace
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     op.progressOpen("Exporting Data", "Writing the export file - Please Wait");
-    const int result = session::exportDataSet(op, config, record, *choice, ec ? path : full.string(), moment, workspace);
+    ExportWritten written;
+    const int result =
+        session::exportDataSet(op, config, record, *choice, ec ? path : full.string(), moment, workspace, &written);
     op.progressClose();
     if (result != 0) {
-        op.message("ERROR", "Export Failed");
+        op.message("ERROR", exportFailedText(written.failure));
         return -1;
     }
     return 0;

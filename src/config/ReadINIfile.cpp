@@ -3,6 +3,8 @@
 
 #include <ini.h>
 
+#include "common/FileKind.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +37,9 @@ class IniFile {
 public:
     bool read(const std::filesystem::path& path)
     {
+        // A device such as /dev/zero would be parsed for ever.
+        if (!isRegularFile(path))
+            return false;
         std::FILE* f = std::fopen(path.string().c_str(), "rb");
         if (!f)
             return false;

@@ -23,9 +23,9 @@ std::string threeDigits(int j)
 }
 
 bool writeDescriptionFile(const std::string& path, const DataSet& record, const ExportRows& rows,
-                          std::string_view name, const LocalTime& now)
+                          std::string_view name, const LocalTime& now, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
     const std::string_view nv = "NOVALUE";
@@ -86,9 +86,9 @@ bool writeDescriptionFile(const std::string& path, const DataSet& record, const 
     return f.close();
 }
 
-bool writeChannelList(const std::string& path, const DataSet& record, const ExportRows& rows)
+bool writeChannelList(const std::string& path, const DataSet& record, const ExportRows& rows, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
     f.put(isoLine("Instrumentation standard", "ISO 6487 (1987) / SAE J211 (MAR95)"));
@@ -128,9 +128,9 @@ std::vector<char> errorColumns(const DataSet& record)
 }
 
 bool writeChannelFile(const std::string& path, const DataSet& record, const ExportRows& rows, int j,
-                      const float* values, bool errors, float startTimeMs)
+                      const float* values, bool errors, float startTimeMs, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
     const ChannelCode& code = rows.code(record, j - 1);
@@ -254,7 +254,7 @@ int GetCAC(const ChannelCode& code)
 }
 
 int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, std::string& path, float startTimeMs,
-                 const LocalTime& now)
+                 const LocalTime& now, FileBatch* batch)
 {
     const std::size_t extension = path.rfind('.');
     if (extension >= path.size() || path[extension] != '.')
@@ -268,7 +268,7 @@ int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, st
     const std::string testFolder = path.substr(0, extension);
 
     std::error_code error;
-    if (!std::filesystem::create_directory(fsPath(testFolder), error)) {
+    if (std::filesystem::exists(fsPath(testFolder), error)) {
         op.message("ISO Export Problem",
                    "Unable to create the output directory.\n"
                    "Most likely cause - it already exists.\n"
@@ -277,15 +277,22 @@ int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, st
         return -1;
     }
 
+    // The test folder is built under a temporary name and takes its own once every
+    // file in it is complete, so that a reader never finds a test cut short.
+    FileBatch own;
+    FileBatch& files = batch ? *batch : own;
+    if (files.stageFolder(testFolder).empty())
+        return -1;
     path = testFolder + PathSeparator + name + ext;
-    if (!writeDescriptionFile(path, record, rows, name, now))
+    if (!writeDescriptionFile(path, record, rows, name, now, files))
         return -1;
 
     const std::string channelFolder = testFolder + PathSeparator + "CHANNEL";
-    std::filesystem::create_directory(fsPath(channelFolder), error);  // a failure shows at the next file
+    if (files.stageFolder(channelFolder).empty())
+        return -1;
     const std::string prefix = channelFolder + PathSeparator + name;
     path = prefix + ".CHN";
-    if (!writeChannelList(path, record, rows))
+    if (!writeChannelList(path, record, rows, files))
         return -1;
 
     const std::vector<char> errors = errorColumns(record);
@@ -294,23 +301,23 @@ int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, st
     constexpr int Batch = 16;
     const std::size_t rowCount = static_cast<std::size_t>(std::max(record.sampleCount, 0));
     const std::size_t columns = static_cast<std::size_t>(record.columnCount);
-    std::vector<float> batch(rowCount * Batch);
+    std::vector<float> columnsOut(rowCount * Batch);
     for (int first = 1; first < record.columnCount; first += Batch) {
         const int count = std::min(Batch, record.columnCount - first);
         for (std::size_t i = 0; i < rowCount; ++i) {
             const float* row = rows.values + i * columns + first;
             for (int k = 0; k < count; ++k)
-                batch[static_cast<std::size_t>(k) * rowCount + i] = row[k];
+                columnsOut[static_cast<std::size_t>(k) * rowCount + i] = row[k];
         }
         for (int k = 0; k < count; ++k) {
             const int j = first + k;
             path = prefix + "." + threeDigits(j);
-            if (!writeChannelFile(path, record, rows, j, batch.data() + static_cast<std::size_t>(k) * rowCount,
-                                  errors[static_cast<std::size_t>(j)] != 0, startTimeMs))
+            if (!writeChannelFile(path, record, rows, j, columnsOut.data() + static_cast<std::size_t>(k) * rowCount,
+                                  errors[static_cast<std::size_t>(j)] != 0, startTimeMs, files))
                 return -1;
         }
     }
-    return 0;
+    return batch || own.commit() ? 0 : -1;
 }
 
 }  // namespace torvan
