@@ -19,14 +19,15 @@ struct Context {
 // One command run: a fresh RunType (what the command needs, as main owns it in
 // the window), the configuration read into it as the program reads it at start,
 // then the command's body. The body's exit status, or 1 when the configuration
-// cannot be read (its popup said why).
+// cannot be read (its popup said why); the operator's messages are printed as
+// the status calls for (CliOperator::finish).
 template <class RunType, class Body>
 int runCommand(const Context& context, Body&& body)
 {
     RunType run;
     if (ReadINIfileAt(run.config, run.op, context.configFile) != 0)
-        return 1;
-    return body(run);
+        return run.op.finish(1);
+    return run.op.finish(body(run));
 }
 
 // Each command group adds its subcommands here; see Commands.cpp.

@@ -12,6 +12,7 @@
 #include "CliOperator.h"
 #include "Run.h"
 #include "Commands.h"
+#include "Options.h"
 #include "device/Device.h"
 #include "device/Service.h"
 
@@ -32,7 +33,7 @@ struct LinkOptions {
 void addLinkOptions(CLI::App* sub, LinkOptions& o)
 {
     auto* group = sub->add_option_group("link", "how to reach the Torvan (one of)");
-    group->add_option("--address", o.address, "IPv4 address of the Torvan (TCP port 3000)");
+    group->add_option("--address", o.address, "IPv4 address of the Torvan (TCP port 3000)")->transform(ipv4Address());
     group->add_option("--serial", o.serial, "serial device of the Torvan, e.g. /dev/ttyUSB0 or COM3");
     group->require_option(1);
 }
@@ -40,8 +41,6 @@ void addLinkOptions(CLI::App* sub, LinkOptions& o)
 int connect(Run& run, const LinkOptions& o) { return connectLink(run, o.address, o.serial); }
 
 using session::idle;
-
-bool readIdentity(Run& run) { return session::readIdentity(run.app, run.op, run.info); }
 
 void notIdle(const char* command, int status)
 {
@@ -163,7 +162,7 @@ int runArm(Run& run, const LinkOptions& o)
     if (!readIdentity(run))
         return 1;
     if (run.app.triggerInvalid) {
-        run.op.message("Can Not Arm", "Fix Trigger Setting");
+        run.op.fail("Can Not Arm", "Fix Trigger Setting");
         return 1;
     }
     const int status = CheckStatus(run.app, run.op);
@@ -212,6 +211,8 @@ int runSimple(Run& run, const LinkOptions& o, int (*command)(AppState&, Operator
 }
 
 // The status timer's watch over a recording, until the instrument holds it (3).
+// As for the timer, a reply that gives no valid status is passed over and the
+// next poll asks again; a lost link ends the wait.
 int runWait(Run& run, const LinkOptions& o)
 {
     int status = connect(run, o);
@@ -219,15 +220,19 @@ int runWait(Run& run, const LinkOptions& o)
         return 1;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(o.timeoutS);
-    while (status == 1 || status == 2) {
+    int recording = status;  // the last valid status while it records
+    while (recording == 1 || recording == 2) {
         if (o.timeoutS > 0 && Clock::now() >= deadline) {
-            std::fprintf(stderr, "wait: no recording stored within %g s (status %d: %s)\n", o.timeoutS, status,
-                         std::string(statusBoxText(status)).c_str());
+            std::fprintf(stderr, "wait: no recording stored within %g s (status %d: %s)\n", o.timeoutS, recording,
+                         std::string(statusBoxText(recording)).c_str());
             Disconnect(run.app);
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         status = CheckStatus(run.app, run.op);
+        if (status == -1 && run.app.instrumentSession)
+            continue;
+        recording = status;
     }
     if (status < 0)
         return 1;

@@ -14,10 +14,12 @@
 #include "Run.h"
 #include "Commands.h"
 #include "Options.h"
+#include "SummaryOutput.h"
 #include "device/Device.h"
 #include "device/Service.h"
 #include "files/FileSave.h"
 #include "files/ReadRawFile.h"
+#include "session/DataSetSummary.h"
 #include "session/Download.h"
 #include "session/LedCodes.h"
 
@@ -37,6 +39,8 @@ struct DownloadOptions {
     std::string position;    // empty: the window's first choice for the type
     std::string calDir;
     std::optional<LocalTime> timestamp;
+    bool summary = false;  // the test summary on standard output after the export
+    bool json = false;
 };
 
 int connect(Run& run, const DownloadOptions& o) { return connectLink(run, o.address, o.serial); }
@@ -60,7 +64,7 @@ int runDownload(Run& run, const DownloadOptions& o)
         Disconnect(run.app);
         return 1;
     }
-    if (!session::readIdentity(run.app, run.op, run.info))
+    if (!readIdentity(run))
         return 1;
     const DeviceType type = run.info.deviceType;
 
@@ -69,10 +73,16 @@ int runDownload(Run& run, const DownloadOptions& o)
     bool right = sides && o.direction == "right";
     // The window asks a raw WorldSID which side it is mounted on and sets its
     // ring and codes from the answer; every other instrument starts on the left.
+    // Unanswered, the side is not assumed: the calibration file and the codes of
+    // the other side would make a file of wrong positions.
     if (o.direction.empty() && profileOf(type).rawWords && run.info.serialValue > 100) {
         bool left = true;
-        if (Direction(run.app, run.op, left) == 0)
-            right = !left;
+        if (Direction(run.app, run.op, left) != 0) {
+            Disconnect(run.app);
+            run.op.fail(linktext::BadReplyTitle, DirectionErrorText);
+            return 1;
+        }
+        right = !left;
     }
     in.directionValue = !sides ? "CX" : right ? "RI" : "LE";
     in.directionLabel = !sides ? "CENTER in X Dir" : right ? "Right Side" : "Left Side";
@@ -92,7 +102,13 @@ int runDownload(Run& run, const DownloadOptions& o)
     const LocalTime moment = stampMoment(o.timestamp);
     if (o.timestamp)
         in.testDate = testDateText(moment);
-    const int got = session::GetTorvanData(run.app, run.op, run.record, run.conversion, in, run.workspace);
+    // The summary is of the data set as downloaded, as the window shows it.
+    std::optional<session::DataSetSummary> summary;
+    session::SummaryReceiver keep;
+    if (o.summary)
+        keep = [&summary](session::DataSetSummary s) { summary = std::move(s); };
+    const int got =
+        session::downloadDataSet(run.app, run.op, run.record, run.conversion, in, run.workspace, run.config, keep);
     Disconnect(run.app);
     if (got != 0)
         return 1;
@@ -101,7 +117,7 @@ int runDownload(Run& run, const DownloadOptions& o)
         return 1;
     std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
                  run.record.columnCount, o.out.c_str());
-    return 0;
+    return summary ? printSummary(run.op, *summary, o.json) : 0;
 }
 
 }  // namespace
@@ -114,7 +130,7 @@ void registerDownloadCommand(CLI::App& app, Context& context)
     sub->footer("Example: torvan-cli download --address 192.168.1.50 --start -10 --stop 400 --out T1.CSV "
                 "--filter 600 --direction left");
     auto* group = sub->add_option_group("link", "how to reach the Torvan (one of)");
-    group->add_option("--address", o->address, "IPv4 address of the Torvan (TCP port 3000)");
+    group->add_option("--address", o->address, "IPv4 address of the Torvan (TCP port 3000)")->transform(ipv4Address());
     group->add_option("--serial", o->serial, "serial device of the Torvan, e.g. /dev/ttyUSB0 or COM3");
     group->require_option(1);
     sub->add_option("--start", o->startMs, "start of the window in ms relative to the trigger")->required();
@@ -137,6 +153,9 @@ void registerDownloadCommand(CLI::App& app, Context& context)
     sub->add_option("--cal-dir", o->calDir,
                     "folder of the calibration files of a raw download (default: the working directory)");
     addTimestampOption(sub, o->timestamp, "the test date and the export");
+    sub->add_flag("--summary", o->summary,
+                  "print the test summary (peak deflections, VC, rates, data quality) once the file is written");
+    sub->add_flag("--json", o->json, "the summary as one JSON object")->needs("--summary");
     sub->callback([&context, o] {
         context.exitCode = runCommand<Run>(context, [&](Run& run) { return runDownload(run, *o); });
     });

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/Ipv4.h"
 #include "session/ExportRules.h"
 #include "session/TestObjects.h"
 
@@ -119,6 +120,32 @@ const CLI::Validator& oneCharacter()
     return v;
 }
 
+const CLI::Validator& ipv4Address()
+{
+    static const CLI::Validator v(
+        [](std::string& text) -> std::string {
+            const std::optional<std::string> address = canonicalIpv4(text);
+            if (!address)
+                return "expected an IPv4 address, four numbers 0 to 255 separated by '.': " + text;
+            text = *address;
+            return {};
+        },
+        "IPV4");
+    return v;
+}
+
+namespace {
+// Why a file cannot be written at `text` before anything is done: its folder is missing.
+std::string missingFolder(const std::string& text)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(text).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return "no folder " + folder.string() + " for " + text;
+    return {};
+}
+}  // namespace
+
 const CLI::Validator& exportFile()
 {
     static const CLI::Validator v(
@@ -131,13 +158,25 @@ const CLI::Validator& exportFile()
             if (extension.find("CSV") == std::string::npos && extension.find("DAT") == std::string::npos &&
                 extension.find("MME") == std::string::npos)
                 return "the extension picks the format: .CSV, .DAT or .MME: " + text;
-            std::error_code ec;
-            const std::filesystem::path folder = std::filesystem::path(text).parent_path();
-            if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-                return "no folder " + folder.string() + " for " + text;
-            return {};
+            return missingFolder(text);
         },
         "FILE");
+    return v;
+}
+
+const CLI::Validator& pdfFile()
+{
+    static const CLI::Validator v(
+        [](const std::string& text) -> std::string {
+            std::string extension = std::filesystem::path(text).extension().string();
+            for (char& c : extension)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            if (extension != ".pdf")
+                return "the report is a PDF file, named .pdf: " + text;
+            return missingFolder(text);
+        },
+        "FILE.pdf");
     return v;
 }
 
@@ -157,10 +196,12 @@ int exportDataSet(Operator& op, const Config& config, DataSet& record, Workspace
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     op.progressOpen("Exporting Data", "Writing the export file - Please Wait");
-    const int result = session::exportDataSet(op, config, record, *choice, ec ? path : full.string(), moment, workspace);
+    ExportWritten written;
+    const int result =
+        session::exportDataSet(op, config, record, *choice, ec ? path : full.string(), moment, workspace, &written);
     op.progressClose();
     if (result != 0) {
-        op.message("ERROR", "Export Failed");
+        op.message("ERROR", exportFailedText(written.failure));
         return -1;
     }
     return 0;

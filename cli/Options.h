@@ -49,10 +49,16 @@ std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, con
 // An option value of exactly one character (ISO test object and position).
 const CLI::Validator& oneCharacter();
 
+// An IPv4 address as the program reads every address (common/Ipv4.h); the value
+// is made its decimal text ("127.0.22.010" becomes 127.0.22.10).
+const CLI::Validator& ipv4Address();
+
 // --out / OUT of an export: a name whose extension picks the format (CSV, DAT,
 // MME, as the export driver reads it) in a folder that exists. Checked before
 // anything is downloaded or read, so that a typing error costs nothing.
 const CLI::Validator& exportFile();
+// OUT of a report: a .pdf name in a folder that exists.
+const CLI::Validator& pdfFile();
 
 // The ISO choices the window starts with after laying its screens out for a
 // type (session/TestObjects.h): the type's test object of "isotestobject.txt" in
@@ -63,8 +69,8 @@ char windowPosition(DeviceType type);
 
 // The Export page's export of the data set to `path` (made absolute, as a save
 // dialog returns it) with exportChoice's choices: "Exporting Data" while the file
-// is written, then "ERROR" / "Export Failed" when it could not be, as the page
-// shows them. 0 or -1.
+// is written, then "ERROR" / "Export Failed" (and the system's reason) when it
+// could not be, as the page shows them. 0 or -1.
 int exportDataSet(Operator& op, const Config& config, DataSet& record, Workspace& workspace, const ExportFlags& flags,
                   const std::string& path, const LocalTime& moment);
 

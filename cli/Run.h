@@ -47,4 +47,21 @@ inline int connectLink(Run& run, const std::string& address, const std::string& 
     return session::openLink(run.app, run.op, link);
 }
 
+// The connect step's identity read (session::readIdentity). Without a window an
+// identity not read whole is a failure: a field left blank, or from an earlier
+// read, would be printed or written as if it had been read. The failure names
+// the query whose answer is missing; a link lost by itself, or two refused
+// reads, have been reported, and the first report says why. false, the link
+// closed, when the identity is not whole.
+inline bool readIdentity(Run& run)
+{
+    const bool read = session::readIdentity(run.app, run.op, run.info);
+    if (read && run.info.unread.empty())
+        return true;
+    Disconnect(run.app);
+    if (read || (run.op.gaveUpOnTheLink() && !run.info.unread.empty()))
+        run.op.fail(linktext::BadReplyTitle, run.info.unread);
+    return false;
+}
+
 }  // namespace torvan::cli

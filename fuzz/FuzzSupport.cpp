@@ -54,6 +54,11 @@ const std::filesystem::path& scratchFolder()
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes)
 {
+    // A new file rather than the old one cut to nothing: a file system may write a
+    // truncated file out to the disk at once (ext4 does), which would cost each
+    // input more than the input's own work.
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

@@ -17,8 +17,11 @@ void GetLedInfo(ui::GuiContext& gui)
 int Direction(ui::GuiContext& gui)
 {
     bool left = true;
-    if (torvan::Direction(gui.app, gui.op, left) != 0)
+    if (torvan::Direction(gui.app, gui.op, left) != 0) {
+        gui.sideUnread = true;
         return -1;
+    }
+    gui.sideUnread = false;
     gui.window.ring(ui::Ctl::TN_DIRECTION)->selectValue(QString(left ? "LE" : "RI"));
     gui.info.directionLabel = left ? "Left Side" : "Right Side";
     return 0;

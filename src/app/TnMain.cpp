@@ -15,6 +15,7 @@
 #include "device/Device.h"
 #include "device/Service.h"
 #include "files/DumpFileSave.h"
+#include "files/FileSave.h"
 #include "processing/ConvertWorldsidData.h"
 #include "ui/CablePanel.h"
 #include "ui/DownloadData.h"
@@ -564,6 +565,12 @@ int TnMain::DOWNLOAD_BUT()
         gui_.op.message(text::SaveLedsTitle, text::SaveLeds);
         return 0;
     }
+    // The raw words are converted with the calibration of one side: a side the
+    // instrument did not report is not taken for it.
+    if (gui_.sideUnread && session::downloadModeFor(gui_.info.deviceType, gui_.info.serialValue) == RawDownload) {
+        gui_.op.message(linktext::BadReplyTitle, std::string(DirectionErrorText) + " - download aborted");
+        return 0;
+    }
     const int result = hooks.getTorvanData ? hooks.getTorvanData(gui_) : ui::GetTorvanData(gui_);
     if (result == 0) {
         recordingDownloaded_ = true;
@@ -594,9 +601,13 @@ int TnMain::RAWDOWNLOAD()
     DataSet words;
     words.rawWords = std::move(dump.data);
     std::string chosen;
+    std::string failure;
     if (DumpFileSave(words, gui_.op, dump.records, dump.wordsPerRecord, w.string(Ctl::TNtype)->text().toStdString(),
-                     w.numeric(Ctl::DL_START_TIME)->value(), &chosen) == 0)
+                     w.numeric(Ctl::DL_START_TIME)->value(), &chosen, &failure) == 0)
         gui_.record.filePath = chosen;
+    else if (!failure.empty())
+        // A file that could not be written is not passed over in silence (a full disk, say).
+        gui_.op.message("ERROR", exportFailedText(failure));
     return 0;
 }
 

@@ -23,8 +23,8 @@ int ConnectSerial(AppState& app, int portIndex);
 std::optional<std::string> serialPortDevice(int portIndex, const std::vector<std::string>& ports);
 // Opens the serial link on a named device ("/dev/ttyUSB0", "/dev/pts/4", "COM3").
 int ConnectSerialDevice(AppState& app, const std::string& device);
-// Opens the TCP link to a dotted IPv4 address on port 3000. Returns 0 or -1
-// (no popup); anything but a plain IPv4 address is refused.
+// Opens the TCP link to a dotted IPv4 address on port 3000 (read as parseIpv4
+// reads it: "010" is 10). Returns 0 or -1 (no popup); anything else is refused.
 int ConnectEthernet(AppState& app, const std::string& address, int port = linkdefaults::TcpPort);
 
 // After a TCP connect: up to 5 status queries until one valid reply. Returns the

@@ -51,7 +51,15 @@ struct DeviceInfo {
     int downloadMaxMs = 30000;
 
     const InstrumentProfile& profile() const { return profileOf(deviceType); }
+
+    // After GetTNinfo: the message of the first query whose answer is missing
+    // (its exchange failed, or its reply was refused), naming the query as its
+    // popup does; empty when every field above was read.
+    std::string unread;
 };
+
+// The message of a refused DUMPINFO reply.
+inline constexpr std::string_view DumpInfoErrorText = "in dump info";
 
 // Labels of the trigger modes (-1 .. 3).
 std::string_view triggerLabel(int mode);
@@ -68,7 +76,8 @@ bool isAdjustableType(std::string_view typeText);
 // the recorded span. 0, or -1 after a "COMM ERROR" popup for an invalid reply to
 // an identity query (not the trigger query). A query whose exchange failed is
 // skipped (its popup was shown); after a link lost on the way the result is 0
-// too, and the caller finds the link closed.
+// too, and the caller finds the link closed. A 0 may thus leave fields unread:
+// info.unread names the first.
 int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info);
 // Reads the span of recorded data; 0 or -1.
 int DumpInfo(AppState& app, Operator& op, DeviceInfo& info);

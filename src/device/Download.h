@@ -26,6 +26,9 @@ struct DownloadRequest {
     int stopMs = 0;              // DL_STOP_TIME
     std::string dataStartText;   // DATA_STRT, as DumpInfo showed it
     std::string dataStopText;    // DATA_STOP
+    // When not 0, the only record width the caller can use: an announcement of
+    // another is refused like one that cannot be held, before any record is read.
+    int wordsPerRecord = 0;
 };
 
 // The words of a diagnostic raw download, for the raw dump file writer

@@ -79,14 +79,15 @@ std::optional<std::vector<std::string>> alternateCsvNames(const DataSet& record,
     return names;
 }
 
-int FileSave_NATIVE(const DataSet& record, const ExportRows& rows, const Config& config, const std::string& path)
+int FileSave_NATIVE(const DataSet& record, const ExportRows& rows, const Config& config, const std::string& path,
+                    FileBatch* batch)
 {
     std::optional<std::vector<std::string>> altNames;
     if (config.useAltCsv != 0)
         altNames = alternateCsvNames(record, config);
     const int relative = rows.relative;
 
-    OutputFile file(path);
+    OutputFile file(path, batch);
     if (!file.isOpen())
         return -1;
 

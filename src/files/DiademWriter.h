@@ -6,6 +6,7 @@
 
 #include "files/ExportRows.h"
 #include "files/ExportTime.h"
+#include "files/OutputFile.h"
 #include "processing/DataSet.h"
 
 namespace torvan {
@@ -14,8 +15,10 @@ namespace torvan {
 // text header name.DAT (CR LF lines) and the channel data name.R32 (every column
 // as little-endian float32, one column after another). A zeroed column (see
 // processing/Zeroing.h) carries "240,-offset". On return `path` names the ".R32"
-// file. 0, or -1 for a path without '.', folder or name, or a file that cannot
-// be written.
-int FileSave_DIADEM(const DataSet& record, const ExportRows& rows, std::string& path, const LocalTime& now);
+// file. Both files are of `batch`, or, without one, put in place together when
+// both are complete. 0, or -1 for a path without '.', folder or name, or a file
+// that cannot be written.
+int FileSave_DIADEM(const DataSet& record, const ExportRows& rows, std::string& path, const LocalTime& now,
+                    FileBatch* batch = nullptr);
 
 }  // namespace torvan

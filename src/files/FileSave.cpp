@@ -233,6 +233,11 @@ int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const 
     const bool mme = contains(fromDot, "MME");
     if (!csv && !dat && !mme)
         return -1;
+    // A file of headings alone would read back as nothing.
+    if (record.sampleCount <= 0) {
+        op.message("Export Problem", "The data set holds no samples: nothing is exported");
+        return -1;
+    }
 
     ExportRows rows;
     int cfc = 0;
@@ -257,20 +262,35 @@ int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const 
     }
     rows.values = prepareExportSamples(record, workspace, cfc, rows.relative, diadem);
 
+    // The export and the raw data file owed beside it reach their names together:
+    // a failure anywhere leaves every earlier file as it was, and the raw words owed.
+    FileBatch files;
     int result;
     if (csv)
-        result = FileSave_NATIVE(record, rows, config, path);
+        result = FileSave_NATIVE(record, rows, config, path, &files);
     else if (dat)
-        result = FileSave_DIADEM(record, rows, path, now);
+        result = FileSave_DIADEM(record, rows, path, now, &files);
     else
-        result = FileSave_ISO(op, record, rows, path, record.startTimeMs, now);
+        result = FileSave_ISO(op, record, rows, path, record.startTimeMs, now, &files);
 
     const bool raw = rawFileOwed(record);
-    if (raw)
-        FileSave_Raw(record, path, record.calDate, timeOfDayText(now));
+    if (result == 0 && raw && FileSave_Raw(record, path, record.calDate, timeOfDayText(now), &files) != 0)
+        result = -1;
+    if (result == 0 && !files.commit())
+        result = -1;
     if (written)
-        *written = {path, raw};
+        *written = {path, raw && result == 0, result == 0 ? std::string() : files.error()};
     return result;
+}
+
+std::string exportFailedText(std::string_view failure)
+{
+    std::string text = "Export Failed";
+    if (!failure.empty()) {
+        text += ": ";
+        text += failure;
+    }
+    return text;
 }
 
 }  // namespace torvan

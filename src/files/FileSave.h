@@ -37,21 +37,29 @@ FileDialogRequest exportFileDialog(int format, const Config& config);
 int FileSave(Operator& op, const Config& config, const DataSet& record, const ExportChoice& choice);
 
 // What an export wrote: the last file (the raw data file when there was one),
-// and whether the raw data file a raw download owes was written.
+// whether the raw data file a raw download owes was written, and after a failed
+// write the system's reason (such as "No space left on device").
 struct ExportWritten {
     std::string lastFile;
     bool rawFile = false;
+    std::string failure;
 };
 
 // FileSave after its dialog: `path` as the dialog returned it ("" = cancelled).
 // The format written follows the path's extension, not choice.format. The raw
 // data file a raw download owes (rawFileOwed) is written beside the export;
-// the caller marks it saved.
+// the caller marks it saved. Every file is written under a temporary name and put
+// in place only when all are complete: on -1 no earlier file has changed (and no
+// raw data file was written).
 int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const ExportChoice& choice,
                std::string_view path, const LocalTime& now, Workspace& workspace, ExportWritten* written = nullptr);
 // The same with a workspace of its own.
 int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const ExportChoice& choice,
                std::string_view path, const LocalTime& now, ExportWritten* written = nullptr);
+
+// What the export's caller shows after a failure: "Export Failed", followed by
+// the reason when there is one.
+std::string exportFailedText(std::string_view failure);
 
 // Sets the 16th character of the codes of slots 0 .. columnCount - 2 to
 // `letter`; ambient ("SENS") codes get '0'; length-change codes (containing

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/FileKind.h"
 #include "files/PathText.h"
 #include "files/ReadSupport.h"
 #include "files/ReaderInternals.h"
@@ -39,6 +40,10 @@ std::string unreadableNameText(std::string_view path)
 int ReadDataFile(DataSet& record, const std::string& path, const Config& config, Operator& op,
                  const FileReadHooks& hooks)
 {
+    if (const std::string why = notAFileReason(fsPath(path), path); !why.empty()) {
+        op.message(NotReadTitle, why);
+        return -1;
+    }
     const char kind = path.size() < 4 ? 0 : readerKindOf(path);
     if (kind == 0) {
         // Names in lower case and other kinds are not read; the operator is told why.
@@ -64,7 +69,7 @@ int ReadDataFile(DataSet& record, const std::string& path, const Config& config,
         }
         break;
     }
-    if (rc != 0)
+    if (rc != 0 || files::refuseWithoutSamples(op, next))
         return -1;
 
     // What the data set now is: a file already on disk, so no raw data file is owed;
@@ -76,6 +81,8 @@ int ReadDataFile(DataSet& record, const std::string& path, const Config& config,
         CalcChannelOffsets(next);
     record = std::move(next);
 
+    if (hooks.loaded)
+        hooks.loaded(record);
     if (hooks.disconnect)
         hooks.disconnect();
     if (hooks.ctrlScreens)
@@ -100,11 +107,8 @@ int GetFileData(DataSet& record, const Config& config, Operator& op, const FileR
     const std::optional<std::string> chosen = op.selectFile(request);
     if (!chosen || chosen->empty())
         return -1;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(fsPath(*chosen), ec)) {
-        op.message(NotReadTitle, "The file " + *chosen + " was not read: it is not a regular file.");
-        return -1;
-    }
+    // What cannot be read (a missing file, a folder, a device) is refused by the
+    // read, which says why.
     return ReadDataFile(record, *chosen, config, op, hooks);
 }
 

@@ -30,8 +30,9 @@ int ReadCSVFile(DataSet& record, const Config& config, Operator& op);
 int ReadDiademFile(DataSet& record, Operator& op);
 int ReadISOFile(DataSet& record, Operator& op);
 
-// What the window does around a file read. Every hook may be left empty (headless).
+// What the window and the session do around a file read. Every hook may be left empty (headless).
 struct FileReadHooks {
+    std::function<void(const DataSet&)> loaded;           // the data set read is in memory (first)
     std::function<void()> disconnect;                     // end the instrument connection (Disconnect)
     std::function<void()> ctrlScreens;                    // redraw the Connect page for the new state
     std::function<void(const std::string&)> showFilePath; // FILEBOX, StrStatus; enable BtnExport

@@ -17,7 +17,7 @@ namespace torvan {
 
 namespace {
 
-// Channel files written at once: each holds two output buffers.
+// Workers that take a batch of channels out of the rows.
 constexpr unsigned ChannelWriters = 4;
 
 std::string threeDigits(int j)
@@ -29,9 +29,9 @@ std::string threeDigits(int j)
 }
 
 bool writeDescriptionFile(const std::string& path, const DataSet& record, const ExportRows& rows,
-                          std::string_view name, const LocalTime& now)
+                          std::string_view name, const LocalTime& now, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
     const std::string_view nv = "NOVALUE";
@@ -92,9 +92,9 @@ bool writeDescriptionFile(const std::string& path, const DataSet& record, const 
     return f.close();
 }
 
-bool writeChannelList(const std::string& path, const DataSet& record, const ExportRows& rows)
+bool writeChannelList(const std::string& path, const DataSet& record, const ExportRows& rows, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
     f.put(isoLine("Instrumentation standard", "ISO 6487 (1987) / SAE J211 (MAR95)"));
@@ -134,9 +134,9 @@ std::vector<char> errorColumns(const DataSet& record)
 }
 
 bool writeChannelFile(const std::string& path, const DataSet& record, const ExportRows& rows, int j,
-                      const float* values, bool errors, float startTimeMs)
+                      const float* values, bool errors, float startTimeMs, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
     const ChannelCode& code = rows.code(record, j - 1);
@@ -260,7 +260,7 @@ int GetCAC(const ChannelCode& code)
 }
 
 int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, std::string& path, float startTimeMs,
-                 const LocalTime& now)
+                 const LocalTime& now, FileBatch* batch)
 {
     const std::size_t extension = path.rfind('.');
     if (extension >= path.size() || path[extension] != '.')
@@ -274,7 +274,7 @@ int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, st
     const std::string testFolder = path.substr(0, extension);
 
     std::error_code error;
-    if (!std::filesystem::create_directory(fsPath(testFolder), error)) {
+    if (std::filesystem::exists(fsPath(testFolder), error)) {
         op.message("ISO Export Problem",
                    "Unable to create the output directory.\n"
                    "Most likely cause - it already exists.\n"
@@ -283,51 +283,51 @@ int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, st
         return -1;
     }
 
+    // The test folder is built under a temporary name and takes its own once every
+    // file in it is complete, so that a reader never finds a test cut short.
+    FileBatch own;
+    FileBatch& files = batch ? *batch : own;
+    if (files.stageFolder(testFolder).empty())
+        return -1;
     path = testFolder + PathSeparator + name + ext;
-    if (!writeDescriptionFile(path, record, rows, name, now))
+    if (!writeDescriptionFile(path, record, rows, name, now, files))
         return -1;
 
     const std::string channelFolder = testFolder + PathSeparator + "CHANNEL";
-    std::filesystem::create_directory(fsPath(channelFolder), error);  // a failure shows at the next file
+    if (files.stageFolder(channelFolder).empty())
+        return -1;
     const std::string prefix = channelFolder + PathSeparator + name;
     path = prefix + ".CHN";
-    if (!writeChannelList(path, record, rows))
+    if (!writeChannelList(path, record, rows, files))
         return -1;
 
     const std::vector<char> errors = errorColumns(record);
     // Channels are taken out of the row-major samples a batch at a time, so that
-    // each row is read once per batch rather than once per channel; the files of
-    // a batch are formatted and written by a few workers side by side.
+    // each row is read once per batch rather than once per channel, split by rows
+    // over a few workers.
     constexpr int Batch = 16;
     ThreadPool pool(std::min(ChannelWriters, std::max(1u, std::thread::hardware_concurrency())));
     const std::size_t rowCount = static_cast<std::size_t>(std::max(record.sampleCount, 0));
     const std::size_t columns = static_cast<std::size_t>(record.columnCount);
-    std::vector<float> batch(rowCount * Batch);
+    std::vector<float> columnsOut(rowCount * Batch);
     for (int first = 1; first < record.columnCount; first += Batch) {
         const int count = std::min(Batch, record.columnCount - first);
         forRanges(&pool, static_cast<int>(rowCount), [&](int from, int to) {
             for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
                 const float* row = rows.values + i * columns + first;
                 for (int k = 0; k < count; ++k)
-                    batch[static_cast<std::size_t>(k) * rowCount + i] = row[k];
+                    columnsOut[static_cast<std::size_t>(k) * rowCount + i] = row[k];
             }
         });
-        std::vector<char> written(static_cast<std::size_t>(count), 0);
-        forTasks(&pool, count, [&](int k) {
-            const int j = first + k;
-            written[static_cast<std::size_t>(k)] =
-                writeChannelFile(prefix + "." + threeDigits(j), record, rows, j,
-                                 batch.data() + static_cast<std::size_t>(k) * rowCount,
-                                 errors[static_cast<std::size_t>(j)] != 0, startTimeMs);
-        });
-        // The path names the last file written, or the first that could not be.
         for (int k = 0; k < count; ++k) {
-            path = prefix + "." + threeDigits(first + k);
-            if (!written[static_cast<std::size_t>(k)])
+            const int j = first + k;
+            path = prefix + "." + threeDigits(j);
+            if (!writeChannelFile(path, record, rows, j, columnsOut.data() + static_cast<std::size_t>(k) * rowCount,
+                                  errors[static_cast<std::size_t>(j)] != 0, startTimeMs, files))
                 return -1;
         }
     }
-    return 0;
+    return batch || own.commit() ? 0 : -1;
 }
 
 }  // namespace torvan

@@ -8,6 +8,7 @@
 #include "common/Operator.h"
 #include "files/ExportRows.h"
 #include "files/ExportTime.h"
+#include "files/OutputFile.h"
 #include "processing/DataSet.h"
 
 namespace torvan {
@@ -16,10 +17,12 @@ namespace torvan {
 // for `path` (folder/name.MME): the test folder folder/name (which must not
 // exist yet) with name.MME, and CHANNEL/name.CHN plus one file per data column,
 // CHANNEL/name.001 onward. On return `path` names the last file written (or
-// tried). 0; -1 for a path without folder or name, an existing test folder
-// (popup "ISO Export Problem", nothing written) or a file that cannot be written.
+// tried). The folder is built under a temporary name and renamed by `batch`'s
+// commit, or, without a batch, once it is complete. 0; -1 for a path without
+// folder or name, an existing test folder (popup "ISO Export Problem", nothing
+// written) or a file that cannot be written (nothing left behind).
 int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, std::string& path, float startTimeMs,
-                 const LocalTime& now);
+                 const LocalTime& now, FileBatch* batch = nullptr);
 
 // Readable name of a channel from its code, e.g. "Torvan Left Rib 04 Relative
 // Displacement X", "Torvan Ambient Top Red", or the code itself.

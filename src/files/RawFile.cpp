@@ -2,17 +2,24 @@
 // Writing the raw data file (".RDF") beside an export and the diagnostic raw dump.
 #include "files/RawFile.h"
 
-#include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "files/DumpFileSave.h"
 #include "files/NumberFormat.h"
 #include "files/OutputFile.h"
+#include "files/PathText.h"
 
 namespace torvan {
 
 namespace {
+
+void putInt(OutputFile& out, long long v)
+{
+    out.advance(numfmt::appendInt(out.room(24), v));
+}
 
 std::string cutAtAny(std::string_view text, std::string_view stops)
 {
@@ -21,7 +28,8 @@ std::string cutAtAny(std::string_view text, std::string_view stops)
 
 }  // namespace
 
-int FileSave_Raw(const DataSet& record, std::string& path, std::string_view calDateText, std::string_view timeOfDay)
+int FileSave_Raw(const DataSet& record, std::string& path, std::string_view calDateText, std::string_view timeOfDay,
+                 FileBatch* batch)
 {
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos)
@@ -31,7 +39,7 @@ int FileSave_Raw(const DataSet& record, std::string& path, std::string_view calD
         return -1;  // the raw words are not those of this data set; a file of them would mislead
     path = path.substr(0, dot + 1) + "RDF";
 
-    OutputFile out(path);
+    OutputFile out(path, batch);
     if (!out.isOpen())
         return -1;
     if (record.profile().rawWords) {
@@ -43,7 +51,7 @@ int FileSave_Raw(const DataSet& record, std::string& path, std::string_view calD
     out.put('\r');
     out.put(record.testComment);
     out.put("  Trigger:");
-    out.put(std::to_string(record.triggerMode));
+    putInt(out, record.triggerMode);
     out.put('\r');
     out.put(record.testDate);
     out.put('\r');
@@ -77,7 +85,7 @@ std::string rawDumpStartFolder()
 }
 
 int DumpFileSave(const DataSet& record, Operator& op, int records, int wordsPerRecord, std::string_view tnTypeText,
-                 int dlStartTimeMs, std::string* chosenPath)
+                 int dlStartTimeMs, std::string* chosenPath, std::string* failure)
 {
     FileDialogRequest request;
     request.save = true;
@@ -96,8 +104,13 @@ int DumpFileSave(const DataSet& record, Operator& op, int records, int wordsPerR
         return -1;
 
     OutputFile out(*chosen);
-    if (!out.isOpen())
+    auto failed = [&] {
+        if (failure)
+            *failure = out.error();
         return -1;
+    };
+    if (!out.isOpen())
+        return failed();
     out.put("Torvan Type:");
     out.put(tnTypeText);
     out.put('\r');
@@ -112,15 +125,13 @@ int DumpFileSave(const DataSet& record, Operator& op, int records, int wordsPerR
         out.put(t);
         out.put(',');
         for (int k = 0; k < wordsPerRecord; ++k) {
-            char* text = out.room(numfmt::MaxChars + 1);
-            text = numfmt::appendInt(text, static_cast<long long>(static_cast<std::int16_t>(*w++)) * 2);
-            *text++ = ',';
-            out.advance(text);
+            putInt(out, static_cast<long long>(static_cast<std::int16_t>(*w++)) * 2);
+            out.put(',');
         }
         out.put('\r');
         time = static_cast<float>(static_cast<double>(time) + 0.1);
     }
-    return out.close() ? 0 : -1;
+    return out.close() ? 0 : failed();
 }
 
 }  // namespace torvan

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/OutputFile.h"
 #include "processing/DataSet.h"
 
 namespace torvan {
@@ -17,7 +18,9 @@ inline bool rawFileOwed(const DataSet& record) { return record.hasRawWords == 1 
 // comma. `calDateText` is what the Connect page's CALDATE control shows (line 7,
 // cut at its first CR); `timeOfDay` is "HH:MM:SS" (line 5). Returns 0, or -1 when
 // `path` has no '.' or the file cannot be written. The export driver calls it
-// after the first export.
-int FileSave_Raw(const DataSet& record, std::string& path, std::string_view calDateText, std::string_view timeOfDay);
+// after the first export, with the export's `batch` (without one the file is put
+// in place when complete).
+int FileSave_Raw(const DataSet& record, std::string& path, std::string_view calDateText, std::string_view timeOfDay,
+                 FileBatch* batch = nullptr);
 
 }  // namespace torvan

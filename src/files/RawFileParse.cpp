@@ -102,7 +102,7 @@ int parseRawFile(DataSet& r, Operator& op)
         readTextLine(line, f);
         r.calDate = cutLine(line, limits::CalDateLength);
 
-        if (readRawSamples(f, r, op) != 0)
+        if (readRawSamples(f, r, op) != 0 || refuseWithoutSamples(op, r))
             return -1;
     }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/FileKind.h"
 #include "files/PathText.h"
 #include "processing/LineReader.h"
 
@@ -13,6 +14,9 @@ namespace torvan::files {
 
 InFile::InFile(const std::string& path)
 {
+    // Opening a pipe would wait for a writer, and a device never ends.
+    if (!isRegularFile(fsPath(path)))
+        return;
 #ifdef _WIN32
     // Paths are UTF-8 text; the wide call opens any name the folder holds.
     file_ = _wfopen(fsPath(path).c_str(), L"rb");
@@ -115,8 +119,21 @@ namespace {
 constexpr std::size_t TokenWindow = 4096;
 }  // namespace
 
+namespace {
+// A chunk no larger than what is left of the file (and never below four token
+// windows): a small file is not read through a megabyte set aside for it.
+std::size_t chunkFor(std::FILE* file, std::size_t chunkBytes)
+{
+    const std::uint64_t left = bytesLeft(file);
+    std::size_t size = chunkBytes;
+    if (left < chunkBytes)
+        size = static_cast<std::size_t>(left) + 1;
+    return std::max(size, 4 * TokenWindow);
+}
+}  // namespace
+
 NumberScanner::NumberScanner(std::FILE* file, std::size_t chunkBytes)
-    : file_(file), buffer_(std::max(chunkBytes, 4 * TokenWindow))
+    : file_(file), buffer_(chunkFor(file, chunkBytes))
 {
 }
 

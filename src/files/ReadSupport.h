@@ -20,7 +20,8 @@ inline constexpr int LineBuffer = 1023;
 inline constexpr int CsvHeaderBuffer = 3999;
 inline constexpr std::size_t MaxCodeLength = 24;
 
-// A file opened for reading, closed when it goes out of scope.
+// A file opened for reading, closed when it goes out of scope. Only a regular
+// file is opened: a folder, a device or a pipe is not.
 class InFile {
 public:
     explicit InFile(const std::string& path);

@@ -26,6 +26,9 @@ void refuseOverCapacity(Operator& op, std::string_view what, std::size_t wanted,
 // is and its path.
 void refuseUnopened(Operator& op, std::string_view what, std::string_view path);
 
+// Refuses, with a popup naming the file, a read that found no complete sample.
+bool refuseWithoutSamples(Operator& op, const DataSet& r);
+
 // Rows of `columns` values a record can hold: the sample capacity, and no more than
 // one channel work buffer / the filter take (so that what is read can be plotted,
 // filtered and exported again).

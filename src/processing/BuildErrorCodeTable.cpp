@@ -14,12 +14,7 @@ namespace {
 constexpr int Coords = 3;  // the WorldSID LEDs the table serves have X, Y and Z
 }
 
-int errorCodeOfMarker(const float* coords, int coordsPerLed)
-{
-    if (!isErrorMarker(coords, coordsPerLed))
-        return 0;
-    return static_cast<int>(std::labs(static_cast<long>(coords[0])));
-}
+int errorCodeOfMarker(const float* coords, int coordsPerLed) { return errorCodeAt(coords, coordsPerLed); }
 
 void mergeErrorRuns(ErrorRunTable& table)
 {

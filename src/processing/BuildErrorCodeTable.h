@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 #include "processing/DataSet.h"
 
@@ -30,12 +31,8 @@ inline constexpr int ErrorRunMergeGap = 50;
 int errorCodeOfMarker(const float* coords, int coordsPerLed);
 inline int errorCodeAt(const float* coords, int coordsPerLed)
 {
-    // Nearly every row holds a position; a coordinate of 10 or more in size (or
-    // not a number) settles it without the full marker test.
-    for (int c = 0; c < coordsPerLed; ++c)
-        if (!(coords[c] < 10.0f && coords[c] > -10.0f))
-            return 0;
-    return errorCodeOfMarker(coords, coordsPerLed);
+    // The marker test settles nearly every row (a position) inline.
+    return isErrorMarker(coords, coordsPerLed) ? static_cast<int>(std::labs(static_cast<long>(coords[0]))) : 0;
 }
 
 // Fills `table` with the bad runs of the 3-coordinate LED whose X lies in

@@ -73,7 +73,7 @@ std::string cutText(std::string_view text, std::size_t maxLength)
     return std::string(text.substr(0, std::min(text.size(), maxLength)));
 }
 
-bool isErrorMarker(const float* coords, int coordsPerLed)
+bool truncatedCoordsEqual(const float* coords, int coordsPerLed)
 {
     // Truncation toward zero of a float far outside int range is undefined; such a
     // value is a position, not a marker.

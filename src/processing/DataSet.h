@@ -120,7 +120,16 @@ std::string cutText(std::string_view text, std::size_t maxLength);
 
 // In-band error markers. The basic test: the coordinates of one LED, each truncated
 // toward zero, have equal absolute values below 10.
-bool isErrorMarker(const float* coords, int coordsPerLed);
+bool truncatedCoordsEqual(const float* coords, int coordsPerLed);
+inline bool isErrorMarker(const float* coords, int coordsPerLed)
+{
+    // Nearly every row holds a position: a coordinate of 10 or more in size (or
+    // not a number) settles it before any truncation.
+    for (int c = 0; c < coordsPerLed; ++c)
+        if (!(coords[c] < 10.0f && coords[c] > -10.0f))
+            return false;
+    return truncatedCoordsEqual(coords, coordsPerLed);
+}
 // The side conversion's test for 2-coordinate Polar values: X within
 // -0.000001 .. 3.00001 and X equal to Y.
 bool isPolarMarker(float x, float y);

@@ -7,7 +7,7 @@ namespace torvan {
 
 bool enoughPreTriggerData(float startTimeMs, int sampleCount)
 {
-    return startTimeMs <= -10.0f && sampleCount >= 100;
+    return startTimeMs <= -10.0f && sampleCount >= PreTriggerRows;
 }
 
 bool zeroingPossible(const DataSet& record)

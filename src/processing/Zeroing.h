@@ -23,6 +23,9 @@
 
 namespace torvan {
 
+// Rows the pre-trigger average (channelOffsets) is the mean of.
+inline constexpr int PreTriggerRows = 100;
+
 // Zeroing needs 100 samples of which the first lies at least 10 ms before the
 // trigger (the offsets are the mean of the first 100 rows).
 bool enoughPreTriggerData(float startTimeMs, int sampleCount);

@@ -43,19 +43,19 @@ bool fitsRecord(Operator& op, const DataSet& r, int wordColumns, int mode)
         op.message(DownloadErrorTitle, capacityMessage("Sample values", values, limits::SampleValues));
         return false;
     }
-    if (r.profile().derivedChannels) {
+    if (r.profile().derivedChannels && static_cast<std::size_t>(r.sampleCount) > limits::FilterValues) {
         // The length change filters one channel at a time through the trace buffers.
-        if (static_cast<std::size_t>(r.sampleCount) > limits::FilterValues) {
-            op.message(DownloadErrorTitle, capacityMessage("Samples per channel",
-                                                           static_cast<std::size_t>(r.sampleCount),
-                                                           limits::FilterValues));
-            return false;
-        }
-        if (wordColumns != 60) {
-            op.message(DownloadErrorTitle, "The instrument sent " + std::to_string(wordColumns) +
-                                               " words per sample; a WorldSID record has 60");
-            return false;
-        }
+        op.message(DownloadErrorTitle, capacityMessage("Samples per channel", static_cast<std::size_t>(r.sampleCount),
+                                                       limits::FilterValues));
+        return false;
+    }
+    // Words of another width are another instrument's layout (an identity read
+    // wrongly, say): read with this one, every channel would be another's.
+    const int expected = r.profile().convertedColumns - 1;
+    if (mode == ConvertedDownload && wordColumns != expected) {
+        op.message(DownloadErrorTitle, "The instrument sent " + std::to_string(wordColumns) + " words per sample; a " +
+                                           std::string(r.profile().name) + " record has " + std::to_string(expected));
+        return false;
     }
     return true;
 }
@@ -128,6 +128,9 @@ int GetTorvanData(AppState& app, Operator& op, DataSet& record, ConversionState&
     request.stopMs = in.stopTimeMs;
     request.dataStartText = in.dataStartText;
     request.dataStopText = in.dataStopText;
+    // The conversion takes every record as one frame of raw sensor words.
+    if (mode == RawDownload)
+        request.wordsPerRecord = limits::RawWordsPerSample;
     if (Download(app, op, r, request) != 0)
         return -1;
     r.hasRawWords = mode == RawDownload ? 1 : 0;

@@ -5,6 +5,7 @@
 
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
+#include "ui/SummaryPanel.h"
 #include "ui/Widgets.h"
 
 namespace torvan::ui {
@@ -48,7 +49,8 @@ void showDownloaded(GuiContext& gui)
 int GetTorvanData(GuiContext& gui)
 {
     const session::DownloadInputs in = downloadInputs(gui);
-    if (session::GetTorvanData(gui.app, gui.op, gui.record, gui.conversion, in, gui.workspace) != 0)
+    if (session::downloadDataSet(gui.app, gui.op, gui.record, gui.conversion, in, gui.workspace, gui.config,
+                                 showSummary(gui)) != 0)
         return -1;
     gui.dataSetUnexported = true;
     showDownloaded(gui);

@@ -16,9 +16,9 @@ session::DownloadInputs downloadInputs(GuiContext& gui);
 // "Downloaded Torvan Data in Memory" in StrStatus and FILEBOX, BtnExport enabled,
 // the Plot page in front.
 void showDownloaded(GuiContext& gui);
-// Downloads and processes the recording; once the new data set is in memory the
-// pages say so (showDownloaded) and the Plot and Export pages are set up. 0, or
-// -1 with every page as it was.
+// Downloads and processes the recording; once the new data set is in memory its
+// summary is shown, the pages say so (showDownloaded) and the Plot and Export
+// pages are set up. 0, or -1 with every page as it was.
 int GetTorvanData(GuiContext& gui);
 
 }  // namespace torvan::ui

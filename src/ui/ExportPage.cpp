@@ -95,7 +95,7 @@ private:
 };
 
 int exportWithProgress(GuiContext& gui, const ExportChoice& choice, const std::string& path,
-                       const ExportProgressHook& hook)
+                       const ExportProgressHook& hook, std::string& failure)
 {
     QProgressDialog progress(exporttext::ProgressLabel, QString(), 0, 0, &gui.window);
     progress.setWindowTitle(exporttext::ProgressTitle);
@@ -112,7 +112,11 @@ int exportWithProgress(GuiContext& gui, const ExportChoice& choice, const std::s
     const LocalTime now = localTimeNow();
     std::future<int> done = std::async(std::launch::async, [&] {
         try {
-            return session::exportDataSet(worker, gui.config, gui.record, choice, path, now, gui.workspace);
+            ExportWritten written;
+            const int rc = session::exportDataSet(worker, gui.config, gui.record, choice, path, now, gui.workspace,
+                                                  &written);
+            failure = written.failure;
+            return rc;
         } catch (const std::exception&) {
             return -1;  // out of memory or a failed write: reported as a failed export
         }
@@ -187,13 +191,14 @@ int CB_BtnExport(GuiContext& gui, const ExportProgressHook& hook)
 
     const std::optional<std::string> path = gui.op.selectFile(exportFileDialog(choice.format, gui.config));
     int rc = -1;
+    std::string failure;
     if (path && !path->empty())
-        rc = exportWithProgress(gui, choice, *path, hook);
+        rc = exportWithProgress(gui, choice, *path, hook, failure);
 
     if (timerWasActive && gui.app.linkStatus >= 0)
         timer->start();
     if (rc != 0) {
-        gui.op.message(exporttext::FailedTitle, exporttext::Failed);
+        gui.op.message(exporttext::FailedTitle, exportFailedText(failure));
     } else {
         gui.dataSetUnexported = false;
         gui.op.message(exporttext::DoneTitle, exporttext::Done);

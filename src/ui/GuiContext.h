@@ -54,6 +54,10 @@ struct GuiContext {
     ConversionState conversion{};
     // Scratch of the conversion, the derived channels, the plot and the export.
     Workspace workspace{};
+    // The mounting direction of an instrument that reports its own was asked for
+    // and not answered: the ring shows the set-up's first side, not the
+    // instrument's, until a later query answers or the operator chooses a side.
+    bool sideUnread = false;
     // The data set in memory was downloaded or re-processed and no export has
     // written it yet: closing the window asks before it is lost.
     bool dataSetUnexported = false;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include "session/TestObjects.h"
 #include "ui/Graph.h"
 #include "ui/LedTable.h"
+#include "ui/SummaryPanel.h"
 #include "ui/Widgets.h"
 
 namespace torvan::ui {
@@ -663,7 +665,15 @@ QWidget* MainWindow::buildPlotPage()
     // The legend header appears with the first plot (it lines up with the legend).
     graph->captionLabel()->setVisible(false);
     add(Ctl::DATAPLOT, graph);
-    root->addWidget(graph, 1);
+    // The test summary under the traces, where the operator looks after every download.
+    auto* split = new QSplitter(Qt::Vertical, page);
+    split->setChildrenCollapsible(false);
+    split->addWidget(graph);
+    summaryPanel_ = new SummaryPanel(split);
+    split->addWidget(summaryPanel_);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    root->addWidget(split, 1);
     return page;
 }
 

@@ -29,6 +29,7 @@ class Lamp;
 class Slide;
 class LedTable;
 class Graph;
+class SummaryPanel;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -55,6 +56,8 @@ public:
     QTimer* timer() const;
     QTabWidget* tab() const;
     QWidget* page(int index) const;
+    // The Plot page's test summary.
+    SummaryPanel* summaryPanel() const { return summaryPanel_; }
 
     // Attributes every control has.
     void setDimmed(Ctl c, bool dimmed);
@@ -106,6 +109,7 @@ private:
 
     std::array<QObject*, ControlCount> controls_{};
     std::array<QString, 5> pageLabels_;
+    SummaryPanel* summaryPanel_ = nullptr;
 };
 
 // The widgets of a control that Tab stops at, in order: those that take the

@@ -19,6 +19,7 @@
 #include "ui/PlotData.h"
 #include "ui/PlotPageView.h"
 #include "ui/Screens.h"
+#include "ui/SummaryPanel.h"
 #include "ui/Widgets.h"
 
 namespace torvan::ui {
@@ -322,7 +323,7 @@ FileReadHooks windowFileReadHooks(GuiContext& gui)
     h.setupPlotScreen = [&gui] { SetupPlotScreen(gui); };
     h.setupExportScreen = [&gui] { SetupExportScreen(gui); };
     h.raw = windowRawFileHooks(gui);
-    return h;
+    return session::summarizingReadHooks(std::move(h), gui.config, showSummary(gui));
 }
 
 PlotPage::PlotPage(GuiContext& gui) : gui_(gui)
@@ -358,6 +359,8 @@ void PlotPage::wire()
     connect(w.switchCtl(Ctl::REL_ABS_SWITCH), &Switch::committed, this, [this] { PlotDataAgain(gui_); });
     connect(w.button(Ctl::PLOTHELP), &QPushButton::clicked, this, [this] { help(gui_); });
     connect(w.button(Ctl::FILESELECT), &QPushButton::clicked, this, [this] { FILESELECT(gui_, readHooks); });
+    if (SummaryPanel* summary = w.summaryPanel())
+        connect(summary->reportButton(), &QPushButton::clicked, this, [this] { REPORT(gui_); });
     // The page shows the data set in memory whenever it becomes the active page.
     connect(w.tab(), &QTabWidget::currentChanged, this, [this](int index) {
         if (index == tabs::Plot)

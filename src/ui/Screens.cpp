@@ -269,6 +269,7 @@ int SetupScreens(GuiContext& gui, int fromInstrument)
                 gui.hooks.direction(gui);
         } else {
             gui.info.directionLabel = "Left Side";
+            gui.sideUnread = false;
         }
     }
     for (int n = 1; n <= profile.ledCount; ++n)

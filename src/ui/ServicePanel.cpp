@@ -155,6 +155,9 @@ void DirChange(GuiContext& gui, const std::filesystem::path& calFolder)
         }
     }
 
+    // The side on the ring is now the operator's choice, not a default.
+    gui.sideUnread = false;
+
     // 5.
     for (int row = 1; row <= 18; ++row) {
         const std::size_t entry = static_cast<std::size_t>(row - 1);

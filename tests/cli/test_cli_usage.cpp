@@ -175,7 +175,7 @@ TEST(CliUsage, HelpOfEveryCommandEndsWithAnExample)
     CliResult r = cli(dir.path(), {"--help"});
     EXPECT_EQ(r.exitCode, 0) << r;
     for (const char* command : {"info", "status", "erase", "arm", "disarm", "trigger", "wait", "download", "convert",
-                                "reprocess", "find"}) {
+                                "reprocess", "find", "summary", "report"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(r.out.find(std::string("  ") + command + " "), std::string::npos) << r.out;
         const CliResult help = cli(dir.path(), {command, "--help"});

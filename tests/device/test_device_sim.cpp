@@ -196,6 +196,30 @@ TEST(DeviceSim, ConnectEthernetRefusesWhatIsNotAnAddressAndAnEmptyPort)
     EXPECT_FALSE(app.instrumentSession);
 }
 
+// "127.0.24.010" is the instrument at .10, not the one at .8 that an octal
+// reading would reach: the Connect page's field and the command line both come here.
+TEST(DeviceSim, AZeroPaddedAddressReachesTheInstrumentItNames)
+{
+    sim::SimulatorOptions ten;
+    ten.address = "127.0.24.10";
+    ten.log = false;
+    sim::SimulatorOptions eight = ten;
+    eight.address = "127.0.24.8";
+    sim::Simulator at10(ten);
+    sim::Simulator at8(eight);
+    ASSERT_TRUE(at10.start()) << at10.lastError();
+    ASSERT_TRUE(at8.start()) << at8.lastError();
+    AppState app;
+    testing::FakeOperator op;
+    ASSERT_EQ(ConnectEthernet(app, "127.0.24.010"), 0);
+    EXPECT_EQ(CheckStatus(app, op), 0);
+    Disconnect(app);
+    EXPECT_EQ(at10.commandCount("S"), 1);
+    EXPECT_EQ(at8.connectionsAccepted(), 0);
+    EXPECT_EQ(ConnectEthernet(app, "127.0.24.0010"), -1) << "more than three digits";
+    EXPECT_EQ(ConnectEthernet(app, "0x7f.0.24.10"), -1);
+}
+
 TEST(DeviceSim, ArmVerdictsInTheirOrderWorldSid)
 {
     SimRig rig(107, [](sim::SimulatorOptions& o) {

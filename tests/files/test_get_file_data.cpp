@@ -9,6 +9,7 @@
 #include "ReadTestSupport.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
+#include "session/DataSetSummary.h"
 #include "support/FakeOperator.h"
 
 using namespace torvan;
@@ -102,6 +103,44 @@ TEST(GetFileData, ReadsAndPreparesThePages)
     // The data set is a file on disk now: no raw data file is owed for it.
     EXPECT_EQ(r.hasRawWords, 0);
     EXPECT_EQ(r.rawFileSaved, 1);
+}
+
+TEST(GetFileData, TheSessionSummarisesTheDataSetReadBeforeThePagesAreSetUp)
+{
+    TempDir dir;
+    const std::string good = dir.file("P.CSV");
+    writeBytes(good, polarCsv(150));
+    const std::string bad = dir.file("BAD.DAT");
+    writeBytes(bad, "DIAEXTENDED  {@:ENGLISH\r\n\r\n101,Torvan Type:Hovercraft \r\n");
+    const Config config;
+    for (const std::string& path : {good, bad}) {
+        SCOPED_TRACE(path);
+        DataSet r = inMemory();
+        FakeOperator op;
+        op.expectFile(path);
+        if (path == bad)
+            op.expectMessage("Error in Plot");
+        Calls calls;
+        std::vector<session::DataSetSummary> summaries;
+        const FileReadHooks hooks = session::summarizingReadHooks(calls.hooks(), config, [&](session::DataSetSummary s) {
+            calls.log.push_back("summary");
+            summaries.push_back(std::move(s));
+        });
+        const int rc = GetFileData(r, config, op, hooks);
+        if (path == bad) {
+            // A refused file: nothing summarised, the data set before stays.
+            EXPECT_EQ(rc, -1);
+            EXPECT_TRUE(calls.log.empty());
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(calls.log,
+                  (std::vector<std::string>{"summary", "disconnect", "ctrlScreens", "path " + path, "plot", "export"}));
+        ASSERT_EQ(summaries.size(), 1u);
+        EXPECT_EQ(summaries[0].identity.source, path);
+        EXPECT_TRUE(summaries[0].available()) << summaries[0].summary.unavailable;
+        EXPECT_EQ(summaries[0].summary.channels.size(), static_cast<std::size_t>(r.ledCount));
+    }
 }
 
 TEST(GetFileData, LowerCaseUnknownOrMissingFilesAreNotRead)

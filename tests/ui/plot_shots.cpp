@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // torvan-plot-shots OUTDIR: pictures of the Plot page (a time plot and a rib
-// trajectory) and of the Export page with the ISO picture, from a WorldSID data
-// set written by our ISO MME writer and read back (for the documentation).
+// trajectory, over the test summary) and of the Export page with the ISO picture,
+// from a WorldSID data set written by our ISO MME writer and read back (for the
+// documentation).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
+#include "processing/DerivedChannels.h"
 #include "ui/ExportPage.h"
 #include "ui/MainWindow.h"
 #include "ui/PlotPage.h"
@@ -133,6 +135,8 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);
     DataSet set = sideImpact();
+    // The IR-TRACC style and length-change channels, as a download adds them: the summary is of those.
+    WorldSidDerivedChannels(set, false, gui.workspace);
     if (FileSaveTo(op, config, set, ExportChoice{2, 0, 0}, (folder / "WS143.MME").string(), localTimeNow()) != 0 ||
         ReadDataFile(record, (folder / "WS143" / "WS143.MME").string(), config, op, ui::windowFileReadHooks(gui)) != 0) {
         std::fprintf(stderr, "the data set could not be written and read back\n");

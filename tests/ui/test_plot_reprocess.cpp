@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTabWidget>
 #include <qcustomplot.h>
@@ -30,6 +31,7 @@
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/PlotPage.h"
+#include "ui/SummaryPanel.h"
 #include "ui/Widgets.h"
 
 using namespace torvan;
@@ -191,6 +193,14 @@ TEST(PlotReprocess, RawDataFileGoesThroughTheDialogueAndIsPlotted)
     // Unfiltered and absolute, with enough pre-trigger data: both export rings open.
     EXPECT_FALSE(win.w.isDimmed(Ctl::ExportFilter));
     EXPECT_FALSE(win.w.isDimmed(Ctl::ExportAbsRel));
+
+    // Summarised: the six ribs of the re-processed data set, with their peaks.
+    const ui::SummaryPanel* summary = win.w.summaryPanel();
+    ASSERT_NE(summary->summary(), nullptr);
+    EXPECT_EQ(summary->summary()->identity.source, rdf);
+    ASSERT_EQ(summary->table()->rowCount(), 6);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_NE(summary->table()->item(row, 1)->text(), "-") << row;
 }
 
 TEST(PlotReprocess, MissingCalibrationFileLeavesTheDataSetAndThePlot)
