@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The processing of the largest WorldSID raw recording (25,000 ms, 250,000
 // samples): the triangulation of the raw words (the baseline, as a download runs
-// it) against what the driver adds after it, the time column and the derived
-// channels (IR-TRACC style deflections, offsets, filtered length changes), in
-// turn on the same pool, for several thread counts. The additions should cost at
-// most 10 % of the conversion at every count; the shares are printed at the end.
+// it: rows laid out at their final 91 columns, the time column and ambient levels
+// written beside the positions) against what the driver adds after it, the
+// derived channels (IR-TRACC style deflections, offsets, filtered length
+// changes) written into those rows, in turn on the same pool, for several thread
+// counts. The additions should cost at most 10 % of the conversion at every
+// count; the shares are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,7 +48,7 @@ unsigned conversionThreads = 0;
 struct Fixture {
     std::filesystem::path calDir;
     DataSet raw;        // rawWords filled, 60 columns announced
-    DataSet converted;  // 61 columns, as the conversion leaves it
+    DataSet converted;  // as the conversion leaves it for the driver: 91 columns, the derived ones zero
     bool ok = false;
 
     Fixture()
@@ -88,7 +90,9 @@ struct Fixture {
         QuietOperator op;
         ConversionOptions options;
         options.calDirectory = calDir.string();
-        ok = ConvertWSIDdata(converted, op, Side::Left, state, options) == 0 && converted.columnCount == 61;
+        options.rowColumns = columns::WithLengthChange;
+        ok = ConvertWSIDdata(converted, op, Side::Left, state, options) == 0 &&
+             converted.columnCount == columns::WithLengthChange;
     }
     ~Fixture() { std::filesystem::remove_all(calDir); }
 };
@@ -99,9 +103,9 @@ Fixture& fixture()
     return f;
 }
 
-// Each repetition converts the raw words and then adds the time column and the
-// derived channels, on the same pool, so that the load of the machine falls on
-// both alike; for 1, 2 and 4 threads and one per hardware thread (or --threads=N).
+// Each repetition converts the raw words and then adds the derived channels, on
+// the same pool, so that the load of the machine falls on both alike; for 1, 2
+// and 4 threads and one per hardware thread (or --threads=N).
 struct Share {
     unsigned threads = 0;
     double conversion = 0, derived = 0;
@@ -123,17 +127,12 @@ void BM_ConversionThenDerived(benchmark::State& state)
     ConversionOptions options;
     options.calDirectory = f.calDir.string();
     options.pool = &pool;
+    options.rowColumns = columns::WithLengthChange;
     ConversionState conversion;
     Workspace workspace;  // one for both, as the program keeps it from one download to the next
-    options.workspace = &workspace;
     DataSet converting = f.raw;
-    const std::size_t values = static_cast<std::size_t>(Samples) * 61;
-    // The driver sizes the rows for all 91 columns before the conversion, and the
-    // program keeps its scratch rows from one download to the next; like the
-    // conversion, the derived channels run on memory already in use.
-    DataSet r = f.raw;
+    DataSet r = f.converted;
     r.rawWords.clear();
-    r.samples.resize(static_cast<std::size_t>(Samples) * 91);
     for (auto _ : state) {
         converting.columnCount = 60;
         auto t0 = std::chrono::steady_clock::now();
@@ -141,15 +140,9 @@ void BM_ConversionThenDerived(benchmark::State& state)
             state.SkipWithError("conversion failed");
         share.conversion += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
-        std::copy(f.converted.samples.begin(), f.converted.samples.begin() + values, r.samples.begin());
-        r.columnCount = 61;
+        std::copy(f.converted.samples.begin(), f.converted.samples.end(), r.samples.begin());
+        r.columnCount = columns::WithLengthChange;
         t0 = std::chrono::steady_clock::now();
-        // The conversion writes the time column from its row workers; so does this.
-        forRanges(&pool, Samples, [&](int from, int to) {
-            float* row = r.samples.data() + static_cast<std::size_t>(from) * 61;
-            for (int i = from; i < to; ++i, row += 61)
-                row[0] = static_cast<float>(r.startTimeMs + i * r.samplePeriodMs);
-        });
         // IRTraccCalcs, CalcChannelOffsets and LengthCalcs, as the driver runs them.
         if (!WorldSidDerivedChannels(r, false, workspace, &pool))
             state.SkipWithError("derived channels refused");
@@ -243,8 +236,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     for (const Share& s : shares)
         if (s.repetitions > 0 && s.conversion > 0)
-            std::printf("%2u threads: time column + derived channels %.1f ms = %.1f %% of the conversion (%.1f ms); "
-                        "minimum <= 10 %%, goal <= 5 %%\n",
+            std::printf("%2u threads: derived channels %.1f ms = %.1f %% of the conversion with its time column "
+                        "(%.1f ms); minimum <= 10 %%, goal <= 5 %%\n",
                         s.threads, 1e3 * s.derived / s.repetitions, 100.0 * s.derived / s.conversion,
                         1e3 * s.conversion / s.repetitions);
     benchmark::Shutdown();

@@ -57,7 +57,6 @@ int readRawInto(DataSet& r, Operator& op, const RawFileHooks& hooks)
     ConversionState fresh;
     ConversionOptions options;
     options.calDirectory = hooks.calibrationFolder;
-    options.workspace = hooks.workspace;
     const Side side = sideFromDirection(directionValueOf(r.directionLabel));
     return ConvertWSIDdata(r, op, side, hooks.conversionState ? *hooks.conversionState : fresh, options);
 }

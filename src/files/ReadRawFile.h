@@ -41,7 +41,7 @@ struct RawFileHooks {
     // The triangulation's starting points, kept from one conversion to the next as
     // a download keeps them; null: a fresh state for this run.
     ConversionState* conversionState = nullptr;
-    // The conversion's and the derived channels' scratch; null: memory of its own.
+    // The derived channels' scratch; null: memory of its own.
     Workspace* workspace = nullptr;
 };
 

@@ -3,13 +3,54 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "processing/Butfilt.h"
 #include "processing/DataSet.h"
 
 namespace torvan {
 
+// What a StretchFilter of one width does.
+class StretchPasses {
+public:
+    virtual ~StretchPasses() = default;
+    virtual void forward(int s, const LaneGather& gather) = 0;
+    virtual void backward(int s, const LaneGather& gather, const LaneTake& take) = 0;
+};
+
 namespace {
+
+// The recurrence of Butfilt for W lanes side by side: the inputs of the two
+// rows before (x2, x1) and their outputs (y2, y1), kept here rather than read
+// back from the rows just written (the recurrence's latency).
+template <int W>
+struct LaneRecurrence {
+    float x2[W], x1[W], y2[W], y1[W];
+
+    // A pass starts from two rows it leaves as they are.
+    void start(const float* older, const float* newer)
+    {
+        std::copy(older, older + W, x2);
+        std::copy(newer, newer + W, x1);
+        std::copy(x2, x2 + W, y2);
+        std::copy(x1, x1 + W, y1);
+    }
+    // One row, replaced in place.
+    void step(const FilterCoefficients& c, float* __restrict row)
+    {
+        for (int k = 0; k < W; ++k) {
+            const float x = row[k];
+            const double y = c.a2 * y2[k] + c.a1 * y1[k] + c.b0 * x2[k] + c.b1 * x1[k] + c.b2 * x;
+            const float f = static_cast<float>(y);
+            row[k] = f;
+            y2[k] = y1[k];
+            y1[k] = f;
+            x2[k] = x1[k];
+            x1[k] = x;
+        }
+    }
+};
 
 // The passes of Butfilt with every step done for W lanes side by side; the lane
 // count is fixed at compile time so that the lane loop is vectorised.
@@ -25,38 +66,93 @@ void filterLanes(float* w, const FilterCoefficients& c, int n)
     }
 
     const std::size_t last = rows - 1;
-    // x2, x1: the inputs of the two rows before; y2, y1: their outputs, kept here
-    // rather than read back from the rows just written (the recurrence's latency).
-    float x2[W], x1[W], y2[W], y1[W];
-    // A pass starts from two rows it leaves as they are.
-    auto start = [&](const float* older, const float* newer) {
-        std::copy(older, older + W, x2);
-        std::copy(newer, newer + W, x1);
-        std::copy(x2, x2 + W, y2);
-        std::copy(x1, x1 + W, y1);
-    };
-    // One row of the recurrence, replaced in place.
-    auto step = [&](float* __restrict out) {
-        for (int k = 0; k < W; ++k) {
-            const float x = out[k];
-            const double y = c.a2 * y2[k] + c.a1 * y1[k] + c.b0 * x2[k] + c.b1 * x1[k] + c.b2 * x;
-            const float f = static_cast<float>(y);
-            out[k] = f;
-            y2[k] = y1[k];
-            y1[k] = f;
-            x2[k] = x1[k];
-            x1[k] = x;
-        }
-    };
+    LaneRecurrence<W> r;
     // Forward pass: rows 0 and 1 stay; each row from 2 on is replaced.
-    start(w, w + W);
+    r.start(w, w + W);
     for (std::size_t i = 2; i <= last; ++i)
-        step(w + i * W);
+        r.step(c, w + i * W);
     // Backward pass: the last two rows stay; row 0 is not revisited.
-    start(w + last * W, w + (last - 1) * W);
+    r.start(w + last * W, w + (last - 1) * W);
     for (std::size_t i = last - 2; i >= 1; --i)
-        step(w + i * W);
+        r.step(c, w + i * W);
 }
+
+// StretchFilter for W lanes. The forward pass runs once to keep its state at
+// the start of every stretch, and again stretch by stretch, from the last one
+// back, just before the backward pass goes through it; the padding rows are the
+// first and last value as in filterLanes, those before the first value never
+// stored (the backward pass has no use for them).
+template <int W>
+class StretchPassesOf final : public StretchPasses {
+public:
+    StretchPassesOf(const FilterCoefficients& c, int n)
+        : c_(c), n_(n), stretches_((n + StretchRows - 1) / StretchRows),
+          rows_(static_cast<std::size_t>(StretchRows) * W), tail_(static_cast<std::size_t>(FilterPadding) * W),
+          kept_(static_cast<std::size_t>(stretches_))
+    {
+    }
+
+    void forward(int s, const LaneGather& gather) override
+    {
+        const int count = gathered(s, gather);
+        if (s == 0) {
+            float edge[W];
+            std::copy(rows_.data(), rows_.data() + W, edge);
+            forward_.start(edge, edge);
+            for (int i = 2; i < FilterPadding; ++i) {
+                float padding[W];
+                std::copy(edge, edge + W, padding);
+                forward_.step(c_, padding);
+            }
+        }
+        kept_[static_cast<std::size_t>(s)] = forward_;
+        float last[W];
+        std::copy(row(count - 1), row(count - 1) + W, last);
+        for (int i = 0; i < count; ++i)
+            forward_.step(c_, row(i));
+        if (s + 1 < stretches_)
+            return;
+        for (int i = 0; i < FilterPadding; ++i) {
+            float* padding = tail_.data() + static_cast<std::size_t>(i) * W;
+            std::copy(last, last + W, padding);
+            forward_.step(c_, padding);
+        }
+        backward_.start(tail_.data() + static_cast<std::size_t>(FilterPadding - 1) * W,
+                        tail_.data() + static_cast<std::size_t>(FilterPadding - 2) * W);
+        for (int i = FilterPadding - 3; i >= 0; --i)
+            backward_.step(c_, tail_.data() + static_cast<std::size_t>(i) * W);
+    }
+
+    void backward(int s, const LaneGather& gather, const LaneTake& take) override
+    {
+        const int count = gathered(s, gather);
+        LaneRecurrence<W> again = kept_[static_cast<std::size_t>(s)];
+        for (int i = 0; i < count; ++i)
+            again.step(c_, row(i));
+        for (int i = count - 1; i >= 0; --i)
+            backward_.step(c_, row(i));
+        take(s * StretchRows, s * StretchRows + count, rows_.data());
+    }
+
+private:
+    float* row(int i) { return rows_.data() + static_cast<std::size_t>(i) * W; }
+    int gathered(int s, const LaneGather& gather)
+    {
+        const int from = s * StretchRows;
+        const int to = std::min(n_, from + StretchRows);
+        gather(from, to, rows_.data());
+        return to - from;
+    }
+
+    FilterCoefficients c_;
+    int n_;
+    int stretches_;
+    std::vector<float> rows_;
+    std::vector<float> tail_;  // the padding rows after the last value
+    std::vector<LaneRecurrence<W>> kept_;
+    LaneRecurrence<W> forward_{};
+    LaneRecurrence<W> backward_{};
+};
 
 }  // namespace
 
@@ -88,6 +184,33 @@ bool ButfiltLanes(float* lanes, int width, int cfc, int n, float periodMs)
     case 36: filterLanes<36>(lanes, c, n); return true;
     default: return false;
     }
+}
+
+StretchFilter::StretchFilter(int width, int cfc, int n, float periodMs)
+{
+    if (n < 1 || static_cast<std::size_t>(n) > limits::FilterValues)
+        return;
+    const FilterCoefficients c = designFilter(cfc, periodMs);
+    switch (width) {
+    case 4: passes_ = std::make_unique<StretchPassesOf<4>>(c, n); break;
+    case 8: passes_ = std::make_unique<StretchPassesOf<8>>(c, n); break;
+    case 12: passes_ = std::make_unique<StretchPassesOf<12>>(c, n); break;
+    case 20: passes_ = std::make_unique<StretchPassesOf<20>>(c, n); break;
+    case 36: passes_ = std::make_unique<StretchPassesOf<36>>(c, n); break;
+    default: return;
+    }
+    stretches_ = (n + StretchRows - 1) / StretchRows;
+}
+
+StretchFilter::~StretchFilter() = default;
+StretchFilter::StretchFilter(StretchFilter&&) noexcept = default;
+StretchFilter& StretchFilter::operator=(StretchFilter&&) noexcept = default;
+
+void StretchFilter::forward(int s, const LaneGather& gather) { passes_->forward(s, gather); }
+
+void StretchFilter::backward(int s, const LaneGather& gather, const LaneTake& take)
+{
+    passes_->backward(s, gather, take);
 }
 
 }  // namespace torvan

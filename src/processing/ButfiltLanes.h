@@ -9,6 +9,8 @@
 // rounded to float as there).
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 
 namespace torvan {
 
@@ -28,5 +30,42 @@ inline std::size_t laneRows(int n) { return static_cast<std::size_t>(n) + 2 * Fi
 // rows from each lane's first and last value and filters every lane in place.
 // n from 1 to 600,000; false (nothing done) otherwise or for another width.
 bool ButfiltLanes(float* lanes, int width, int cfc, int n, float periodMs);
+
+// The same numbers for lanes that are never held whole, handled a stretch of
+// rows at a time: a lane of n values takes a stretch of memory instead of n.
+// forward(s, gather) goes through stretches 0, 1, ... in turn; then
+// backward(s, gather, take), from the last stretch down to 0, hands each one
+// filtered to take. gather(from, to, out) writes rows [from, to) of the lanes at
+// `out`, `width` floats a row, every time it is called for them (twice per
+// stretch: the forward pass runs again through a stretch just before the
+// backward pass does); take(from, to, values) receives them, filtered, in the
+// same layout. Several filters can go through their stretches side by side (a
+// stretch each, in turn), so that the rows they gather from are read from memory
+// once for all of them.
+inline constexpr int StretchRows = 1024;
+using LaneGather = std::function<void(int from, int to, float* out)>;
+using LaneTake = std::function<void(int from, int to, const float* values)>;
+
+class StretchPasses;
+
+class StretchFilter {
+public:
+    // A width of FilterLaneWidths and n from 1 to 600,000; otherwise valid() is
+    // false and there is nothing to go through.
+    StretchFilter(int width, int cfc, int n, float periodMs);
+    ~StretchFilter();
+    StretchFilter(StretchFilter&&) noexcept;
+    StretchFilter& operator=(StretchFilter&&) noexcept;
+
+    bool valid() const { return passes_ != nullptr; }
+    // Stretches of StretchRows rows (the last one shorter).
+    int stretches() const { return stretches_; }
+    void forward(int s, const LaneGather& gather);
+    void backward(int s, const LaneGather& gather, const LaneTake& take);
+
+private:
+    std::unique_ptr<StretchPasses> passes_;
+    int stretches_ = 0;
+};
 
 }  // namespace torvan

@@ -50,9 +50,14 @@ float timeOfRow(const DataSet& record, int i)
     return static_cast<float>(record.startTimeMs + i * record.samplePeriodMs);
 }
 
+// The columns after the converted ones, if the rows have room for more: zero
+// until whoever added the room fills them.
+void clearRoom(float* row, int stride) { std::fill(row + RowColumns, row + stride, 0.0f); }
+
 void convertPlain(const Calibration& cal, DataSet& record, Operator& op, Side side, ConversionState& state)
 {
     const int n = record.sampleCount;
+    const int stride = record.columnCount;
     ProgressSchedule progress(n);
     double result[LedValues];
     std::uint16_t ambient[6];
@@ -63,8 +68,9 @@ void convertPlain(const Calibration& cal, DataSet& record, Operator& op, Side si
             progress.last = i;
         }
         process_data(cal, state, 1, record.rawWords.data() + static_cast<std::size_t>(i) * Frame, result, ambient);
-        float* row = record.samples.data() + static_cast<std::size_t>(i) * RowColumns;
+        float* row = record.samples.data() + static_cast<std::size_t>(i) * stride;
         row[0] = timeOfRow(record, i);
+        clearRoom(row, stride);
         for (int u = 0; u < LedPairs; ++u) {
             for (int c = 0; c < 3; ++c) {
                 values[3 * u + c] = static_cast<float>(result[u * 6 + c]);
@@ -87,14 +93,15 @@ void convertPlain(const Calibration& cal, DataSet& record, Operator& op, Side si
 // from the solution the one before ended on.
 class SliceDealer {
 public:
-    SliceDealer(int n, int slice) : n_(n), slice_(slice) {}
+    static constexpr int MaxChains = WorldSidLeds + 1;
+    SliceDealer(int n, int slice, int chains) : n_(n), slice_(slice), chains_(std::min(chains, MaxChains)) {}
     // The next slice [from, to) of chain `led`, which the caller then holds; false
     // when every chain is done or held.
     bool take(int& led, int& from, int& to)
     {
         std::lock_guard lock(mutex_);
         int best = -1;
-        for (int c = 0; c < WorldSidLeds; ++c)
+        for (int c = 0; c < chains_; ++c)
             if (!held_[c] && next_[c] < n_ && (best < 0 || next_[c] < next_[best]))
                 best = c;
         if (best < 0)
@@ -116,8 +123,9 @@ private:
     std::mutex mutex_;
     int n_;
     int slice_;
-    int next_[WorldSidLeds] = {};
-    bool held_[WorldSidLeds] = {};
+    int chains_;
+    int next_[MaxChains] = {};
+    bool held_[MaxChains] = {};
 };
 
 void convertFast(const Calibration& cal, DataSet& record, Operator& op, Side side, ConversionState& state,
@@ -136,8 +144,12 @@ void convertFast(const Calibration& cal, DataSet& record, Operator& op, Side sid
     }
     const int threads = std::clamp(static_cast<int>(pool->size()), 1, WorldSidLeds);
     // Slices of a fraction of a millisecond: short enough that the chains end close
-    // together, long enough that dealing them out costs nothing.
-    SliceDealer dealer(n, std::max(512, n / 256));
+    // together, long enough that dealing them out costs nothing. One more chain
+    // writes the rest of the rows (time, ambient levels, room); it needs no
+    // solution and is dealt out like the others.
+    const int slice = std::max(512, n / 256);
+    constexpr int RowRest = WorldSidLeds;
+    SliceDealer dealer(n, slice, WorldSidLeds + 1);
 
     std::vector<LedChain> chains(WorldSidLeds);
     for (int led = 0; led < WorldSidLeds; ++led)
@@ -146,27 +158,43 @@ void convertFast(const Calibration& cal, DataSet& record, Operator& op, Side sid
 
     const std::uint16_t* raw = record.rawWords.data();
     float* samples = record.samples.data();
-    // Each chain writes its own contiguous lane of the scratch buffer; the rows are
-    // assembled afterwards, a range of whole rows per task, so no two threads ever
-    // write into the same cache line while the chains run.
-    const std::size_t lane = static_cast<std::size_t>(n) * 3;
-    Workspace own;
-    Workspace& workspace = options.workspace ? *options.workspace : own;
-    float* lanes = workspace.laneValues(lane * WorldSidLeds);
+    const std::size_t stride = static_cast<std::size_t>(record.columnCount);
+    // A thread solves a slice into a buffer of its own and then copies it into
+    // the rows, which every chain shares: while they solve, no two threads write
+    // into the same cache line.
     auto threadTask = [&](int) {
+        std::vector<float> solutions(3 * static_cast<std::size_t>(slice));
         int led = 0, from = 0, to = 0;
         while (dealer.take(led, from, to)) {
+            if (led == RowRest) {
+                for (int i = from; i < to; ++i) {
+                    const std::uint16_t* w = raw + static_cast<std::size_t>(i) * Frame;
+                    float* row = samples + static_cast<std::size_t>(i) * stride;
+                    row[0] = timeOfRow(record, i);
+                    for (int a = 0; a < 6; ++a) {
+                        const int p = rawAmbientPair[a];
+                        const std::uint16_t level = w[p] > w[p + 1] ? w[p] : w[p + 1];
+                        row[1 + LedValues + a] = static_cast<float>(static_cast<double>(level));
+                    }
+                    clearRoom(row, static_cast<int>(stride));
+                }
+                dealer.release(led);
+                continue;
+            }
             LedChain& chain = chains[static_cast<std::size_t>(led)];
-            float* out = lanes + lane * static_cast<std::size_t>(led);
+            float* out = solutions.data();
             double xyz[3];
-            for (int i = from; i < to; ++i) {
+            for (int i = from; i < to; ++i, out += 3) {
                 fastProcessLed(*fast, chain, raw + static_cast<std::size_t>(i) * Frame, xyz);
                 double v[3] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
                 sideConvertLed3(v, side);
-                out[3 * static_cast<std::size_t>(i)] = static_cast<float>(v[0]);
-                out[3 * static_cast<std::size_t>(i) + 1] = static_cast<float>(v[1]);
-                out[3 * static_cast<std::size_t>(i) + 2] = static_cast<float>(v[2]);
+                out[0] = static_cast<float>(v[0]);
+                out[1] = static_cast<float>(v[1]);
+                out[2] = static_cast<float>(v[2]);
             }
+            const float* solved3 = solutions.data();
+            for (int i = from; i < to; ++i, solved3 += 3)
+                std::copy(solved3, solved3 + 3, samples + static_cast<std::size_t>(i) * stride + 1 + 3 * led);
             solved.fetch_add(to - from, std::memory_order_relaxed);
             dealer.release(led);
         }
@@ -181,33 +209,6 @@ void convertFast(const Calibration& cal, DataSet& record, Operator& op, Side sid
         progress.advanceTo(static_cast<int>(solved.load(std::memory_order_relaxed) / WorldSidLeds), op);
     }
     progress.advanceTo(n, op);
-
-    // Rows: time, the 54 LED values from the lanes, the ambient levels.
-    const int ranges = static_cast<int>(std::min<unsigned>(pool->size() * 4, 64));
-    const int rowsPerRange = (n + ranges - 1) / std::max(ranges, 1);
-    auto rowTask = [&](int r) {
-        const int first = r * rowsPerRange;
-        const int last = std::min(n, first + rowsPerRange);
-        for (int i = first; i < last; ++i) {
-            const std::uint16_t* w = raw + static_cast<std::size_t>(i) * Frame;
-            float* row = samples + static_cast<std::size_t>(i) * RowColumns;
-            row[0] = timeOfRow(record, i);
-            for (int led = 0; led < WorldSidLeds; ++led) {
-                const float* v = lanes + lane * static_cast<std::size_t>(led) + 3 * static_cast<std::size_t>(i);
-                row[1 + 3 * led] = v[0];
-                row[2 + 3 * led] = v[1];
-                row[3 + 3 * led] = v[2];
-            }
-            for (int a = 0; a < 6; ++a) {
-                const int p = rawAmbientPair[a];
-                const std::uint16_t level = w[p] > w[p + 1] ? w[p] : w[p + 1];
-                row[1 + LedValues + a] = static_cast<float>(static_cast<double>(level));
-            }
-        }
-    };
-    pool->start(ranges, rowTask);
-    while (!pool->waitFor(std::chrono::milliseconds(20)))
-        op.processEvents();
 
     for (int led = 0; led < WorldSidLeds; ++led)
         for (int c = 0; c < 3; ++c)
@@ -331,21 +332,21 @@ int convertRawRecording(const Calibration& cal, DataSet& record, Operator& op, S
                                    record.rawWords.size() / Frame));
         return 1;
     }
-    if (static_cast<std::size_t>(n) * RowColumns > limits::SampleValues) {
+    const int rowColumns = std::max(RowColumns, options.rowColumns);
+    if (static_cast<std::size_t>(n) * rowColumns > limits::SampleValues ||
+        static_cast<std::size_t>(rowColumns) > limits::IsoCodeSlots) {
         op.message("Conversion Error", capacityMessage("values after conversion",
-                                                       static_cast<std::size_t>(n) * RowColumns,
+                                                       static_cast<std::size_t>(n) * rowColumns,
                                                        limits::SampleValues));
         return 1;
     }
-    record.setShape(n, RowColumns);
-    record.columnCount = RowValues;
+    record.setShape(n, rowColumns);
     op.progressOpen(ConvertProgressTitle, ConvertProgressLabel);
     if (options.path == ConversionPath::Fast && record.profile().rawWords)
         convertFast(cal, record, op, side, state, options);
     else
         convertPlain(cal, record, op, side, state);
     op.progressClose();
-    record.columnCount = RowColumns;
     return 0;
 }
 

@@ -11,7 +11,6 @@
 #include "common/Operator.h"
 #include "processing/Calibration.h"
 #include "processing/DataSet.h"
-#include "processing/Workspace.h"
 #include "processing/Triangulation.h"
 
 namespace torvan {
@@ -44,7 +43,10 @@ struct ConversionOptions {
     ConversionPath path = ConversionPath::Fast;
     ThreadPool* pool = nullptr;  // workers of the fast path; null: a pool for this run
     unsigned threads = 0;        // without a pool: worker count (0 = defaultConversionThreads())
-    Workspace* workspace = nullptr;  // where the fast path's LED chains run; null: memory of its own
+    // Columns of each row; more than the 61 converted ones leaves zeroed room
+    // after them (for the derived channels), so that they are added without
+    // moving a row.
+    int rowColumns = 0;
 };
 
 // Workers the fast path uses by default: one per core, up to one per LED chain
@@ -67,8 +69,8 @@ bool loadCalibrationForRecord(const DataSet& record, Operator& op, const std::st
 std::string calibrationSearchText(std::string_view fileName, const std::string& directory);
 
 // Converts record.rawWords (sampleCount frames of 120 words) into samples: rows of
-// time, 27 red values, 27 blue values and 6 ambient levels (61 columns), side
-// converted. Returns 0, or 1 when the calibration file cannot be loaded (or the
+// time, 27 red values, 27 blue values and 6 ambient levels (61 columns, or
+// options.rowColumns with zeros after them), side converted. Returns 0, or 1 when the calibration file cannot be loaded (or the
 // record does not hold what it announces); then the record is unchanged.
 int ConvertWSIDdata(DataSet& record, Operator& op, Side side, ConversionState& state,
                     const ConversionOptions& options = {});

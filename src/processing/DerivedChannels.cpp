@@ -15,16 +15,16 @@ namespace torvan {
 bool WorldSidDerivedChannels(DataSet& record, bool useMmeIrtChannelNames, Workspace& workspace, ThreadPool* pool)
 {
     using namespace derived;
-    if (!record.profile().derivedChannels || record.columnCount != record.profile().convertedColumns)
+    const int newColumns = columns::WithLengthChange;
+    const bool roomLeft = record.columnCount == newColumns;
+    if (!record.profile().derivedChannels || (record.columnCount != record.profile().convertedColumns && !roomLeft))
         return false;
     const int n = record.sampleCount;
-    const int oldColumns = record.columnCount;
-    const int newColumns = columns::WithLengthChange;
     if (n < 0 || static_cast<std::size_t>(n) > limits::FilterValues ||
         static_cast<std::size_t>(n) * newColumns > limits::SampleValues ||
         static_cast<std::size_t>(newColumns) > limits::IsoCodeSlots)
         return false;
-    if (!workspace.sizeTraces(static_cast<std::size_t>(n)))
+    if (!roomLeft && !widenRows(record, newColumns - record.columnCount, pool))
         return false;
 
     // The LED columns' pre-trigger means, which both families start from; the
@@ -35,25 +35,14 @@ bool WorldSidDerivedChannels(DataSet& record, bool useMmeIrtChannelNames, Worksp
     LedGeometry leds[Leds];
     ledGeometries(record, leds);
 
-    // The length change's traces of every LED, gathered from the converted rows
-    // (noting the LEDs with an error marker) and filtered before the widening.
-    TraceLanes lanes;
-    const std::uint32_t marked = lanes.gatherAndFilter(record, workspace, n, oldColumns, leds, pool);
-
-    // One widening writes both families as if every sample were good; the ribs
-    // and LEDs with bad samples are done again through their bad-run tables.
-    const bool widened = widenRows(record, newColumns - oldColumns, pool, [&](float* row, std::size_t i) {
-        std::fill(row + columns::FirstIrTraccUncorrected, row + columns::FirstLengthChange, 0.0f);
-        for (int p = 0; p < Ribs; ++p)
-            deflectionRow(row, ribs[p]);
-        lanes.writeLengthChanges(row, i, leds, marked);
-    });
-    if (!widened)
-        return false;
+    // Both families are written as if every sample were good; the ribs and LEDs
+    // with bad samples are done again through their bad-run tables.
+    unsigned markedRibs = 0;
+    const std::uint32_t markedLeds = writeDerivedColumns(record, leds, ribs, &markedRibs, pool);
     for (int p = 0; p < Ribs; ++p)
-        if (marked & (1u << (3 * p + 1)))  // the rib's middle LED
+        if (markedRibs & (1u << p))
             redoRib(record, ribs[p]);
-    redoLeds(record, leds, marked, workspace);
+    redoLeds(record, leds, markedLeds, workspace);
 
     setIrTraccCodes(record, useMmeIrtChannelNames);
     record.resetTypeName();

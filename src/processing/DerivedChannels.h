@@ -12,9 +12,12 @@ class ThreadPool;
 
 // IRTraccCalcs, CalcChannelOffsets and LengthCalcs of a converted WorldSID record
 // in one go, as the download runs them: the same columns, codes, type name and
-// offsets to the bit, but the rows are widened once (61 to 91 columns) instead of
-// twice, the traces of the length change being gathered and filtered before.
-// False, changing nothing, for any other shape or when the wider rows would not fit.
+// offsets to the bit. A record of 61 columns is widened to 91 first; one the
+// conversion laid out at 91 columns (its derived columns still zero) has them
+// written in place, with no row moved. The length change's traces are filtered
+// a stretch at a time, so that the derived channels take no memory beside the
+// record's own. False, changing nothing, for any other shape or when the wider
+// rows would not fit.
 bool WorldSidDerivedChannels(DataSet& record, bool useMmeIrtChannelNames, Workspace& workspace,
                              ThreadPool* pool = nullptr);
 

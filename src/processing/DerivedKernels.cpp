@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include "processing/Butfilt.h"
 #include "processing/DerivedColumns.h"
@@ -106,6 +107,10 @@ void lengthChangeOfLed(DataSet& record, const LedGeometry& g, const ErrorRunTabl
 
 void redoLeds(DataSet& record, const LedGeometry (&leds)[Leds], std::uint32_t marked, Workspace& workspace)
 {
+    // The traces are sized only when an LED needs them (the callers keep n
+    // within what they hold).
+    if (marked == 0 || !workspace.sizeTraces(static_cast<std::size_t>(std::max(record.sampleCount, 0))))
+        return;
     for (int r = 0; r < Leds; ++r) {
         if (!(marked & (1u << r)))
             continue;
@@ -116,42 +121,141 @@ void redoLeds(DataSet& record, const LedGeometry (&leds)[Leds], std::uint32_t ma
     }
 }
 
-void TraceLanes::prepare(Workspace& workspace, int n, ThreadPool* pool)
+std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Leds], const RibGeometry* ribs,
+                                  unsigned* markedRibs, ThreadPool* pool)
 {
-    width = filterLaneWidth(Channels, pool ? static_cast<int>(pool->size()) : 1);
-    blocks = (Channels + width - 1) / width;
-    blockValues = laneRows(std::max(n, 1)) * width;
-    lanes = workspace.laneValues(blockValues * static_cast<std::size_t>(blocks));
-    for (int c = 0; c < Channels; ++c)
-        laneOf[c] = blockValues * static_cast<std::size_t>(c / width) + c % width;
-}
-
-std::uint32_t TraceLanes::gatherAndFilter(const DataSet& record, Workspace& workspace, int n, int columns,
-                                          const LedGeometry (&leds)[Leds], ThreadPool* pool)
-{
-    prepare(workspace, n, pool);
-    const std::size_t stride = static_cast<std::size_t>(columns);
-    std::atomic<std::uint32_t> markedLeds{0};
-    forRanges(pool, n, [&](int from, int to) {
-        std::uint32_t found = 0;
-        for (int i = from; i < to; ++i) {
-            const float* samplesRow = record.samples.data() + static_cast<std::size_t>(i) * stride;
-            found |= markedLedsOfRow(samplesRow, leds);
-            gather(samplesRow, static_cast<std::size_t>(i), leds);
-        }
-        markedLeds.fetch_or(found, std::memory_order_relaxed);
-    });
-    filter(n, pool);
-    return markedLeds.load();
-}
-
-void TraceLanes::filter(int n, ThreadPool* pool) const
-{
+    const int n = record.sampleCount;
+    if (markedRibs)
+        *markedRibs = 0;
     if (n < 1)
-        return;
-    forTasks(pool, blocks, [&](int block) {
-        ButfiltLanes(lanes + blockValues * static_cast<std::size_t>(block), width, LengthCfc, n, LengthPeriodMs);
-    });
+        return 0;
+    const int width = filterLaneWidth(2 * Leds, pool ? static_cast<int>(pool->size()) : 1);
+    const int ledsPerBlock = width / 2;
+    const int blocks = (Leds + ledsPerBlock - 1) / ledsPerBlock;
+    const std::size_t stride = static_cast<std::size_t>(record.columnCount);
+    float* const samples = record.samples.data();
+    std::vector<StretchFilter> filters;
+    for (int b = 0; b < blocks; ++b)
+        filters.emplace_back(width, LengthCfc, n, LengthPeriodMs);
+    const int stretches = filters.front().stretches();
+
+    // The rows are read and written a group at a time, in order, for every LED
+    // at once (memory far apart costs most when it is read a little here and a
+    // little there), and the blocks of LEDs filter a group's traces in buffers of
+    // their own: lane 2k of block b is LED b * ledsPerBlock + k's shifted X, lane
+    // 2k + 1 its Y. Reading the rows of one group, filtering the one before and
+    // writing the rows of the one before that go side by side, in three buffers.
+    constexpr int GroupStretches = 16;
+    constexpr int GroupRows = GroupStretches * StretchRows;
+    constexpr int ChunkRows = 2048;  // rows of one task reading or writing a group
+    const int groups = (stretches + GroupStretches - 1) / GroupStretches;
+    const std::size_t blockValues = static_cast<std::size_t>(GroupRows) * width;
+    std::vector<float> buffers[3];
+    for (std::vector<float>& b : buffers)
+        b.assign(blockValues * blocks, 0.0f);
+    std::size_t traceOf[Leds];  // LED r's X in a buffer's first row
+    for (int r = 0; r < Leds; ++r)
+        traceOf[r] = blockValues * static_cast<std::size_t>(r / ledsPerBlock) + 2 * static_cast<std::size_t>(r % ledsPerBlock);
+    auto groupRows = [&](int g, int& first, int& end) {
+        first = g * GroupRows;
+        end = std::min(n, first + GroupRows);
+    };
+
+    std::atomic<std::uint32_t> markedLeds{0};
+    std::atomic<unsigned> ribsMarked{0};
+    using Task = std::function<void()>;
+    auto gatherTasks = [&](int g, std::vector<float>& buffer, std::vector<Task>& tasks) {
+        int first = 0, end = 0;
+        groupRows(g, first, end);
+        for (int from = first; from < end; from += ChunkRows)
+            tasks.push_back([&, first, from, to = std::min(end, from + ChunkRows)] {
+                std::uint32_t found = 0;
+                for (int i = from; i < to; ++i) {
+                    const float* row = samples + static_cast<std::size_t>(i) * stride;
+                    float* const at = buffer.data() + static_cast<std::size_t>(i - first) * width;
+                    found |= markedLedsOfRow(row, leds);
+                    for (int r = 0; r < Leds; ++r) {
+                        at[traceOf[r]] = static_cast<float>(row[leds[r].xColumn] - leds[r].shift);
+                        at[traceOf[r] + 1] = row[leds[r].xColumn + 1];
+                    }
+                }
+                markedLeds.fetch_or(found, std::memory_order_relaxed);
+            });
+    };
+    // The filtered traces into the length change columns (and, for the caller
+    // that asks, the IR-TRACC columns of the same rows).
+    auto takeTasks = [&](int g, const std::vector<float>& buffer, std::vector<Task>& tasks) {
+        int first = 0, end = 0;
+        groupRows(g, first, end);
+        for (int from = first; from < end; from += ChunkRows)
+            tasks.push_back([&, first, from, to = std::min(end, from + ChunkRows)] {
+                const std::uint32_t marked = markedLeds.load(std::memory_order_relaxed);
+                unsigned found = 0;
+                for (int i = from; i < to; ++i) {
+                    float* row = samples + static_cast<std::size_t>(i) * stride;
+                    const float* const at = buffer.data() + static_cast<std::size_t>(i - first) * width;
+                    for (int r = 0; r < Leds; ++r)
+                        row[leds[r].outColumn] =
+                            marked & (1u << r) ? 0.0f : lengthChange(leds[r], at[traceOf[r]], at[traceOf[r] + 1]);
+                    if (ribs)
+                        found |= irTraccRow(row, *reinterpret_cast<const RibGeometry(*)[Ribs]>(ribs));
+                }
+                ribsMarked.fetch_or(found, std::memory_order_relaxed);
+            });
+    };
+    auto filterTasks = [&](int g, bool forward, std::vector<float>& buffer, std::vector<Task>& tasks) {
+        const int groupFirst = g * GroupRows;
+        const int firstStretch = g * GroupStretches;
+        const int endStretch = std::min(stretches, firstStretch + GroupStretches);
+        for (int b = 0; b < blocks; ++b)
+            tasks.push_back([&, b, forward, groupFirst, firstStretch, endStretch] {
+                float* const lanes = buffer.data() + blockValues * static_cast<std::size_t>(b);
+                auto rowsOf = [&](int from, int to, float* out) {
+                    const float* in = lanes + static_cast<std::size_t>(from - groupFirst) * width;
+                    std::copy(in, in + static_cast<std::size_t>(to - from) * width, out);
+                };
+                StretchFilter& filter = filters[static_cast<std::size_t>(b)];
+                if (forward) {
+                    for (int s = firstStretch; s < endStretch; ++s)
+                        filter.forward(s, rowsOf);
+                    return;
+                }
+                auto keep = [&](int from, int to, const float* values) {
+                    std::copy(values, values + static_cast<std::size_t>(to - from) * width,
+                              lanes + static_cast<std::size_t>(from - groupFirst) * width);
+                };
+                for (int s = endStretch - 1; s >= firstStretch; --s)
+                    filter.backward(s, rowsOf, keep);
+            });
+    };
+    auto run = [&](std::vector<Task>& tasks) {
+        forTasks(pool, static_cast<int>(tasks.size()), [&](int k) { tasks[static_cast<std::size_t>(k)](); });
+        tasks.clear();
+    };
+
+    std::vector<Task> tasks;
+    // Forward: group t is read while group t - 1 is filtered.
+    for (int t = 0; t <= groups; ++t) {
+        if (t < groups)
+            gatherTasks(t, buffers[t % 3], tasks);
+        if (t > 0)
+            filterTasks(t - 1, true, buffers[(t - 1) % 3], tasks);
+        run(tasks);
+    }
+    // Backward, from the last group: read, filtered, written, side by side.
+    for (int t = 0; t < groups + 2; ++t) {
+        const int g = groups - 1 - t;
+        if (t < groups)
+            gatherTasks(g, buffers[t % 3], tasks);
+        if (t >= 1 && t <= groups)
+            filterTasks(g + 1, false, buffers[(t - 1) % 3], tasks);
+        if (t >= 2)
+            takeTasks(g + 2, buffers[(t - 2) % 3], tasks);
+        run(tasks);
+    }
+    if (markedRibs)
+        *markedRibs = ribsMarked.load();
+    return markedLeds.load();
 }
 
 }  // namespace torvan::derived

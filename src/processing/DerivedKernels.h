@@ -5,6 +5,7 @@
 // IR-TRACC style and length-change calculations share, so that every path that
 // computes them (one family at a time, or both in one go) gives the same numbers.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -98,46 +99,30 @@ inline std::uint32_t markedLedsOfRow(const float* row, const LedGeometry (&leds)
 // throughout keeps the zeros it was given.
 void redoLeds(DataSet& record, const LedGeometry (&leds)[Leds], std::uint32_t marked, Workspace& workspace);
 
-// Both traces of every LED, interleaved in blocks in the workspace's lanes:
-// channel 2r is LED r's shifted X, 2r + 1 its Y, lane c % width of block c / width.
-struct TraceLanes {
-    static constexpr int Channels = 2 * Leds;
-    int width = 0;
-    int blocks = 0;
-    std::size_t blockValues = 0;
-    std::size_t laneOf[Channels] = {};
-    float* lanes = nullptr;
+// Writes the length change of every LED into its column of the record's rows
+// (which have all 91 columns), and with `ribs` the IR-TRACC columns too, as if
+// every sample were good. Both traces of each LED are filtered a stretch at a
+// time (StretchFilter), so that they take a few megabytes instead of their
+// size, blocks of LEDs on the pool's workers. LEDs that show an error marker in
+// any row get 0 and are returned (LED r: bit r), to be done again through their
+// bad-run tables; with `ribs`, the ribs whose middle LED does go to *markedRibs.
+std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Leds], const RibGeometry* ribs,
+                                  unsigned* markedRibs, ThreadPool* pool);
 
-    // Sizes the workspace's lanes for n values per channel.
-    void prepare(Workspace& workspace, int n, ThreadPool* pool);
-    float* row(std::size_t i) const { return lanes + (static_cast<std::size_t>(FilterPadding) + i) * width; }
-    // Writes both traces of every LED of one row, and zeros into the unused lanes.
-    void gather(const float* samplesRow, std::size_t i, const LedGeometry (&leds)[Leds]) const
-    {
-        float* at = row(i);
-        for (int r = 0; r < Leds; ++r) {
-            at[laneOf[2 * r]] = static_cast<float>(samplesRow[leds[r].xColumn] - leds[r].shift);
-            at[laneOf[2 * r + 1]] = samplesRow[leds[r].xColumn + 1];
-        }
-        for (int c = Channels; c < blocks * width; ++c)
-            at[blockValues * static_cast<std::size_t>(c / width) + c % width] = 0.0f;
+// The IR-TRACC columns of one row (61..72, zero where a rib has no value) as if
+// every sample were good; returns the ribs whose middle LED shows an error
+// marker in it (rib p: bit p).
+inline unsigned irTraccRow(float* row, const RibGeometry (&ribs)[Ribs])
+{
+    std::fill(row + columns::FirstIrTraccUncorrected, row + columns::FirstLengthChange, 0.0f);
+    unsigned marked = 0;
+    for (int p = 0; p < Ribs; ++p) {
+        if (errorCodeAt(row + ribs[p].xColumn, 3) > 0)
+            marked |= 1u << p;
+        deflectionRow(row, ribs[p]);
     }
-    // Filters every block with class 600, on the pool's workers.
-    void filter(int n, ThreadPool* pool) const;
-    // prepare, gather from the record's first n rows of `columns` values (noting the
-    // LEDs that show an error marker anywhere) and filter: the LEDs with a marker.
-    std::uint32_t gatherAndFilter(const DataSet& record, Workspace& workspace, int n, int columns,
-                                  const LedGeometry (&leds)[Leds], ThreadPool* pool);
-    // Writes the length change of row i into the widened row, 0 for the LEDs in `marked`.
-    void writeLengthChanges(float* widenedRow, std::size_t i, const LedGeometry (&leds)[Leds],
-                            std::uint32_t marked) const
-    {
-        const float* at = row(i);
-        for (int r = 0; r < Leds; ++r)
-            widenedRow[leds[r].outColumn] =
-                marked & (1u << r) ? 0.0f : lengthChange(leds[r], at[laneOf[2 * r]], at[laneOf[2 * r + 1]]);
-    }
-};
+    return marked;
+}
 
 }  // namespace derived
 }  // namespace torvan

@@ -87,12 +87,8 @@ bool IRTraccCalcs(DataSet& record, bool useMmeIrtChannelNames, ThreadPool* pool)
     // sample were good, noting the ribs whose middle LED shows an error marker.
     std::atomic<unsigned> markedRibs{0};
     const bool widened = widenRows(record, newColumns - oldColumns, pool, [&](float* row, std::size_t) {
-        std::fill(row + oldColumns, row + newColumns, 0.0f);
-        for (int p = 0; p < Ribs; ++p) {
-            if (errorCodeAt(row + ribs[p].xColumn, 3) > 0)
-                markedRibs.fetch_or(1u << p, std::memory_order_relaxed);
-            deflectionRow(row, ribs[p]);
-        }
+        if (const unsigned found = irTraccRow(row, ribs))
+            markedRibs.fetch_or(found, std::memory_order_relaxed);
     });
     if (!widened)
         return false;

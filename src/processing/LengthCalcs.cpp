@@ -37,25 +37,14 @@ bool LengthCalcs(DataSet& record, Workspace& workspace, ThreadPool* pool)
     if (n < 0 || static_cast<std::size_t>(n) > limits::FilterValues ||
         static_cast<std::size_t>(n) * newColumns > limits::SampleValues)
         return false;
-    if (!workspace.sizeTraces(static_cast<std::size_t>(n)))
-        return false;
 
     LedGeometry leds[Leds];
     ledGeometries(record, leds);
-
-    // Both traces of every LED in the workspace's lanes, gathered in one pass
-    // over the rows, which also notes the LEDs that show an error marker anywhere;
-    // then filtered, all channels at once.
-    TraceLanes lanes;
-    const std::uint32_t marked = lanes.gatherAndFilter(record, workspace, n, oldColumns, leds, pool);
-
-    // The widening writes the length change of the LEDs without a bad sample;
-    // the others start at 0.
-    const bool widened = widenRows(record, newColumns - oldColumns, pool, [&](float* row, std::size_t i) {
-        lanes.writeLengthChanges(row, i, leds, marked);
-    });
-    if (!widened)
+    // Every LED's length change goes into the widened rows; the LEDs with a bad
+    // sample are then done again through their bad-run tables.
+    if (!widenRows(record, newColumns - oldColumns, pool))
         return false;
+    const std::uint32_t marked = writeDerivedColumns(record, leds, nullptr, nullptr, pool);
     redoLeds(record, leds, marked, workspace);
 
     setLengthChangeCodes(record);

@@ -3,6 +3,26 @@
 
 namespace torvan {
 
+namespace {
+// How long a thread keeps looking for what it waits for before it sleeps.
+// Batches often follow each other within microseconds, and waking a sleeping
+// thread costs tens of them (more on a virtual machine); a short look costs a
+// few yields of a core that would otherwise be idle.
+constexpr auto LookBeforeSleeping = std::chrono::microseconds(50);
+
+template <typename Ready>
+bool lookFor(const Ready& ready)
+{
+    const auto until = std::chrono::steady_clock::now() + LookBeforeSleeping;
+    do {
+        if (ready())
+            return true;
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < until);
+    return ready();
+}
+}  // namespace
+
 ThreadPool::ThreadPool(unsigned threads)
 {
     if (threads == 0)
@@ -18,6 +38,7 @@ ThreadPool::~ThreadPool()
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return remaining_ == 0 && active_ == 0; });
         stopping_ = true;
+        stoppingSeen_.store(true);
     }
     wake_.notify_all();
     for (std::thread& t : workers_)
@@ -34,14 +55,18 @@ void ThreadPool::start(int count, std::function<void(int)> task)
         count_ = count;
         next_.store(0);
         remaining_ = count;
+        remainingSeen_.store(count);
         error_ = nullptr;
         ++batch_;
+        batchSeen_.store(batch_);
     }
     wake_.notify_all();
 }
 
 bool ThreadPool::waitFor(std::chrono::milliseconds timeout)
 {
+    if (timeout.count() > 0)
+        lookFor([this] { return remainingSeen_.load() == 0; });
     std::unique_lock lock(mutex_);
     if (!done_.wait_for(lock, timeout, [this] { return remaining_ == 0; }))
         return false;
@@ -64,6 +89,7 @@ void ThreadPool::workerLoop()
     unsigned long long seen = 0;
     for (;;) {
         int count = 0;
+        lookFor([&] { return stoppingSeen_.load() || batchSeen_.load() != seen; });
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stopping_ || batch_ != seen; });
@@ -88,6 +114,7 @@ void ThreadPool::workerLoop()
             {
                 std::lock_guard lock(mutex_);
                 last = (--remaining_ == 0);
+                remainingSeen_.store(remaining_);
             }
             if (last)
                 done_.notify_all();

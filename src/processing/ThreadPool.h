@@ -49,6 +49,11 @@ private:
     unsigned long long batch_ = 0;
     bool stopping_ = false;
     std::exception_ptr error_;
+    // Copies of batch_ and remaining_ (and stopping_) that a thread can watch
+    // for a moment without the lock before it goes to sleep.
+    std::atomic<unsigned long long> batchSeen_{0};
+    std::atomic<int> remainingSeen_{0};
+    std::atomic<bool> stoppingSeen_{false};
 };
 
 }  // namespace torvan

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/Download.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -61,15 +62,15 @@ bool fitsRecord(Operator& op, const DataSet& r, int wordColumns, int mode)
 }
 
 // Converted download: the instrument's hundredths of a millimetre and its
-// ambient counts (sent halved) into rows behind the time column.
-void convertInstrumentWords(DataSet& r, Side side)
+// ambient counts (sent halved) into rows behind the time column, laid out with
+// `rowColumns` columns (zeros after the converted ones).
+void convertInstrumentWords(DataSet& r, Side side, int rowColumns)
 {
     const int words = r.columnCount;
     const int ledWords = words - r.ambientCount > 0 ? words - r.ambientCount : 0;
-    const int outColumns = words + 1;
+    const int outColumns = std::max(words + 1, rowColumns);
     const std::size_t rows = static_cast<std::size_t>(r.sampleCount);
-    if (r.samples.size() < rows * outColumns)
-        r.samples.resize(rows * outColumns);
+    r.setShape(r.sampleCount, outColumns);
     std::array<double, limits::MaxWordsPerRecord> led{};
     const std::uint16_t* in = r.rawWords.data();
     float* out = r.samples.data();
@@ -82,8 +83,8 @@ void convertInstrumentWords(DataSet& r, Side side)
             out[1 + j] = static_cast<float>(led[j]);
         for (int j = ledWords; j < words; ++j)
             out[1 + j] = static_cast<float>(static_cast<int>(in[j]) * 2);
+        std::fill(out + words + 1, out + outColumns, 0.0f);
     }
-    r.columnCount = outColumns;
 }
 
 }  // namespace
@@ -156,11 +157,10 @@ int GetTorvanData(AppState& app, Operator& op, DataSet& record, ConversionState&
     setLedTableCodes(r, wordColumns, in.ledCodeCells);
     r.startTimeMs = static_cast<float>(in.startTimeMs);
 
-    // 7. Conversion and time column. The rows get room for every column they
-    // will have at once, so that adding channels never reallocates the record.
-    const std::size_t finalValues = static_cast<std::size_t>(r.sampleCount) * finalColumns(r, wordColumns, mode);
-    if (r.samples.size() < finalValues)
-        r.samples.resize(finalValues);
+    // 7. Conversion and time column. The rows are laid out at once with every
+    // column they will have, sized exactly, so that adding channels neither
+    // reallocates the record nor moves a row.
+    const int rowColumns = finalColumns(r, wordColumns, mode);
     const bool worldSid = r.profile().derivedChannels;
     std::unique_ptr<ThreadPool> ownPool;
     ThreadPool* pool = in.pool;
@@ -173,11 +173,11 @@ int GetTorvanData(AppState& app, Operator& op, DataSet& record, ConversionState&
         ConversionOptions options;
         options.calDirectory = in.calibrationFolder;
         options.pool = pool;
-        options.workspace = &workspace;
+        options.rowColumns = rowColumns;
         if (ConvertWSIDdata(r, op, side, state, options) != 0)
             return -1;
     } else {
-        convertInstrumentWords(r, side);
+        convertInstrumentWords(r, side, rowColumns);
     }
 
     // 8-10. Derived channels and offsets. A WorldSID record gets IRTraccCalcs,
