@@ -2,10 +2,13 @@
 // Writing the largest WorldSID record (250,000 rows x 91 columns) as CSV and as
 // ISO MME: the project's writers against plain fprintf writers of the same
 // files, measured in the same run, with the bytes checked identical. Then the
-// export's filtering, on one thread and on one per hardware thread, against
-// Butfilt column by column, checked bit-identical.
+// export's filtering as its writers take it (a block of columns at a time for
+// DIAdem and ISO MME, every filtered column at once for CSV), on one thread and
+// on one per hardware thread, against Butfilt column by column, checked
+// bit-identical.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "config/Config.h"
 #include "files/CsvWriter.h"
 #include "files/ExportTime.h"
+#include "files/ExportValues.h"
 #include "files/FileSave.h"
 #include "files/IsoWriter.h"
 #include "processing/Butfilt.h"
@@ -243,13 +247,14 @@ std::string fresh(const fs::path& p)
 void BM_CsvWriters(benchmark::State& state)
 {
     const DataSet& r = bigRecord();
-    // The values are written as they stand, as an absolute unfiltered export has them.
-    const ExportRows rows{r.samples.data(), nullptr, 0};
     double project = 0, baseline = 0;
+    Workspace workspace;
     for (auto _ : state) {
         const std::string projectPath = fresh(workFolder() / "project.CSV");
         auto t0 = std::chrono::steady_clock::now();
-        if (FileSave_NATIVE(r, rows, Config{}, projectPath) != 0)
+        // The values as they stand, as an absolute unfiltered export writes them.
+        ExportValues values(r, workspace, 0, 0, false);
+        if (FileSave_NATIVE(r, ExportRows{&values, nullptr, 0}, Config{}, projectPath) != 0)
             state.SkipWithError("CSV writer failed");
         project += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const std::string path = fresh(workFolder() / "fprintf.CSV");
@@ -264,14 +269,15 @@ void BM_CsvWriters(benchmark::State& state)
 void BM_IsoWriters(benchmark::State& state)
 {
     const DataSet& r = bigRecord();
-    const ExportRows rows{r.samples.data(), nullptr, 0};
     double project = 0, baseline = 0;
+    Workspace workspace;
     for (auto _ : state) {
         fresh(workFolder() / "P");
         std::string projectPath = (workFolder() / "P.MME").string();
         QuietOperator op;
         auto t0 = std::chrono::steady_clock::now();
-        if (FileSave_ISO(op, r, rows, projectPath, r.startTimeMs, Stamp) != 0)
+        ExportValues values(r, workspace, 0, 0, false);
+        if (FileSave_ISO(op, r, ExportRows{&values, nullptr, 0}, projectPath, r.startTimeMs, Stamp) != 0)
             state.SkipWithError("ISO writer failed");
         project += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         fresh(workFolder() / "F" / "P");
@@ -304,8 +310,11 @@ std::vector<float> butfiltOneByOne(const DataSet& r, double* seconds)
     return out;
 }
 
-// The export's filtering on one worker and on one per hardware thread, and
-// Butfilt column by column, in turn; every repetition checks the bits.
+// The export's filtering as its writers take it, on one worker and on one per
+// hardware thread: a block of columns at a time (DIAdem, ISO MME; every column
+// goes through the blocks, filtered or not) and every filtered column at once
+// (CSV, read back row by row); Butfilt column by column in turn. Every
+// repetition checks the bits of both against Butfilt's.
 bool filterSame = true;
 unsigned filterThreads = 0;
 
@@ -316,24 +325,41 @@ void BM_ExportFilter(benchmark::State& state)
     filterThreads = all.size();
     // Kept from one export to the next, as the program keeps it.
     Workspace workspace;
-    double single = 0, threaded = 0, baseline = 0;
+    double blocks[2] = {}, rows[2] = {}, baseline = 0;
+    std::vector<float> scratch(Columns);
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        const float* exported = prepareExportSamples(r, workspace, 600, 0, false, &one);
-        single += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const std::vector<float> fromOne(exported, exported + r.samples.size());
-        t0 = std::chrono::steady_clock::now();
-        exported = prepareExportSamples(r, workspace, 600, 0, false, &all);
-        threaded += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const std::vector<float> alone = butfiltOneByOne(r, &baseline);
-        filterSame = filterSame &&
-                     std::memcmp(alone.data(), fromOne.data(), alone.size() * sizeof(float)) == 0 &&
-                     std::memcmp(alone.data(), exported, alone.size() * sizeof(float)) == 0;
+        auto same = [&](std::size_t at, const float* values, std::size_t count, std::size_t step) {
+            for (std::size_t k = 0; k < count; ++k)
+                if (std::memcmp(&alone[at + k * step], &values[k], sizeof(float)) != 0)
+                    return false;
+            return true;
+        };
+        for (int p = 0; p < 2; ++p) {
+            ThreadPool* pool = p == 0 ? &one : &all;
+            ExportValues byBlocks(r, workspace, 600, 0, false, pool);
+            for (int first = 0; first < Columns; first += ExportValues::BlockColumns) {
+                const int count = std::min(ExportValues::BlockColumns, Columns - first);
+                const auto t0 = std::chrono::steady_clock::now();
+                const float* block = byBlocks.columnBlock(first, count);
+                blocks[p] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                for (int k = 0; k < count; ++k)
+                    filterSame = filterSame && same(static_cast<std::size_t>(first + k), block + static_cast<std::size_t>(k) * Rows, Rows, Columns);
+            }
+            ExportValues byRows(r, workspace, 600, 0, false, pool);
+            const auto t0 = std::chrono::steady_clock::now();
+            byRows.prepareRows();
+            rows[p] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            for (std::size_t i = 0; i < static_cast<std::size_t>(Rows); ++i)
+                filterSame = filterSame && same(i * Columns, byRows.row(i, scratch.data()), Columns, 1);
+        }
     }
     if (!filterSame)
         state.SkipWithError("the filters disagree");
-    record(state, "filter_one_thread", single);
-    record(state, "filter_threads", threaded);
+    record(state, "filter_blocks_one_thread", blocks[0]);
+    record(state, "filter_blocks_threads", blocks[1]);
+    record(state, "filter_rows_one_thread", rows[0]);
+    record(state, "filter_rows_threads", rows[1]);
     record(state, "filter_butfilt", baseline);
 }
 
@@ -386,14 +412,19 @@ int main(int argc, char** argv)
                     Rows, Columns, secondsPerRun["iso_project"], secondsPerRun["iso_fprintf"],
                     ratio("iso_fprintf", "iso_project"), WriteMinimum, WriteGoal,
                     sameTree(w / "P", w / "F" / "P") && sameTree(w / "F" / "P", w / "P") ? "identical" : "DIFFERENT");
-    if (secondsPerRun.count("filter_one_thread") && secondsPerRun.count("filter_butfilt")) {
-        std::printf("Filter class 600, 66 of 90 columns: Butfilt one by one %.3f s; side by side on one thread "
-                    "%.3f s, %.1fx faster (minimum %.0fx, goal %.0fx); on %u threads %.3f s, %.1fx faster "
-                    "(minimum: faster than one thread); results %s\n",
-                    secondsPerRun["filter_butfilt"], secondsPerRun["filter_one_thread"],
-                    ratio("filter_butfilt", "filter_one_thread"), FilterMinimum, FilterGoal, filterThreads,
-                    secondsPerRun["filter_threads"], ratio("filter_butfilt", "filter_threads"),
-                    filterSame ? "bit-identical" : "DIFFERENT");
+    if (secondsPerRun.count("filter_blocks_one_thread") && secondsPerRun.count("filter_butfilt")) {
+        for (const char* way : {"blocks", "rows"}) {
+            const std::string one = std::string("filter_") + way + "_one_thread";
+            const std::string threads = std::string("filter_") + way + "_threads";
+            std::printf("Filter class 600, 66 of 90 columns, %s: Butfilt one by one %.3f s; side by side on one "
+                        "thread %.3f s, %.1fx faster (minimum %.0fx, goal %.0fx); on %u threads %.3f s, %.1fx faster "
+                        "(minimum: faster than one thread); results %s\n",
+                        std::string(way) == "blocks" ? "a block of 8 columns at a time (DIAdem, ISO MME)"
+                                                     : "every filtered column at once (CSV)",
+                        secondsPerRun["filter_butfilt"], secondsPerRun[one], ratio("filter_butfilt", one.c_str()),
+                        FilterMinimum, FilterGoal, filterThreads, secondsPerRun[threads],
+                        ratio("filter_butfilt", threads.c_str()), filterSame ? "bit-identical" : "DIFFERENT");
+        }
     }
     std::error_code ec;
     fs::remove_all(w, ec);

@@ -165,11 +165,13 @@ int main(int argc, char** argv)
     simulator.stop();
     for (const Figure& f : figures) {
         const Bounds b = f.downloads == 1 ? OneDownload : SecondDownload;
-        std::printf("%s: peak resident %.0f MiB for a %.0f MiB data set = %.2fx (minimum <= %.2fx, goal <= %.2fx; "
-                    "measured, reduction pending)\n",
+        const double ratio = f.peakMiB / f.dataSetMiB;
+        std::printf("%s: peak resident %.0f MiB for a %.0f MiB data set = %.3fx (minimum <= %.2fx, goal <= %.2fx; "
+                    "%s)\n",
                     f.downloads == 1 ? "one download + exports, fresh process"
                                      : "a second download + exports in the same process",
-                    f.peakMiB, f.dataSetMiB, f.peakMiB / f.dataSetMiB, b.minimum, b.goal);
+                    f.peakMiB, f.dataSetMiB, ratio, b.minimum, b.goal,
+                    ratio <= b.goal ? "goal met" : ratio <= b.minimum ? "minimum met, goal not" : "minimum NOT met");
     }
     std::error_code ec;
     fs::remove_all(workFolder, ec);

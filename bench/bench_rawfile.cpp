@@ -21,6 +21,7 @@
 #include "QuietOperator.h"
 #include "config/Config.h"
 #include "files/CsvWriter.h"
+#include "processing/Workspace.h"
 #include "files/RawFile.h"
 #include "files/ReaderInternals.h"
 #include "processing/DataSet.h"
@@ -230,7 +231,9 @@ void BM_RawFileWriteAndRead(benchmark::State& state)
         state.ResumeTiming();
         t0 = Clock::now();
         // The values as they stand, as an absolute unfiltered export writes them.
-        if (FileSave_NATIVE(csv, ExportRows{csv.samples.data(), nullptr, 0}, Config{}, csvPath) != 0)
+        Workspace workspace;
+        ExportValues values(csv, workspace, 0, 0, false);
+        if (FileSave_NATIVE(csv, ExportRows{&values, nullptr, 0}, Config{}, csvPath) != 0)
             state.SkipWithError("CSV writer failed");
         figures.csv += since(t0);
         figures.csvBytes = fs::file_size(w / "export.CSV");

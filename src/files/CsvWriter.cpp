@@ -130,11 +130,13 @@ int FileSave_NATIVE(const DataSet& record, const ExportRows& rows, const Config&
     file.put('\r');
 
     const std::size_t columns = static_cast<std::size_t>(record.columnCount);
-    const float* values = rows.values;
+    ExportValues& values = *rows.values;
+    values.prepareRows();
     putFormattedRows(file, static_cast<std::size_t>(std::max(record.sampleCount, 0)),
                      columns * (numfmt::MaxChars + 1) + 1, [&](std::size_t first, std::size_t last, char* out) {
+                         std::vector<float> scratch(columns);
                          for (std::size_t i = first; i < last; ++i) {
-                             const float* row = values + i * columns;
+                             const float* row = values.row(i, scratch.data());
                              for (std::size_t c = 0; c < columns; ++c) {
                                  out = numfmt::appendFixed2(out, row[c]);
                                  *out++ = ',';

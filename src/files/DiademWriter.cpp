@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "files/IsoWriter.h"
 #include "files/NumberFormat.h"
@@ -117,24 +116,27 @@ int FileSave_DIADEM(const DataSet& record, const ExportRows& rows, std::string& 
     OutputFile data(path, &files);
     if (!data.isOpen())
         return -1;
-    const std::size_t columns = static_cast<std::size_t>(record.columnCount);
+    const int columns = record.columnCount;
     const std::size_t rowCount = static_cast<std::size_t>(std::max(record.sampleCount, 0));
-    // A batch of columns at a time out of the row-major samples: each row is
-    // read once per batch rather than once per column.
-    constexpr std::size_t Batch = 16;
-    std::vector<std::uint32_t> columnsOut(rowCount * Batch);
-    for (std::size_t first = 0; first < columns; first += Batch) {
-        const std::size_t count = std::min(Batch, columns - first);
-        for (std::size_t i = 0; i < rowCount; ++i) {
-            const float* row = rows.values + i * columns + first;
-            for (std::size_t k = 0; k < count; ++k) {
-                std::uint32_t bits = std::bit_cast<std::uint32_t>(row[k]);
-                if constexpr (std::endian::native == std::endian::big)
+    // A block of columns at a time, each written as it stands in the block.
+    for (int first = 0; first < columns; first += ExportValues::BlockColumns) {
+        const int count = std::min(ExportValues::BlockColumns, columns - first);
+        const float* block = rows.values->columnBlock(first, count);
+        if constexpr (std::endian::native == std::endian::little) {
+            data.putBytes(block, static_cast<std::size_t>(count) * rowCount * sizeof(float));
+        } else {
+            const std::size_t values = static_cast<std::size_t>(count) * rowCount;
+            for (std::size_t v = 0; v < values;) {
+                const std::size_t chunk = std::min<std::size_t>(values - v, 4096);
+                char* out = data.room(chunk * sizeof(std::uint32_t));
+                for (std::size_t k = 0; k < chunk; ++k, ++v) {
+                    std::uint32_t bits = std::bit_cast<std::uint32_t>(block[v]);
                     bits = (bits >> 24) | ((bits >> 8) & 0xFF00u) | ((bits << 8) & 0xFF0000u) | (bits << 24);
-                columnsOut[k * rowCount + i] = bits;
+                    std::memcpy(out + k * sizeof bits, &bits, sizeof bits);
+                }
+                data.advance(out + chunk * sizeof(std::uint32_t));
             }
         }
-        data.putBytes(columnsOut.data(), count * rowCount * sizeof(std::uint32_t));
     }
     if (!data.close())
         return -1;

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What the export driver hands a writer besides the data set: the rows of
-// values to write (zeroed and filtered as the export's choices say) and the
-// channel codes with the export's filter letter. A writer reads these and the
-// data set's header and changes neither.
+// What the export driver hands a writer besides the data set: the values to
+// write (zeroed and filtered as the export's choices say, taken row after row
+// or a block of columns at a time) and the channel codes with the export's
+// filter letter. A writer reads these and the data set's header and changes
+// neither.
 
 #include <array>
 
+#include "files/ExportValues.h"
 #include "processing/DataSet.h"
 
 namespace torvan {
@@ -15,7 +17,7 @@ namespace torvan {
 using ChannelCodes = std::array<ChannelCode, limits::IsoCodeSlots>;
 
 struct ExportRows {
-    const float* values = nullptr;  // sampleCount rows of columnCount values
+    ExportValues* values = nullptr;  // sampleCount rows of columnCount values
     const ChannelCodes* codes = nullptr;  // null: the data set's own
     int relative = 0;               // the Export page's zeroing choice
 

@@ -2,10 +2,10 @@
 #pragma once
 
 // The export driver: asks for the file, stamps the filter letter into a copy of
-// the codes, prepares the zeroed and filtered copy of the values in the
-// workspace and hands both to the CSV, DIAdem or ISO MME writer; afterwards
-// writes the raw data file owed after a raw download. The data set itself is
-// only read.
+// the codes and hands them, with the zeroed and filtered values as the writer
+// takes them (ExportValues, no copy of the data set), to the CSV, DIAdem or ISO
+// MME writer; afterwards writes the raw data file owed after a raw download.
+// The data set itself is only read.
 
 #include <string>
 #include <string_view>
@@ -66,13 +66,13 @@ std::string exportFailedText(std::string_view failure);
 // "DSL" but not "SENS") keep theirs.
 void EncodeFilter(ChannelCodes& codes, int columnCount, char letter);
 
-// Fills the workspace's exportValues from samples: column 0 copied; each group
+// Every value an export writes, row after row, as one copy in the workspace's
+// exportValues (for a caller that wants them all at once; the export itself
+// takes them from ExportValues as it writes): column 0 copied; each group
 // zeroed on a relative export (markers kept for CSV / ISO MME, markers plus
 // offset for DIAdem, whose header subtracts the offset) and filtered with
 // `filterClass` (> 0) unless ambient or length change. Every filtered column is
-// bit-identical to Butfilt on that column alone. The filtering runs on the
-// pool's workers; without a pool, on a pool of one thread per hardware thread
-// for a large record. Returns the rows.
+// bit-identical to Butfilt on that column alone. Returns the rows.
 const float* prepareExportSamples(const DataSet& record, Workspace& workspace, int filterClass, int relative,
                                   bool diadem, ThreadPool* pool = nullptr);
 

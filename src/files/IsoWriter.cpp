@@ -2,6 +2,7 @@
 #include "files/IsoWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -17,7 +18,7 @@ namespace torvan {
 
 namespace {
 
-// Workers that take a batch of channels out of the rows.
+// Channel files written at once.
 constexpr unsigned ChannelWriters = 4;
 
 std::string threeDigits(int j)
@@ -302,30 +303,28 @@ int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, st
         return -1;
 
     const std::vector<char> errors = errorColumns(record);
-    // Channels are taken out of the row-major samples a batch at a time, so that
-    // each row is read once per batch rather than once per channel, split by rows
-    // over a few workers.
-    constexpr int Batch = 16;
+    // The channels come a block at a time, and the block's files are written side
+    // by side: each is flushed to the disk before it counts as complete, and the
+    // flushes overlap.
     ThreadPool pool(std::min(ChannelWriters, std::max(1u, std::thread::hardware_concurrency())));
     const std::size_t rowCount = static_cast<std::size_t>(std::max(record.sampleCount, 0));
-    const std::size_t columns = static_cast<std::size_t>(record.columnCount);
-    std::vector<float> columnsOut(rowCount * Batch);
-    for (int first = 1; first < record.columnCount; first += Batch) {
-        const int count = std::min(Batch, record.columnCount - first);
-        forRanges(&pool, static_cast<int>(rowCount), [&](int from, int to) {
-            for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
-                const float* row = rows.values + i * columns + first;
-                for (int k = 0; k < count; ++k)
-                    columnsOut[static_cast<std::size_t>(k) * rowCount + i] = row[k];
+    for (int first = 1; first < record.columnCount; first += ExportValues::BlockColumns) {
+        const int count = std::min(ExportValues::BlockColumns, record.columnCount - first);
+        const float* block = rows.values->columnBlock(first, count);
+        std::atomic<int> failed{record.columnCount};  // the first channel that could not be written
+        forTasks(&pool, count, [&](int k) {
+            const int j = first + k;
+            if (!writeChannelFile(prefix + "." + threeDigits(j), record, rows, j,
+                                  block + static_cast<std::size_t>(k) * rowCount, errors[static_cast<std::size_t>(j)] != 0,
+                                  startTimeMs, files)) {
+                int seen = failed.load();
+                while (j < seen && !failed.compare_exchange_weak(seen, j)) {
+                }
             }
         });
-        for (int k = 0; k < count; ++k) {
-            const int j = first + k;
-            path = prefix + "." + threeDigits(j);
-            if (!writeChannelFile(path, record, rows, j, columnsOut.data() + static_cast<std::size_t>(k) * rowCount,
-                                  errors[static_cast<std::size_t>(j)] != 0, startTimeMs, files))
-                return -1;
-        }
+        path = prefix + "." + threeDigits(std::min(failed.load(), first + count - 1));
+        if (failed.load() < record.columnCount)
+            return -1;
     }
     return batch || own.commit() ? 0 : -1;
 }

@@ -77,12 +77,27 @@ FileBatch::~FileBatch()
 
 void FileBatch::fail(std::string reason)
 {
+    std::lock_guard lock(mutex_);
+    failLocked(std::move(reason));
+}
+
+void FileBatch::failLocked(std::string reason)
+{
     if (error_.empty())
         error_ = reason.empty() ? std::string("the file could not be written") : std::move(reason);
+    failed_.store(true);
+}
+
+const std::string& FileBatch::error() const
+{
+    // Set once, by the first failure, and never changed after.
+    std::lock_guard lock(mutex_);
+    return error_;
 }
 
 std::string FileBatch::stageFile(std::string_view finalPath)
 {
+    std::lock_guard lock(mutex_);
     for (const Staged& s : staged_)
         if (s.folder && finalPath.size() > s.final.size() && finalPath.substr(0, s.final.size()) == s.final &&
             isPathSeparator(finalPath[s.final.size()]))
@@ -97,23 +112,24 @@ std::string FileBatch::stageFile(std::string_view finalPath)
             return name;
         }
         if (errno != EEXIST) {
-            fail(systemText(errno));
+            failLocked(systemText(errno));
             return {};
         }
     }
-    fail(systemText(EEXIST));
+    failLocked(systemText(EEXIST));
     return {};
 }
 
 std::string FileBatch::stageFolder(std::string_view finalFolder)
 {
+    std::lock_guard lock(mutex_);
     std::error_code ec;
     for (const Staged& s : staged_)
         if (s.folder && finalFolder.size() > s.final.size() && finalFolder.substr(0, s.final.size()) == s.final &&
             isPathSeparator(finalFolder[s.final.size()])) {
             const std::string inside = s.temporary + std::string(finalFolder.substr(s.final.size()));
             if (!std::filesystem::create_directory(fsPath(inside), ec)) {
-                fail(ec ? ec.message() : systemText(EEXIST));
+                failLocked(ec ? ec.message() : systemText(EEXIST));
                 return {};
             }
             return inside;
@@ -125,16 +141,17 @@ std::string FileBatch::stageFolder(std::string_view finalFolder)
             return name;
         }
         if (ec) {
-            fail(ec.message());
+            failLocked(ec.message());
             return {};
         }
     }
-    fail(systemText(EEXIST));
+    failLocked(systemText(EEXIST));
     return {};
 }
 
 bool FileBatch::commit()
 {
+    std::lock_guard lock(mutex_);
     if (failed())
         return false;
     // A file cannot replace a folder: found before anything moves, so that no
@@ -142,14 +159,14 @@ bool FileBatch::commit()
     for (const Staged& s : staged_) {
         std::error_code ec;
         if (!s.folder && std::filesystem::is_directory(fsPath(s.final), ec)) {
-            fail(systemText(EISDIR) + ": " + s.final);
+            failLocked(systemText(EISDIR) + ": " + s.final);
             return false;
         }
     }
     for (auto it = staged_.rbegin(); it != staged_.rend(); ++it) {
         std::string why;
         if (!moveIntoPlace(it->temporary, it->final, why)) {
-            fail(why);
+            failLocked(why);
             return false;
         }
         it->temporary.clear();

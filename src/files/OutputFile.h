@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,9 +44,9 @@ public:
 
     // Notes why the export failed (the first reason is kept).
     void fail(std::string reason);
-    bool failed() const { return !error_.empty(); }
+    bool failed() const { return failed_.load(); }
     // The system's text of the first failure, e.g. "No space left on device".
-    const std::string& error() const { return error_; }
+    const std::string& error() const;
 
 private:
     struct Staged {
@@ -52,9 +54,14 @@ private:
         std::string final;
         bool folder;
     };
+    void failLocked(std::string reason);
+
+    // Files of one batch may be written on several threads at once.
+    mutable std::mutex mutex_;
     std::vector<Staged> staged_;
     bool committed_ = false;
     std::string error_;
+    std::atomic<bool> failed_{false};
 };
 
 // A data file written in binary mode (line ends exactly as given) through a

@@ -1,28 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Scratch memory of the conversion, the derived channels, the plot and the
-// export: owned by main, grown to what the data set at hand needs and reused
-// from one data set to the next. Its contents belong to no data set; each user
-// sizes what it takes at the start of its own call and leaves nothing there
-// that another reads.
-//
-// The export hands its writers a pointer to rows of values (exportValues, or
-// for an export that neither zeroes nor filters the samples themselves could
-// serve), so that the copy can later be made a column block at a time.
+// Scratch memory of the derived channels, the plot and the export: owned by
+// main, grown to what the data set at hand needs and reused from one use to the
+// next (fresh pages cost more to map than most of their uses take), and given
+// back when a new data set is about to be built beside the old one. Its
+// contents belong to no data set; each user sizes what it takes at the start of
+// its own call and leaves nothing there that another reads.
 
 #include <cstddef>
 #include <vector>
 
 #include "processing/DataSet.h"
+#include "processing/MemoryPlatform.h"
 
 namespace torvan {
 
 struct Workspace {
-    // The export's zeroed and filtered copy of the samples, row after row.
+    // A whole copy of the samples as an export writes them, row after row, for
+    // a caller that wants every value at once (prepareExportSamples).
     std::vector<float> exportValues;
-    // Side-by-side channel lanes: the raw conversion's LED chains, the length
-    // change's traces, the export's filter blocks.
+    // The columns an export writing column after column holds at a time.
+    std::vector<float> exportColumns;
+    // Side-by-side channel lanes: the export's filter blocks.
     std::vector<float> lanes;
     // One channel each: the plot's horizontal and vertical values, the length
     // change's segments.
@@ -38,6 +38,13 @@ struct Workspace {
         if (exportValues.size() < values)
             exportValues.resize(values);
         return exportValues.data();
+    }
+    // `values` floats of exportColumns.
+    float* exportBlock(std::size_t values)
+    {
+        if (exportColumns.size() < values)
+            exportColumns.resize(values);
+        return exportColumns.data();
     }
     // `values` floats of lanes.
     float* laneValues(std::size_t values)
@@ -56,6 +63,15 @@ struct Workspace {
         if (traceB.size() < n)
             traceB.resize(n);
         return true;
+    }
+    // Gives all of it back: what the data set before needed is not what the next
+    // one will, and memory kept meanwhile would sit beside both.
+    void release()
+    {
+        for (std::vector<float>* v : {&exportValues, &exportColumns, &lanes, &traceA, &traceB})
+            std::vector<float>().swap(*v);
+        std::vector<double>().swap(filterWork);
+        returnFreedMemory();
     }
 };
 

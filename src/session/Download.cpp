@@ -112,7 +112,10 @@ std::string currentTestDate()
 int GetTorvanData(AppState& app, Operator& op, DataSet& record, ConversionState& state,
                   const DownloadInputs& in, Workspace& workspace)
 {
-    // The new data set, built beside the current one and committed whole.
+    // The new data set, built beside the current one and committed whole. The
+    // scratch sized for the current one is given back first: kept, it would sit
+    // beside both sets while the new one is built.
+    workspace.release();
     DataSet r;
     r.applyTypeGeometry(in.deviceType);
     // A short recording after the trigger gets no offsets of its own; it keeps

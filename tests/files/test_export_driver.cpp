@@ -13,6 +13,7 @@
 #include "ExportFixtures.h"
 #include "processing/ButfiltLanes.h"
 #include "processing/ThreadPool.h"
+#include "files/ExportValues.h"
 #include "files/FileSave.h"
 #include "files/IsoCodes.h"
 #include "session/ExportRules.h"
@@ -102,6 +103,28 @@ TEST(ExportDriver, EncodeFilterStampsLedAndDerivedCodesOnly)
     EXPECT_EQ(r.isoCodes[54].text()[15], '0');
 }
 
+namespace {
+
+// The export taken a block of columns at a time, as the DIAdem and ISO MME
+// writers take it, is bit for bit the rows prepared all at once.
+void expectBlocksAreTheRows(const DataSet& r, Workspace& workspace, int cfc, int relative, bool diadem,
+                            ThreadPool* pool, const float* rows)
+{
+    ExportValues values(r, workspace, cfc, relative, diadem, pool);
+    const std::size_t n = static_cast<std::size_t>(r.sampleCount);
+    const std::size_t columns = static_cast<std::size_t>(r.columnCount);
+    for (int first = 0; first < r.columnCount; first += ExportValues::BlockColumns) {
+        const int count = std::min(ExportValues::BlockColumns, r.columnCount - first);
+        const float* block = values.columnBlock(first, count);
+        for (int k = 0; k < count; ++k)
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ(std::memcmp(&block[static_cast<std::size_t>(k) * n + i], &rows[i * columns + first + k], 4), 0)
+                    << "class " << cfc << ", n " << n << ", column " << first + k << ", row " << i;
+    }
+}
+
+}  // namespace
+
 TEST(ExportDriver, FilteringSideBySideIsBitIdenticalToButfiltAlone)
 {
     // Columns filtered in lanes, in blocks shared out to 1, 2 or 3 workers: each
@@ -122,6 +145,7 @@ TEST(ExportDriver, FilteringSideBySideIsBitIdenticalToButfiltAlone)
                         r.at(i, c) = noise(rng) + (i > n / 2 ? 30.0f : 0.0f);
                 ThreadPool* pool = n % 2 ? &two : &three;
                 const float* exported = prepareExportSamples(r, workspace, cfc, 0, false, count == 1 ? nullptr : pool);
+                expectBlocksAreTheRows(r, workspace, cfc, 0, false, count == 1 ? nullptr : pool, exported);
                 for (int c = 1; c <= count; ++c) {
                     std::vector<float> alone(static_cast<std::size_t>(n));
                     for (int i = 0; i < n; ++i)
@@ -177,6 +201,8 @@ TEST(ExportDriver, PreparedCopyIsZeroedThenButfiltPerColumn)
             ASSERT_EQ(std::memcmp(&column[i], &exported[static_cast<std::size_t>(i) * 91 + c], 4), 0)
                 << "row " << i << " column " << c;
     }
+    for (bool diadem : {false, true})
+        expectBlocksAreTheRows(r, workspace, 180, 1, diadem, nullptr, prepareExportSamples(r, workspace, 180, 1, diadem));
     // The data set itself is not changed by an export.
     EXPECT_EQ(std::memcmp(r.samples.data(), input.samples.data(), sizeof(float) * 1500 * 91), 0);
 }

@@ -12,6 +12,7 @@
 #include "ReadTestSupport.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
+#include "processing/FilterClass.h"
 #include "support/FakeOperator.h"
 
 using namespace torvan;
@@ -176,8 +177,11 @@ TEST(ReadRoundTrip, EveryTypeAndFormatReadsBackAsItWentOut)
         const DataSet original = out;
         FakeOperator op;
         const std::string first = (dir.path() / "a" / ("T1." + c.ext)).string();
-        Workspace written;  // holds the values the export wrote
-        ASSERT_EQ(FileSaveTo(op, config, out, {0, c.filter, c.absRel}, first, Now, written), 0);
+        Workspace workspace;
+        ASSERT_EQ(FileSaveTo(op, config, out, {0, c.filter, c.absRel}, first, Now, workspace), 0);
+        // The values the writer was handed, all at once.
+        const float* handed =
+            prepareExportSamples(out, workspace, filterClass(filterLetter(c.filter)), c.absRel, c.ext == "DAT");
 
         DataSet in;
         in.filePath = readPathOf(first, c.ext);
@@ -223,7 +227,7 @@ TEST(ReadRoundTrip, EveryTypeAndFormatReadsBackAsItWentOut)
             for (int j = 0; j < c.shape.columns && mismatches < 5; ++j) {
                 const std::size_t at = static_cast<std::size_t>(i) * c.shape.columns + j;
                 const float got = in.samples[at];
-                float want = written.exportValues[at];
+                float want = handed[at];
                 float tolerance = 0.0f;
                 if (c.ext == "CSV")
                     tolerance = 0.00501f + 1e-6f * std::fabs(want);

@@ -62,8 +62,10 @@ TEST(ReadTruncated, EveryCutIsReadWholeOrRefused)
         std::filesystem::remove_all(dir.file("M"));
         DataSet out = smallRecord();
         FakeOperator op;
-        Workspace written;  // holds the values the export wrote
-        ASSERT_EQ(FileSaveTo(op, config, out, {0, 0, 0}, dir.file(t.exportName), LocalTime{}, written), 0);
+        Workspace workspace;
+        ASSERT_EQ(FileSaveTo(op, config, out, {0, 0, 0}, dir.file(t.exportName), LocalTime{}, workspace), 0);
+        // The values the writer was handed, all at once.
+        const float* written = prepareExportSamples(out, workspace, 0, 0, false);
         const std::string whole = readBytes(dir.file(t.cutName));
         const std::size_t step = std::max<std::size_t>(1, whole.size() / 97);
         for (std::size_t cut = 0; cut < whole.size(); cut += step) {
@@ -78,7 +80,7 @@ TEST(ReadTruncated, EveryCutIsReadWholeOrRefused)
                 // What was read is what was written: no value cut in half.
                 for (int i = 0; i < r.sampleCount; ++i)
                     for (int c = 0; c < r.columnCount; ++c)
-                        ASSERT_NEAR(r.at(i, c), written.exportValues[static_cast<std::size_t>(i) * 22 + c], 0.0051)
+                        ASSERT_NEAR(r.at(i, c), written[static_cast<std::size_t>(i) * 22 + c], 0.0051)
                             << "cut at " << cut << ", row " << i << " column " << c;
             } else {
                 EXPECT_EQ(r.sampleCount, 0) << "cut at " << cut;  // the empty record stayed as it was

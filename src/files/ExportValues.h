@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The values an export writes, taken from the data set as a writer asks for
+// them instead of copied whole: every column as it stands, zeroed value by
+// value (a relative export) or filtered (each filtered column bit for bit what
+// Butfilt gives on that column alone). A writer that goes row after row (CSV)
+// has every filtered column prepared at once; one that goes column after column
+// (DIAdem, ISO MME) takes a block of columns at a time, so that only that block
+// is ever held; an export that neither zeroes nor filters reads the data set's
+// own rows. The memory lives in the workspace.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
+
+namespace torvan {
+
+class ThreadPool;
+
+class ExportValues {
+public:
+    // Columns a writer takes at a time going column after column.
+    static constexpr int BlockColumns = 8;
+
+    // The export of `data` filtered with `filterClass` (0: unfiltered; ambient
+    // and length-change columns never), zeroed when `relative` asks for it (for
+    // DIAdem, `diadem`: the markers plus the offset, see processing/Zeroing.h).
+    // The filtering and the gathering run on the pool's workers; without a pool,
+    // for a large record, on a pool of one thread per hardware thread.
+    ExportValues(const DataSet& data, Workspace& workspace, int filterClass, int relative, bool diadem,
+                 ThreadPool* pool = nullptr);
+    ~ExportValues();
+    ExportValues(const ExportValues&) = delete;
+    ExportValues& operator=(const ExportValues&) = delete;
+
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+
+    // Row after row: prepareRows() once, then row(i, scratch) from any thread:
+    // row i as the export writes it, the data set's own row when nothing in it
+    // changes, else `scratch` (columns() floats) filled.
+    void prepareRows();
+    const float* row(std::size_t i, float* scratch) const;
+
+    // Column after column: columns [first, first + count) (count at most
+    // BlockColumns), each rows() values in a row, column first + k at
+    // result + k * rows(). Valid until the next call.
+    const float* columnBlock(int first, int count);
+
+private:
+    struct Lane {
+        float* base = nullptr;  // the column's value 0; value i at base + i * width
+        int width = 0;
+    };
+    ThreadPool* workers();
+    // Filters the first `channels` lanes of width-wide lane blocks (laneRows(rows_)
+    // rows each, one after another) at `scratch`, the blocks on the workers.
+    void filterLanes(float* scratch, int channels, int width);
+    // Value c of `row` as exported, before any filtering.
+    float exported(const float* row, int c) const;
+
+    const DataSet& data_;
+    Workspace& workspace_;
+    int rows_;
+    int columns_;
+    int filterClass_;
+    bool diadem_;
+    ThreadPool* pool_;
+    std::unique_ptr<ThreadPool> ownPool_;
+    std::vector<char> zeroed_;    // per column: zeroed by this export
+    std::vector<char> filtered_;  // per column: filtered by this export
+    std::vector<int> zeroedOnly_;  // zeroed but not filtered, in order
+    std::vector<int> filteredColumns_;
+    std::vector<Lane> rowLanes_;  // after prepareRows: per filtered column, in order
+    bool direct_ = true;          // nothing changes: the data set's own rows
+};
+
+}  // namespace torvan
