@@ -1,7 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Commands.h"
 
+#include "config/StandardFolders.h"
+
 namespace torvan::cli {
+
+std::filesystem::path configFile(const Context& context, Operator& op)
+{
+    if (!context.configFile.empty())
+        return context.configFile;
+    return configurationFolder(op) / "Torvan_6_0.ini";
+}
 
 void registerCommands(CLI::App& app, Context& context)
 {

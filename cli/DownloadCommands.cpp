@@ -73,7 +73,7 @@ std::vector<std::string> codeCells(const Run& run, DeviceType type, bool right, 
 {
     std::vector<std::string> cells;
     const int leds = typeGeometry(type).ledCount;
-    const char testObject = o.testObject.empty() ? windowTestObject(type) : o.testObject[0];
+    const char testObject = o.testObject.empty() ? windowTestObject(type, run.configFolder) : o.testObject[0];
     const char position = o.position.empty() ? windowPosition(type) : o.position[0];
     for (int led = 1; led <= leds; ++led) {
         const Designation d = designation(type, led);
@@ -147,8 +147,6 @@ int runDownload(Run& run, const DownloadOptions& o)
 
     if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, moment) != 0)
         return 1;
-    std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
-                 run.record.columnCount, o.out.c_str());
     return 0;
 }
 

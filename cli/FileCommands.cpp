@@ -2,6 +2,7 @@
 // convert and reprocess: reading any data file back and exporting it again, and
 // re-processing a raw data file, without the window.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +33,25 @@ struct FileOptions {
 struct Run {
     CliOperator op{true};
     Config config;
+    std::filesystem::path configFolder;
     TestRecord record;
 };
+
+// How to name a file the readers pass over: its extension in upper case.
+std::string upperCaseAdvice(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    const std::size_t separator = path.find_last_of("/\\");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return "in upper case";
+    std::string renamed = path;
+    for (std::size_t i = dot; i < renamed.size(); ++i)
+        if (renamed[i] >= 'a' && renamed[i] <= 'z')
+            renamed[i] = static_cast<char>(renamed[i] - 'a' + 'A');
+    if (renamed == path || readerKindOf(renamed) == 0)
+        return "in upper case";
+    return "in upper case: rename it " + std::filesystem::path(renamed).filename().string();
+}
 
 std::string directionLabel(const std::string& direction)
 {
@@ -49,7 +67,7 @@ RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
     h.prepareConnectPage = [type](const TestRecord& r) { *type = r.deviceType; };
     const std::string label = directionLabel(o.direction);
     // A raw data file is always a WorldSID's, never a Polar's.
-    const char testObject = o.testObject.empty() ? windowTestObject(WorldSid) : o.testObject[0];
+    const char testObject = o.testObject.empty() ? windowTestObject(WorldSid, run.configFolder) : o.testObject[0];
     const char position = o.position.empty() ? windowPosition(WorldSid) : o.position[0];
     const Config* config = &run.config;
     h.ledCodeCell = [config, type, label, testObject, position](int led) {
@@ -69,18 +87,27 @@ int readAndExport(Run& run, const FileOptions& o)
         return 1;
     }
     if (readerKindOf(o.in) == 0) {
+        run.op.message("Error", "Not read: " + o.in + " (the program reads files named .CSV, .DAT, .MME or .RDF, " +
+                                    upperCaseAdvice(o.in) + ")");
+        return 1;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(o.in, ec)) {
         run.op.message("Error", "Not read: " + o.in +
-                                    " (the program reads files named .CSV, .DAT, .MME or .RDF, in upper case)");
+                                    (std::filesystem::exists(o.in, ec) ? " (not a file)" : " (no such file)"));
         return 1;
     }
     FileReadHooks hooks;
     hooks.raw = headlessRawHooks(run, o);
-    if (ReadDataFile(run.record, o.in, run.config, run.op, hooks) != 0)
+    const int shown = run.op.messagesShown();
+    if (ReadDataFile(run.record, o.in, run.config, run.op, hooks) != 0) {
+        // A reader that refuses a file says why; one that could not open it does not.
+        if (run.op.messagesShown() == shown)
+            run.op.message("Error", "Not read: " + o.in + " (the file could not be read)");
         return 1;
+    }
     if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
         return 1;
-    std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
-                 run.record.columnCount, o.out.c_str());
     return 0;
 }
 

@@ -41,7 +41,7 @@ int runFind(const Context& context, const FindArgs& args)
 {
     CliOperator op(true);
     Config config;
-    if (ReadINIfileAt(config, op, context.configFile) != 0)
+    if (ReadINIfileAt(config, op, configFile(context, op)) != 0)
         return 1;
     discovery::DiscoveryState state;
     state.nicToUse = args.nic.empty() ? config.nicToUse : args.nic;

@@ -174,10 +174,10 @@ const CLI::Validator& exportFile()
     return v;
 }
 
-char windowTestObject(DeviceType type)
+char windowTestObject(DeviceType type, const std::filesystem::path& configFolder)
 {
     std::vector<char> objects;
-    if (std::FILE* f = std::fopen("isotestobject.txt", "rb")) {
+    if (std::FILE* f = std::fopen((configFolder / "isotestobject.txt").string().c_str(), "rb")) {
         char line[256];
         while (std::fgets(line, sizeof line, f))
             if (line[0] != '\r' && line[0] != '\n' && line[0] != '\0')
@@ -202,12 +202,17 @@ int exportDataSet(Operator& op, const Config& config, TestRecord& record, const 
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     op.progressOpen("Exporting Data", "Writing the export file - Please Wait");
-    const int result = FileSaveTo(op, config, record, *choice, ec ? path : full.string(), moment);
+    ExportWritten written;
+    const int result = FileSaveTo(op, config, record, *choice, ec ? path : full.string(), moment, &written);
     op.progressClose();
     if (result != 0) {
         op.message("ERROR", "Export Failed");
         return -1;
     }
+    std::fprintf(stderr, "%d samples x %d channels written to %s\n", record.sampleCount, record.columnCount,
+                 written.file.c_str());
+    if (!written.rawFile.empty())
+        std::fprintf(stderr, "raw data written to %s\n", written.rawFile.c_str());
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -56,16 +57,18 @@ const CLI::Validator& oneCharacter();
 const CLI::Validator& exportFile();
 
 // The ISO choices the window starts with after laying its screens out for a
-// type: the first test object of "isotestobject.txt" in the working directory
-// (the third for a Polar; 'D' without the file) and position '1' ('0' for a
-// Polar).
-char windowTestObject(DeviceType type);
+// type: the first test object of "isotestobject.txt" in the configuration
+// folder (the third for a Polar; 'D' without the file) and position '1' ('0'
+// for a Polar).
+char windowTestObject(DeviceType type, const std::filesystem::path& configFolder);
 char windowPosition(DeviceType type);
 
 // The Export page's export of the data set to `path` (made absolute, as a save
 // dialog returns it) with exportChoice's choices: "Exporting Data" while the file
 // is written, then "ERROR" / "Export Failed" when it could not be, as the page
-// shows them. 0 or -1.
+// shows them. 0 or -1. On success the line "N samples x M channels written to
+// FILE" on standard error names the file actually written (and a second line
+// the raw data file, when one was owed).
 int exportDataSet(Operator& op, const Config& config, TestRecord& record, const ExportFlags& flags,
                   const std::string& path, const LocalTime& moment);
 

@@ -138,7 +138,7 @@ int FileSave(Operator& op, const Config& config, TestRecord& record, const Expor
 }
 
 int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice,
-               std::string_view path, const LocalTime& now)
+               std::string_view path, const LocalTime& now, ExportWritten* written)
 {
     record.filePath.assign(path.substr(0, std::min(path.size(), limits::FilePathLength)));
     if (record.filePath.empty())
@@ -173,6 +173,7 @@ int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const Exp
     }
     prepareExportSamples(record, cfc, relative, diadem);
 
+    const std::string requested = record.filePath;
     int result;
     if (csv)
         result = FileSave_NATIVE(record, config, relative);
@@ -181,10 +182,14 @@ int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const Exp
     else
         result = FileSave_ISO(op, record, dot, record.startTimeMs, relative, now);
 
+    std::string rawFile;
     if (record.hasRawWords == 1 && record.rawFileSaved == 0) {
-        FileSave_Raw(record, record.calDate, timeOfDayText(now));
+        if (FileSave_Raw(record, record.calDate, timeOfDayText(now)) == 0)
+            rawFile = record.filePath;
         record.rawFileSaved = 1;
     }
+    if (written && result == 0)
+        *written = {csv || dat ? requested : isoDescriptionPath(requested, dot), rawFile};
     return result;
 }
 

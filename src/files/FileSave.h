@@ -31,10 +31,19 @@ FileDialogRequest exportFileDialog(int format, const Config& config);
 // "Export Successful" / "Export Failed".
 int FileSave(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice);
 
+// What an export wrote: the file to open again (the .CSV; the DIAdem .DAT header,
+// its .R32 beside it; the .MME inside the test folder), and the raw data file
+// when the export owed one (else empty).
+struct ExportWritten {
+    std::string file;
+    std::string rawFile;
+};
+
 // FileSave after its dialog: `path` as the dialog returned it ("" = cancelled).
-// The format written follows the path's extension, not choice.format.
+// The format written follows the path's extension, not choice.format. On
+// success `written` (when given) names what was written.
 int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice,
-               std::string_view path, const LocalTime& now);
+               std::string_view path, const LocalTime& now, ExportWritten* written = nullptr);
 
 // Sets the 16th character of the codes of slots 0 .. columnCount - 2 to
 // `letter`; ambient ("SENS") codes get '0'; length-change codes (containing

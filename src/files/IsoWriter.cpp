@@ -263,18 +263,29 @@ int GetCAC(std::string_view code)
 
 int GetCAC(const TestRecord& record, int slot) { return GetCAC(codeSlot(record, slot)); }
 
+std::string isoDescriptionPath(std::string_view given, std::size_t extension)
+{
+    std::string path(given);
+    if (extension >= path.size() || path[extension] != '.')
+        return {};
+    upperCaseExtension(path, extension);
+    const std::size_t separator = lastSeparator(path);
+    if (separator == std::string::npos || separator + 1 >= extension)
+        return {};
+    const std::string name = path.substr(separator + 1, extension - separator - 1);
+    return path.substr(0, extension) + PathSeparator + name + path.substr(extension);
+}
+
 int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float startTimeMs, int relative,
                  const LocalTime& now)
 {
     std::string& path = record.filePath;
-    if (extension >= path.size() || path[extension] != '.')
+    const std::string description = isoDescriptionPath(path, extension);
+    if (description.empty())
         return -1;
     upperCaseExtension(path, extension);
     const std::size_t separator = lastSeparator(path);
-    if (separator == std::string::npos || separator + 1 >= extension)
-        return -1;
     const std::string name = path.substr(separator + 1, extension - separator - 1);
-    const std::string ext = path.substr(extension);
     const std::string testFolder = path.substr(0, extension);
 
     std::error_code error;
@@ -287,7 +298,7 @@ int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float 
         return -1;
     }
 
-    path = testFolder + PathSeparator + name + ext;
+    path = description;
     if (!writeDescriptionFile(path, record, name, now))
         return -1;
 

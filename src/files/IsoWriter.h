@@ -21,6 +21,10 @@ namespace torvan {
 int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float startTimeMs, int relative,
                  const LocalTime& now);
 
+// The description file FileSave_ISO writes for `path` (the '.' at `extension`):
+// folder/name/name.EXT; empty for a path without folder or name.
+std::string isoDescriptionPath(std::string_view path, std::size_t extension);
+
 // Readable name of data column `column` from its code (slot column - 1), e.g.
 // "Torvan Left Rib 04 Relative Displacement X", "Torvan Ambient Top Red", or
 // the code itself.
