@@ -20,7 +20,7 @@ install(FILES data/torvan.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applicati
 install(FILES data/torvan.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/torvan-cli.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME torvan-cli)
-install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/torvan)
 
 find_program(TORVAN_RSVG_CONVERT rsvg-convert)
 if(TORVAN_RSVG_CONVERT)
@@ -82,5 +82,4 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_GENERATOR DEB)
-set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 include(CPack)
