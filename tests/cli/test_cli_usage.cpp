@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -85,6 +86,38 @@ TEST(CliErrors, TheProgramsMessagesOnStandardErrorAndExitOne)
     EXPECT_EQ(r.exitCode, 1) << r;
     EXPECT_EQ(r.err.rfind("Error Reading Initialization File: Error reading initialization file,\n", 0), 0u) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
+}
+
+// A file convert cannot read is named with the reason, never passed over in
+// silence; a lower-case extension is refused with the name it should have.
+TEST(CliErrors, ConvertSaysWhyAFileIsNotRead)
+{
+    WorkFolder dir;
+    dir.sub("out");
+    dir.sub("in/folder.CSV");
+    std::ofstream(dir.file("in/t1.csv"), std::ios::binary) << "Torvan Type: SIDIIs\r";
+    struct Case {
+        QStringList args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"convert", "/nonexistent.CSV", "out/y.CSV"}, "Error: Not read: /nonexistent.CSV (no such file)\n"},
+        {{"convert", "in/T9.DAT", "out/y.CSV"}, "Error: Not read: in/T9.DAT (no such file)\n"},
+        {{"convert", "in/folder.CSV", "out/y.CSV"}, "Error: Not read: in/folder.CSV (not a file)\n"},
+        {{"convert", "in/t1.csv", "out/y.CSV"},
+         "Error: Not read: in/t1.csv (the program reads files named .CSV, .DAT, .MME or .RDF, in upper case: "
+         "rename it t1.CSV)\n"},
+        {{"reprocess", "in/t1.csv", "--out", "out/y.CSV"},
+         "Error: Not a raw data file: in/t1.csv (reprocess reads .RDF files)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult r = cli(dir.path(), c.args);
+        EXPECT_EQ(r.exitCode, 1) << r;
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out")) << "nothing is written";
+    }
 }
 
 TEST(CliErrors, WaitEndsWithTheRecordingOrSaysWhy)
@@ -190,6 +223,10 @@ TEST(CliUsage, HelpOfEveryCommandEndsWithAnExample)
     WorkFolder dir;
     CliResult r = cli(dir.path(), {"--help"});
     EXPECT_EQ(r.exitCode, 0) << r;
+    // A script's author finds what each exit status means.
+    EXPECT_NE(r.out.find("Exit status: 0 success"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 1 failure"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 2 bad usage"), std::string::npos) << r.out;
     for (const char* command : {"info", "status", "erase", "arm", "disarm", "trigger", "wait", "download", "convert",
                                 "reprocess", "find"}) {
         SCOPED_TRACE(command);
