@@ -133,7 +133,9 @@ TEST(RawFile, LiesBesideTheLastFileEachFormatWrites)
             r.isoCodes[k] = k < 54 ? "D0TRRI01LEWSDSX0" : "D0SENSTORE99PO00";
         FakeOperator op;
         ASSERT_EQ(FileSaveTo(op, torvan::testing::sampleConfig(), r, {0, 0, 0}, dir.file(c.exportName), LocalTime{}), 0);
-        EXPECT_EQ(r.filePath, dir.file(c.rawName));
+        // The same file, whichever separator each part of the path was written with.
+        EXPECT_EQ(std::filesystem::path(r.filePath).lexically_normal(),
+                  std::filesystem::path(dir.file(c.rawName)).lexically_normal());
         EXPECT_TRUE(std::filesystem::exists(dir.file(c.rawName))) << c.rawName;
     }
 }
