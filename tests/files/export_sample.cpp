@@ -11,26 +11,11 @@
 #include "ExportFixtures.h"
 #include "config/Config.h"
 #include "files/FileSave.h"
+#include "processing/CalcChannelOffsets.h"
 #include "support/FakeOperator.h"
 
 using namespace torvan;
 
-namespace {
-
-// A crash-pulse-like trace from integers only, so that every machine starts from
-// the same floats.
-void fill(TestRecord& r)
-{
-    for (int i = 0; i < r.sampleCount; ++i)
-        for (int c = 1; c < r.columnCount; ++c) {
-            const int t = i - 100;
-            const int pulse = t > 0 && t < 600 ? (t * (600 - t)) / 90 : 0;
-            const int ripple = (i * 37 + c * 101) % 97;
-            r.at(i, c) = static_cast<float>(c * 3 - pulse * (c % 3 + 1) + ripple) / 8.0f;
-        }
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,7 +40,9 @@ int main(int argc, char** argv)
             for (int filter : {0, 180, 1000})
                 for (int relative : {0, 1}) {
                     TestRecord record = torvan::testing::makeRecord(s.type, 1500, s.columns);
-                    fill(record);
+                    torvan::testing::fillCrashPulse(record);
+                    // The pre-trigger averages a relative export subtracts (DIAdem: in its offset lines).
+                    CalcChannelOffsets(record);
                     ExportChoice choice;
                     choice.filter = filter;
                     choice.absRel = relative;
