@@ -47,6 +47,8 @@ TEST(CliErrors, TheProgramsMessagesOnStandardErrorAndExitOne)
 {
     WorkFolder dir;
     dir.sub("out");
+    dir.sub("in/folder.CSV");
+    std::ofstream(dir.file("in/t1.csv"), std::ios::binary) << "Torvan Type: SIDIIs\r";
     const std::string address = "127.0.5.70";
     sim::Simulator converting(holding(address, "SIDIIs", "57"));
     ASSERT_TRUE(converting.start()) << converting.lastError();
@@ -69,38 +71,8 @@ TEST(CliErrors, TheProgramsMessagesOnStandardErrorAndExitOne)
         {{"info", "--address", "127.0.5.72"}, "Error: Could not open the COM port\n"},
         {{"erase", "--address", "127.0.5.72"}, "Error: Could not open the COM port\n"},
         {{"wait", "--address", "127.0.5.72"}, "Error: Could not open the COM port\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        const CliResult r = cli(dir.path(), c.args);
-        EXPECT_EQ(r.exitCode, 1) << r;
-        EXPECT_EQ(r.err, c.message);
-        EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out")) << "nothing is written";
-    }
-    EXPECT_EQ(converting.commandCount("DUMPBINA"), 0) << "a window outside the span is never asked for";
-    EXPECT_EQ(raw.commandCount("RAWDUMP"), 1);
-
-    // A configuration file that is not there: the program's start-up message.
-    const CliResult r = cli(dir.path(), QStringList{"--config", "nowhere.ini"} + downloadArgs(address, -10, 100));
-    EXPECT_EQ(r.exitCode, 1) << r;
-    EXPECT_EQ(r.err.rfind("Error Reading Initialization File: Error reading initialization file,\n", 0), 0u) << r.err;
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
-}
-
-// A file convert cannot read is named with the reason, never passed over in
-// silence; a lower-case extension is refused with the name it should have.
-TEST(CliErrors, ConvertSaysWhyAFileIsNotRead)
-{
-    WorkFolder dir;
-    dir.sub("out");
-    dir.sub("in/folder.CSV");
-    std::ofstream(dir.file("in/t1.csv"), std::ios::binary) << "Torvan Type: SIDIIs\r";
-    struct Case {
-        QStringList args;
-        std::string message;
-    };
-    const Case cases[] = {
+        // A file convert cannot read is named with the reason, never passed over in
+        // silence; a lower-case extension is refused with the name it should have.
         {{"convert", "/nonexistent.CSV", "out/y.CSV"}, "Error: Not read: /nonexistent.CSV (no such file)\n"},
         {{"convert", "in/T9.DAT", "out/y.CSV"}, "Error: Not read: in/T9.DAT (no such file)\n"},
         {{"convert", "in/folder.CSV", "out/y.CSV"}, "Error: Not read: in/folder.CSV (not a file)\n"},
@@ -118,6 +90,14 @@ TEST(CliErrors, ConvertSaysWhyAFileIsNotRead)
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out")) << "nothing is written";
     }
+    EXPECT_EQ(converting.commandCount("DUMPBINA"), 0) << "a window outside the span is never asked for";
+    EXPECT_EQ(raw.commandCount("RAWDUMP"), 1);
+
+    // A configuration file that is not there: the program's start-up message.
+    const CliResult r = cli(dir.path(), QStringList{"--config", "nowhere.ini"} + downloadArgs(address, -10, 100));
+    EXPECT_EQ(r.exitCode, 1) << r;
+    EXPECT_EQ(r.err.rfind("Error Reading Initialization File: Error reading initialization file,\n", 0), 0u) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
 }
 
 TEST(CliErrors, WaitEndsWithTheRecordingOrSaysWhy)

@@ -18,49 +18,22 @@
 #include <string>
 
 #include "common/Version.h"
+#include "cli/CliTestSupport.h"
 #include "support/TestFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Ran {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::ostream& operator<<(std::ostream& os, const Ran& r)
-{
-    return os << "exit " << r.exitCode << "\n--- stdout\n" << r.out << "--- stderr\n" << r.err;
-}
+using Ran = torvan::clitest::CliResult;
 
 Ran run(const QString& program, const QStringList& args, const fs::path& folder = fs::current_path(),
-        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 180000)
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setWorkingDirectory(QString::fromStdString(folder.string()));
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(program, args);
-    Ran r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "did not finish";
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return torvan::clitest::runProgram(program, args, folder, 180000, env);
 }
 
-std::string bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using torvan::clitest::readBytes;
 
 // The flags `torvan-cli COMMAND --help` lists.
 std::set<std::string> helpFlags(const fs::path& cli, const std::string& command)
@@ -132,7 +105,7 @@ TEST_F(Package, NamesItselfAndTheDebianPackagesItNeeds)
                           "qt6-qpa-plugins"})
         EXPECT_NE(depends.find(p), std::string::npos) << p << " in " << depends;
     EXPECT_NE(field("Description").find("GPL-3.0-or-later"), std::string::npos);
-    EXPECT_NE(bytes(root() / "usr/share/doc/torvan/copyright").find("License: GPL-3.0-or-later"), std::string::npos);
+    EXPECT_NE(readBytes(root() / "usr/share/doc/torvan/copyright").find("License: GPL-3.0-or-later"), std::string::npos);
 }
 
 TEST_F(Package, HoldsTheProgramsTemplatesDesktopEntryIconsManPagesAndCompletion)
@@ -143,10 +116,10 @@ TEST_F(Package, HoldsTheProgramsTemplatesDesktopEntryIconsManPagesAndCompletion)
                           "usr/share/man/man1/torvan-sim.1", "usr/share/bash-completion/completions/torvan-cli"})
         EXPECT_TRUE(fs::is_regular_file(root() / f)) << f;
     for (const char* f : {"Torvan_6_0.ini", "isotestobject.txt", "reinit.txt"})
-        EXPECT_EQ(bytes(root() / "usr/share/torvan/templates" / f), bytes(fs::path(TORVAN_SOURCE_DIR) / "templates" / f))
+        EXPECT_EQ(readBytes(root() / "usr/share/torvan/templates" / f), readBytes(fs::path(TORVAN_SOURCE_DIR) / "templates" / f))
             << f;
     for (int size : {16, 32, 48, 64, 128, 256}) {
-        const std::string png = bytes(root() / "usr/share/icons/hicolor" /
+        const std::string png = readBytes(root() / "usr/share/icons/hicolor" /
                                       (std::to_string(size) + "x" + std::to_string(size)) / "apps/torvan.png");
         ASSERT_GT(png.size(), 24u) << size;
         EXPECT_EQ(png.substr(1, 3), "PNG") << size;
@@ -160,7 +133,7 @@ TEST_F(Package, HoldsTheProgramsTemplatesDesktopEntryIconsManPagesAndCompletion)
     }
     // Each man page is the program's own --help, under its own name.
     for (const char* name : {"torvan", "torvan-cli", "torvan-sim"}) {
-        const std::string page = bytes(root() / "usr/share/man/man1" / (std::string(name) + ".1"));
+        const std::string page = readBytes(root() / "usr/share/man/man1" / (std::string(name) + ".1"));
         EXPECT_NE(page.find(".SH DESCRIPTION"), std::string::npos) << name;
         EXPECT_NE(page.find(torvan::Version), std::string::npos) << name;
     }
@@ -221,7 +194,7 @@ TEST_F(Package, AFirstRunFillsTheUsersConfigurationFolderFromTheTemplates)
     EXPECT_NE(r.err.find(user.string()), std::string::npos) << r;
     EXPECT_NE(r.err.find("Error: Not read: T1.CSV (no such file)\n"), std::string::npos) << r;
     for (const char* f : {"Torvan_6_0.ini", "isotestobject.txt", "reinit.txt"})
-        EXPECT_EQ(bytes(user / f), bytes(root() / "usr/share/torvan/templates" / f)) << f;
+        EXPECT_EQ(readBytes(user / f), readBytes(root() / "usr/share/torvan/templates" / f)) << f;
 
     r = run(program("torvan-cli"), {"convert", "T1.CSV", "T1.DAT"}, work, env);
     EXPECT_EQ(r.err, "Error: Not read: T1.CSV (no such file)\n") << "created once";
