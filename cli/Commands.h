@@ -14,7 +14,7 @@ namespace torvan::cli {
 // The exit statuses, as --help and the README list them.
 inline constexpr const char* ExitStatusHelp =
     "Exit status: 0 success (a file written is complete, at the path printed); 1 failure (one message on "
-    "standard error says why; no file is left half written); 2 bad usage (nothing was done).";
+    "standard error says why); 2 bad usage (nothing was done).";
 
 // What every command shares: the configuration file and the exit status
 // (0 success, 1 a failure the program would show in a popup, 2 bad usage).
