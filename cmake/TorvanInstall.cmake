@@ -2,7 +2,8 @@
 # What `cmake --install` puts where (GNUInstallDirs), the man pages made from the
 # programs' own --help, the icon's PNG sizes made from its SVG, and the Debian
 # package CPack builds from the same rules (scripts/package).
-if(NOT TORVAN_WITH_QT OR NOT TARGET torvan-cli OR NOT TARGET torvan-sim)
+# A sanitized build is for the tests only: nothing of it is installed or shipped.
+if(NOT TORVAN_WITH_QT OR TORVAN_SANITIZE OR NOT TARGET torvan-cli OR NOT TARGET torvan-sim)
   return()
 endif()
 
