@@ -66,12 +66,12 @@ TestRecord& bigRecord()
             t.isoCodes[slot++] = std::string("D0") + s;
         for (char d : {'U', 'C'})
             for (int rib = 0; rib < 6; ++rib) {
-                std::string code = t.isoCodes[static_cast<std::size_t>(9 * rib + 4)];
+                std::string code = t.isoCodes[static_cast<std::size_t>(9 * rib + 4)].text();
                 code[14] = d;
                 t.isoCodes[slot++] = code;
             }
         for (int led = 0; led < 18; ++led) {
-            std::string code = t.isoCodes[static_cast<std::size_t>(3 * led)];
+            std::string code = t.isoCodes[static_cast<std::size_t>(3 * led)].text();
             code[14] = 'L';
             code[15] = 'B';
             t.isoCodes[slot++] = code;
@@ -116,22 +116,22 @@ int fprintfCsv(const TestRecord& r, const std::string& path)
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return -1;
-    const char letter = r.isoCodes[1][15];
+    const char letter = r.isoCodes[1].text()[15];
     std::fprintf(f, "Torvan Type: %s,,,,,,", r.typeName().c_str());
     std::fprintf(f, "Data is Absolute,,,,,,");
     std::fprintf(f, "ISO Filter code=%c", letter);
-    std::fprintf(f, "%s", csvClassText(letter));
+    std::fprintf(f, "%s", csvClassText(letter).c_str());
     std::fprintf(f, "ISO CSV Format\r");
     std::fprintf(f, "Torvan Facing Toward Dummy %s,,,,,,", r.directionLabel.c_str());
     std::fprintf(f, "Serial Number:%s,,,,,,", r.serialNumber.c_str());
-    std::fprintf(f, "ISO Test Object code=%c,,,,", r.isoCodes[1][0]);
+    std::fprintf(f, "ISO Test Object code=%c,,,,", r.isoCodes[1].text()[0]);
     std::fprintf(f, "Trigger:%d\r", r.triggerMode);
     std::fprintf(f, "ATD: %s,,,,,,", r.testComment.c_str());
     std::fprintf(f, "Test Date:%s,,,,,,", r.testDate.c_str());
-    std::fprintf(f, "ISO Position code=%c\r", r.isoCodes[1][1]);
+    std::fprintf(f, "ISO Position code=%c\r", r.isoCodes[1].text()[1]);
     std::fprintf(f, "Time(ms),");
     for (int j = 1; j < r.columnCount; ++j)
-        std::fprintf(f, j + 1 < r.columnCount ? "%s," : "%s\r", r.isoCodes[j - 1].c_str());
+        std::fprintf(f, j + 1 < r.columnCount ? "%s," : "%s\r", r.isoCodes[j - 1].text().c_str());
     for (int i = 0; i < r.sampleCount; ++i) {
         for (int c = 0; c < r.columnCount; ++c)
             std::fprintf(f, "%4.2f,", r.exportSamples[static_cast<std::size_t>(i) * r.columnCount + c]);
@@ -161,7 +161,7 @@ int fprintfIso(const TestRecord& r, const std::string& folder, const std::string
         {"Relative air humidity", nv}, {"Date of the test", r.testDate}, {"Number of test objects", "2"},
         {"Name of test object 1", nv}, {"Velocity test object 1", nv}, {"Mass test object 1", nv},
         {"Driver position object 1", "0"}, {"Impact side test object 1", "00"},
-        {"Type of test object 1", std::string(1, r.isoCodes[0][0])}, {"Class of test object 1", nv},
+        {"Type of test object 1", std::string(1, r.isoCodes[0].text()[0])}, {"Class of test object 1", nv},
         {"Code of test object 1", nv}, {"Ref. number of test object 1", nv}, {"Name of test object 2", nv},
         {"Velocity test object 2", nv}, {"Mass test object 2", nv}, {"Driver position object 2", "0"},
         {"Impact side test object 2", "00"}, {"Type of test object 2", "0"}, {"Class of test object 2", nv},
@@ -178,7 +178,7 @@ int fprintfIso(const TestRecord& r, const std::string& folder, const std::string
     for (int j = 1; j < r.columnCount; ++j) {
         char label[32];
         std::snprintf(label, sizeof label, "Name of channel %3.3d", j);
-        line(f, label, r.isoCodes[j - 1]);
+        line(f, label, r.isoCodes[j - 1].text());
     }
     std::fclose(f);
     std::vector<char> errors(static_cast<std::size_t>(r.columnCount), 0);
@@ -192,7 +192,7 @@ int fprintfIso(const TestRecord& r, const std::string& folder, const std::string
         char path[512];
         std::snprintf(path, sizeof path, "%s/%s.%3.3d", channel.c_str(), name.c_str(), j);
         f = std::fopen(path, "wb");
-        const std::string& code = r.isoCodes[j - 1];
+        const std::string& code = r.isoCodes[j - 1].text();
         char text[256];
         line(f, "Test object number", code.substr(0, 1));
         line(f, "Errors occurred", errors[j] ? "YES" : "NO");
@@ -305,7 +305,7 @@ std::vector<float> butfiltOneByOne(const TestRecord& r, double* seconds)
     std::vector<double> work;
     const auto t0 = std::chrono::steady_clock::now();
     for (int c = 1; c < Columns; ++c) {
-        const std::string& code = r.isoCodes[1 + ((c - 1) / 3) * 3];
+        const std::string& code = r.isoCodes[1 + ((c - 1) / 3) * 3].text();
         if (code.find("SENS") != std::string::npos || code.find("DSL") != std::string::npos)
             continue;
         for (int i = 0; i < Rows; ++i)

@@ -41,42 +41,16 @@ struct DownloadOptions {
 
 int connect(Run& run, const DownloadOptions& o) { return connectLink(run, o.address, o.serial); }
 
-// Rib and position cells of LED table row `led` (1-based), as the screen set-up writes them.
-struct Designation {
-    std::string rib;
-    std::string position;
-};
-Designation designation(DeviceType type, int led)
-{
-    switch (type) {
-    case Polar: return {std::to_string(3 + (led - 1) % 3 + 1), led <= 3 ? "OUTER" : "MIDDLE"};
-    case Hybrid5th:
-    case Hybrid50th: return {std::to_string((led - 1) % 6 + 1), led <= 6 ? "LEFT" : "RIGHT"};
-    case SidIIs:
-    case Ballistic: return {std::to_string(led), "MIDDLE"};
-    case Hybrid50th3D: {
-        static const char* const places[6] = {"UPPER  LEFT ", "MIDDLE LEFT ", "LOWER  LEFT ",
-                                              "UPPER  RIGHT", "MIDDLE RIGHT", "LOWER  RIGHT"};
-        return {"", places[(led - 1) % 6]};
-    }
-    case WorldSid:
-    case WorldSid5th: {
-        static const char* const places[3] = {"REAR", "MIDDLE", "FRONT"};
-        return {std::to_string((led - 1) / 3 + 1), places[(led - 1) % 3]};
-    }
-    }
-    return {};
-}
-
 // The LED table's code cells for the type, side, test object and position.
 std::vector<std::string> codeCells(const Run& run, DeviceType type, bool right, const DownloadOptions& o)
 {
     std::vector<std::string> cells;
-    const int leds = typeGeometry(type).ledCount;
+    const InstrumentProfile& profile = profileOf(type);
+    const int leds = profile.ledCount;
     const char testObject = o.testObject.empty() ? windowTestObject(type, run.configFolder) : o.testObject[0];
     const char position = o.position.empty() ? windowPosition(type) : o.position[0];
     for (int led = 1; led <= leds; ++led) {
-        const Designation d = designation(type, led);
+        const LedDesignation d = profile.designation(led);
         ui::LedCodeFields f;
         f.type = type;
         f.led = led;
@@ -88,11 +62,6 @@ std::vector<std::string> codeCells(const Run& run, DeviceType type, bool right, 
         cells.push_back(ui::composeLedIsoCode(f, run.config));
     }
     return cells;
-}
-
-bool hasSides(DeviceType type)
-{
-    return type == Polar || type == SidIIs || isWorldSid(type);
 }
 
 int runDownload(Run& run, const DownloadOptions& o)
@@ -116,11 +85,11 @@ int runDownload(Run& run, const DownloadOptions& o)
     run.record.applyTypeGeometry(type);
 
     DownloadInputs in;
-    const bool sides = hasSides(type);
+    const bool sides = profileOf(type).sides;
     bool right = sides && o.direction == "right";
     // The window asks a raw WorldSID which side it is mounted on and sets its
     // ring and codes from the answer; every other instrument starts on the left.
-    if (o.direction.empty() && isWorldSid(type) && run.info.serialValue > 100) {
+    if (o.direction.empty() && profileOf(type).rawWords && run.info.serialValue > 100) {
         bool left = true;
         if (Direction(run.app, run.op, left) == 0)
             right = !left;

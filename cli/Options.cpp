@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "processing/FilterClass.h"
+
 namespace torvan::cli {
 
 namespace {
@@ -97,19 +99,6 @@ void addExportOptions(CLI::App* sub, ExportFlags& flags)
     sub->add_flag("--absolute", flags.absolute, "export absolute values (no zeroing)")->excludes(relative);
 }
 
-namespace {
-int filterClassOf(char code)
-{
-    switch (code) {
-    case 'A': return 1000;
-    case 'B': return 600;
-    case 'C': return 180;
-    case 'D': return 60;
-    default: return 0;
-    }
-}
-}  // namespace
-
 std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const TestRecord& record,
                                          const ExportFlags& flags)
 {
@@ -133,7 +122,7 @@ std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, con
     }
     choice.filter = flags.filter;
     if (record.filterCode != '0') {
-        const int own = filterClassOf(record.filterCode);
+        const int own = filterClass(record.filterCode);
         if (flags.filterGiven && flags.filter != own) {
             op.message("Export Problem", "Data is already filtered (class " + std::to_string(own) +
                                              "): they can only be exported with their own class");
@@ -184,13 +173,13 @@ char windowTestObject(DeviceType type, const std::filesystem::path& configFolder
                 objects.push_back(line[0]);
         std::fclose(f);
     }
-    const std::size_t index = type == Polar ? 2 : 0;
+    const std::size_t index = static_cast<std::size_t>(profileOf(type).testObjectEntry);
     return index < objects.size() ? objects[index] : 'D';
 }
 
 char windowPosition(DeviceType type)
 {
-    return type == Polar ? '0' : '1';
+    return static_cast<char>('0' + profileOf(type).positionEntry);
 }
 
 int exportDataSet(Operator& op, const Config& config, TestRecord& record, const ExportFlags& flags,

@@ -99,8 +99,8 @@ std::uint64_t fingerprint(const TestRecord& r)
     h.value(r.samples.size());
     h.bytes(r.samples.data(), r.samples.size() * sizeof(float));
     h.bytes(r.channelOffsets.data(), sizeof r.channelOffsets);
-    for (const std::string& c : r.isoCodes)
-        h.text(c);
+    for (const ChannelCode& c : r.isoCodes)
+        h.text(c.text());
     for (const std::string& t : r.typeNames)
         h.text(t);
     for (const std::string* s : {&r.serialNumber, &r.calDate, &r.directionLabel, &r.testComment, &r.testDate,

@@ -177,7 +177,7 @@ int readBack(const std::string& path, const FileReadHooks& hooks)
           "samples hold what the record announces");
     check(record.samples.size() <= limits::SampleValues, "samples within the capacity");
     check(record.filePath.size() <= limits::FilePathLength, "file path within its buffer");
-    for (const std::string& code : record.isoCodes)
+    for (const ChannelCode& code : record.isoCodes)
         check(code.size() <= 64, "channel codes of bounded length");
     return 0;
 }

@@ -60,7 +60,7 @@ TestRecord makeRecord(DeviceType type, int rows, int columns)
     for (int k = 0; k < ledColumns; ++k)
         r.isoCodes[k] = std::string("D0RIBS") + two(k / cpl + 1) + "LE" + dummy + "DS" + axes[k % cpl] + "0";
     for (int a = 0; a < r.ambientCount; ++a)
-        r.isoCodes[ledColumns + a] = isWorldSid(type) ? std::string("D0SENS") + (a % 3 == 0 ? "TO" : a % 3 == 1 ? "BO" : "MI") +
+        r.isoCodes[ledColumns + a] = profileOf(type).derivedChannels ? std::string("D0SENS") + (a % 3 == 0 ? "TO" : a % 3 == 1 ? "BO" : "MI") +
                                                             (a < 3 ? "RE" : "BL") + "99PO00"
                                                       : std::string("D0SENS") + (a == 0 ? "LE" : "RI") + "9999PO00";
     for (int k = ledColumns + r.ambientCount; k < columns - 1; ++k) {

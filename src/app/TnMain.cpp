@@ -21,6 +21,7 @@
 #include "ui/DownloadData.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
+#include "ui/ScreenProfile.h"
 #include "ui/Screens.h"
 #include "ui/Widgets.h"
 
@@ -213,8 +214,8 @@ int TnMain::GET_CUR_POS()
     const DeviceType type = gui_.record.deviceType;
     CoordConvert(count, values.data(), type,
                  sideFromDirection(w.ring(Ctl::TN_DIRECTION)->value().toString().toStdString()));
-    if (type == Ballistic)
-        for (int led = 0; led < 3; ++led)
+    if (ui::screenProfileOf(type).currentPositionsYFirst)
+        for (int led = 0; led < gui_.record.ledCount && led < MaxLivePositions / 3; ++led)
             std::swap(values[static_cast<std::size_t>(led * 3)], values[static_cast<std::size_t>(led * 3 + 1)]);
     ui::LedTable* t = w.ledTable();
     const int per = gui_.record.coordsPerLed;

@@ -268,7 +268,9 @@ int ReadINIfileAt(Config& config, Operator& op, const std::filesystem::path& mai
                   "WorldSID ISO Code right side name too short,  \n Check the INI file and fix it now");
     padShortCodes(config.h3Codes, op, "Hybrid III ISO Code name too short, \n Check the INI file and fix it now");
 
-    if (config.useAltCsv == 1) {
+    // The alternate names are used whenever the setting is not 0; a comma in one
+    // would split its column in the CSV header.
+    if (config.useAltCsv != 0) {
         commasToUnderscores(config.altIsoPosn);
         commasToUnderscores(config.altH3Names);
         commasToUnderscores(config.altWsNames);

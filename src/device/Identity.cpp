@@ -30,27 +30,9 @@ std::vector<TriggerEntry> offeredTriggerModes(int serialValue)
     return entries;
 }
 
-DeviceType deviceTypeFromTypeText(std::string_view t)
-{
-    if (contains(t, "Polar"))
-        return Polar;
-    if (contains(t, "50th 3D"))
-        return Hybrid50th3D;
-    if (contains(t, "50th ADJ") || contains(t, "50th"))
-        return Hybrid50th;
-    if (contains(t, "SIDIIs"))
-        return SidIIs;
-    if (contains(t, "Ballistic"))
-        return Ballistic;
-    if (contains(t, "WorldSID"))
-        return (contains(t, "WorldSID Female") || contains(t, "WorldSID 5th")) ? WorldSid5th : WorldSid;
-    return Hybrid5th;
-}
+DeviceType deviceTypeFromTypeText(std::string_view t) { return profileForIdentity(t).type; }
 
-bool isAdjustableType(std::string_view typeText)
-{
-    return !contains(typeText, "Polar") && !contains(typeText, "50th 3D") && contains(typeText, "50th ADJ");
-}
+bool isAdjustableType(std::string_view typeText) { return profileForIdentity(typeText).isAdjustable(typeText); }
 
 std::string_view statusBoxText(int status)
 {

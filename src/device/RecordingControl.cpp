@@ -167,9 +167,8 @@ int Arm(AppState& app, Operator& op, const ArmSettings& settings, DeviceType typ
         return -1;
     }
     if (contains(second, "BAD")) {
-        op.message("ERROR", type == WorldSid
-                                ? "Data to collect after Trigger must be greater than 0 and less than 25000, Arm Aborted"
-                                : "Data to collect after Trigger must be greater than 0 and less than 30000, Arm Aborted");
+        op.message("ERROR", "Data to collect after Trigger must be greater than 0 and less than " +
+                                std::to_string(profileOf(type).postTriggerMaxMs) + ", Arm Aborted");
         return -1;
     }
     op.statusText("Collecting Pre-Trigger Data", colors::DarkRed);

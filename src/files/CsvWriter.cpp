@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/CsvWriter.h"
 
-#include "files/ExportZeroing.h"
 #include "files/NumberFormat.h"
 #include "files/OutputFile.h"
+#include "processing/FilterClass.h"
 
 namespace torvan {
 
 namespace {
-
-char codeChar(const TestRecord& record, std::size_t slot, std::size_t index)
-{
-    const std::string_view code = codeSlot(record, static_cast<int>(slot));
-    return index < code.size() ? code[index] : ' ';
-}
 
 // The 15th character of a name replaced: the axis letter when prefix and LED
 // name are 14 characters together. A shorter name has its last character (its
@@ -36,47 +30,46 @@ void cutSerialNumber(std::string& serial)
 
 }  // namespace
 
-const char* csvClassText(char letter)
+std::string csvClassText(char letter)
 {
-    switch (letter) {
-    case 'A': return " - class 1000,,,,";
-    case 'B': return " - class 600,,,,";
-    case 'C': return " - class 180,,,,";
-    case 'D': return " - class 60,,,,";
-    case '0': return " - no filter,,,,";
-    default: return ",,,,";
-    }
+    if (const std::optional<int> cfc = filterClassOf(letter))
+        return " - class " + std::to_string(*cfc) + ",,,,";
+    return letter == UnfilteredLetter ? " - no filter,,,," : ",,,,";
 }
 
 std::optional<std::vector<std::string>> alternateCsvNames(const TestRecord& record, const Config& config)
 {
-    const char position = codeChar(record, 1, 1);
+    const char position = record.codeAt(1).position();
     if (position < '0' || position > '9')
         return std::nullopt;
     const std::string& prefix = config.altIsoPosn[static_cast<std::size_t>(position - '0')];
+    const InstrumentProfile& profile = record.profile();
     std::vector<std::string> names;
-    if (record.deviceType == Hybrid5th || record.deviceType == Hybrid50th) {
-        for (const std::string& rib : config.altH3Names) {
-            names.push_back(prefix + rib + "X");
-            names.push_back(prefix + rib + "Y");
-        }
-        names.push_back(prefix + "_Amb_Left");
-        names.push_back(prefix + "_Amb_Right");
-    } else if (isWorldSid(record.deviceType)) {
-        for (const std::string& led : config.altWsNames) {
-            names.push_back(prefix + led + "X");
-            names.push_back(prefix + led + "Y");
-            names.push_back(prefix + led + "Z");
-        }
-        for (const char* ambient : {"_Amb_Top_R", "_Amb_Bot_R", "_Amb_Mid_R", "_Amb_Top_B", "_Amb_Bot_B", "_Amb_Mid_B"})
-            names.push_back(prefix + ambient);
+    auto ledNames = [&](const auto& leds, std::string_view axes) {
+        for (const std::string& led : leds)
+            for (char axis : axes)
+                names.push_back(prefix + led + axis);
+    };
+    auto ambientNames = [&] {
+        for (const AmbientChannel& a : profile.ambient)
+            names.push_back(prefix + std::string(a.alternateName));
+    };
+    switch (profile.alternateNames) {
+    case AlternateNames::Hybrid:
+        ledNames(config.altH3Names, "XY");
+        ambientNames();
+        break;
+    case AlternateNames::WorldSid:
+        ledNames(config.altWsNames, "XYZ");
+        ambientNames();
         // Names are numbered from 1: the middle LED's Y of rib r is name 5 + 9r.
         for (char letter : {'U', 'C'})
             for (int rib = 0; rib < 6; ++rib)
                 names.push_back(withCharacter15(names[static_cast<std::size_t>(4 + 9 * rib)], letter));
         for (int led = 0; led < 18; ++led)
             names.push_back(withCharacter15(names[static_cast<std::size_t>(3 * led)], 'L'));
-    } else {
+        break;
+    case AlternateNames::None:
         return std::nullopt;
     }
     const std::size_t dataColumns = record.columnCount > 1 ? static_cast<std::size_t>(record.columnCount - 1) : 0;
@@ -97,7 +90,7 @@ int FileSave_NATIVE(TestRecord& record, const Config& config, int relative)
     if (!file.isOpen())
         return -1;
 
-    const char filterLetterOfCodes = codeChar(record, 1, 15);
+    const char filterLetterOfCodes = record.codeAt(1).filterLetter();
     file.put("Torvan Type: ");
     file.put(record.typeName());
     file.put(",,,,,,");
@@ -113,7 +106,7 @@ int FileSave_NATIVE(TestRecord& record, const Config& config, int relative)
     file.put(",,,,,,Serial Number:");
     file.put(record.serialNumber);
     file.put(",,,,,,ISO Test Object code=");
-    file.put(codeChar(record, 1, 0));
+    file.put(record.codeAt(1).testObject());
     file.put(",,,,Trigger:");
     file.put(std::to_string(record.triggerMode));
     file.put('\r');
@@ -123,13 +116,13 @@ int FileSave_NATIVE(TestRecord& record, const Config& config, int relative)
     file.put(",,,,,,Test Date:");
     file.put(record.testDate);
     file.put(",,,,,,ISO Position code=");
-    file.put(codeChar(record, 1, 1));
+    file.put(record.codeAt(1).position());
     file.put('\r');
 
     file.put("Time(ms),");
     for (int j = 1; j < record.columnCount; ++j) {
         file.put(altNames ? std::string_view((*altNames)[static_cast<std::size_t>(j - 1)])
-                          : codeSlot(record, j - 1));
+                          : std::string_view(record.codeAt(j - 1).text()));
         if (j + 1 < record.columnCount)
             file.put(',');
     }

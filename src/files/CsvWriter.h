@@ -23,6 +23,6 @@ int FileSave_NATIVE(TestRecord& record, const Config& config, int relative);
 std::optional<std::vector<std::string>> alternateCsvNames(const TestRecord& record, const Config& config);
 
 // The class text that follows the filter letter in line 1.
-const char* csvClassText(char letter);
+std::string csvClassText(char letter);
 
 }  // namespace torvan

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "files/ExportZeroing.h"
 #include "files/IsoWriter.h"
 #include "files/NumberFormat.h"
 #include "files/OutputFile.h"
 #include "files/PathText.h"
+#include "processing/Zeroing.h"
 
 namespace torvan {
 
@@ -77,10 +77,10 @@ int FileSave_DIADEM(TestRecord& record, std::size_t /*extension*/, int relative,
         if (c == 0) {
             line(header, "200,time");
         } else {
-            const std::string_view code = codeSlot(record, c - 1);
-            line(header, "200," + std::string(code));
+            const ChannelCode& code = record.codeAt(c - 1);
+            line(header, "200," + code.text());
             line(header, "201," + ChannelDescription(record, c, relative));
-            line(header, codeIsAmbient(code) ? "202,1" : "202,mm");
+            line(header, code.isAmbient() ? "202,1" : "202,mm");
         }
         line(header, "210,EXPLICIT");
         if (c == 0)

@@ -8,11 +8,11 @@
 #include "files/CsvWriter.h"
 #include "files/DiademWriter.h"
 #include "files/ExportFilter.h"
-#include "files/ExportZeroing.h"
 #include "files/IsoWriter.h"
 #include "files/PathText.h"
 #include "files/RawFile.h"
 #include "processing/Butfilt.h"
+#include "processing/Zeroing.h"
 
 namespace torvan {
 
@@ -41,13 +41,13 @@ void EncodeFilter(TestRecord& record, char letter)
 {
     const int slots = std::min<int>(record.columnCount - 1, static_cast<int>(record.isoCodes.size()));
     for (int k = 0; k < slots; ++k) {
-        std::string& code = record.isoCodes[static_cast<std::size_t>(k)];
-        if (code.size() < limits::IsoCodeLength)
+        ChannelCode& code = record.isoCodes[static_cast<std::size_t>(k)];
+        if (!code.complete())
             continue;  // not a channel code; nothing to stamp
-        if (codeIsAmbient(code))
-            code[15] = '0';
-        else if (!codeIsLengthChange(code))
-            code[15] = letter;
+        if (code.isAmbient())
+            code.setFilterLetter(UnfilteredLetter);
+        else if (!code.isLengthChange())
+            code.setFilterLetter(letter);
     }
 }
 
@@ -69,24 +69,13 @@ void prepareExportSamples(TestRecord& record, int filterClass, int relative, boo
     std::vector<int> filtered;  // columns to filter, in order
     std::vector<char> zeroed(static_cast<std::size_t>(columns), 0);
     for (int c = 1; c < columns; ++c) {
-        const int g = exportGroupOf(c, cpl);
-        const std::string_view code = exportGroupCode(record, g);
+        const int g = zeroingGroupOf(c, cpl);
+        const ChannelCode& code = record.codeAt(g);
         zeroed[static_cast<std::size_t>(c)] = zeroing && exportZeroesGroup(record, g) && g + cpl <= columns;
-        if (filterClass > 0 && !codeIsAmbient(code) && !codeIsLengthChange(code))
+        if (filterClass > 0 && !code.isAmbient() && !code.isLengthChange())
             filtered.push_back(c);
     }
-
-    // Zeroing of one value of row `row`, column c in group g.
-    auto zeroValue = [&](const float* row, int c, float v) {
-        const int g = exportGroupOf(c, cpl);
-        const bool marker = isErrorMarker(row + g, cpl);
-        const float offset = record.channelOffsets[static_cast<std::size_t>(c) < record.channelOffsets.size()
-                                                       ? static_cast<std::size_t>(c)
-                                                       : 0];
-        if (diadem)
-            return marker ? v + offset : v;
-        return marker ? v : v - offset;
-    };
+    auto zeroValue = [&](const float* row, int c, float v) { return exportZeroedValue(record, row, c, v, diadem); };
 
     // Zeroed columns that are not filtered are zeroed where they stand.
     for (int c = 1; c < columns; ++c) {

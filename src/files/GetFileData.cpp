@@ -35,7 +35,7 @@ int ReadDataFile(TestRecord& record, const std::string& path, const Config& conf
     case 'R':
         rc = files::readRawInto(next, op, hooks.raw);
         if (rc == 0) {
-            if (isWorldSid(next.deviceType) && IRTraccCalcs(next, config.useMmeIrtChannelNames != 0))
+            if (next.profile().derivedChannels && IRTraccCalcs(next, config.useMmeIrtChannelNames != 0))
                 LengthCalcs(next);
         }
         break;
@@ -47,7 +47,7 @@ int ReadDataFile(TestRecord& record, const std::string& path, const Config& conf
     // only a re-processed raw data file was computed from raw words.
     next.hasRawWords = kind == 'R' ? 1 : 0;
     next.rawFileSaved = 1;
-    next.filterCode = next.isoCodes[0].size() >= 16 ? next.isoCodes[0][15] : 'x';
+    next.filterCode = next.isoCodes[0].complete() ? next.isoCodes[0].filterLetter() : 'x';
     if (next.startTimeMs <= -10.0f || next.sampleCount >= 100)
         CalcChannelOffsets(next);
     pending.commit(kind == 'R');

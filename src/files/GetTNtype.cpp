@@ -30,33 +30,21 @@ int GetTNtype(TestRecord& r, std::string_view text, Operator& op)
         op.message("Error", "Not a Valid Torvan File");
         return -1;
     }
-    DeviceType type;
-    int columnCount;
-    if (contains(text, "Polar")) {
-        type = Polar, columnCount = 15;
-    } else if (contains(text, "50th 3D")) {
-        type = Hybrid50th3D, columnCount = 22;
-    } else if (contains(text, "WorldSID")) {
-        type = contains(text, "5th") ? WorldSid5th : WorldSid;
-        columnCount = 61;
+    const InstrumentProfile* profile = profileForFileType(text);
+    if (!profile) {
+        op.message("Error in Plot", "Not a Valid Torvan Type");
+        return -1;
+    }
+    int columnCount = profile->convertedColumns;
+    if (profile->derivedChannels) {
         if (contains(text, "w/IRT"))
             columnCount = columns::WithIrTracc;
         if (contains(text, "Length Change"))
             columnCount = columns::WithLengthChange;
-    } else if (contains(text, "50th") || contains(text, "5th")) {
-        type = contains(text, "5th") ? Hybrid5th : Hybrid50th;
-        columnCount = 27;
-    } else if (contains(text, "SIDIIs")) {
-        type = SidIIs, columnCount = 22;
-    } else if (contains(text, "Ballistic")) {
-        type = Ballistic, columnCount = 13;
-    } else {
-        op.message("Error in Plot", "Not a Valid Torvan Type");
-        return -1;
     }
-    r.applyTypeGeometry(type);  // also the sample period: 0.05 ms Ballistic, 0.1 ms the others
+    r.applyTypeGeometry(profile->type);  // also the sample period: 0.05 ms Ballistic, 0.1 ms the others
     r.columnCount = columnCount;
-    if (isWorldSid(type)) {
+    if (profile->derivedChannels) {
         r.resetTypeName();
         if (contains(text, "w/IRT"))
             r.appendTypeNameSuffix(" w/IRT");

@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/IsoCodes.h"
 
+#include "processing/ChannelCode.h"
+
 namespace torvan {
 
-namespace {
-void setCharacter(std::span<std::string> cells, std::size_t index, int value)
+void TestObjectChange(std::span<std::string> cells, int testObject)
 {
-    for (std::string& cell : cells) {
-        // A short cell is completed with blanks, as the compaction into codes expects.
-        if (cell.size() <= index)
-            cell.resize(index + 1, ' ');
-        cell[index] = static_cast<char>(value);
-    }
+    for (std::string& cell : cells)
+        LedCodeCell::setTestObject(cell, static_cast<char>(testObject));
 }
-}  // namespace
 
-void TestObjectChange(std::span<std::string> cells, int testObject) { setCharacter(cells, 0, testObject); }
-
-void IsoPosnChange(std::span<std::string> cells, int position) { setCharacter(cells, 2, position); }
+void IsoPosnChange(std::span<std::string> cells, int position)
+{
+    for (std::string& cell : cells)
+        LedCodeCell::setPosition(cell, static_cast<char>(position));
+}
 
 }  // namespace torvan

@@ -6,7 +6,6 @@
 #include <system_error>
 #include <vector>
 
-#include "files/ExportZeroing.h"
 #include "files/NumberFormat.h"
 #include "files/OutputFile.h"
 #include "files/PathText.h"
@@ -14,13 +13,6 @@
 namespace torvan {
 
 namespace {
-
-std::string_view part(std::string_view code, std::size_t from1, std::size_t length)
-{
-    if (code.size() < from1 - 1 + length)
-        return {};
-    return code.substr(from1 - 1, length);
-}
 
 std::string threeDigits(int j)
 {
@@ -37,7 +29,7 @@ bool writeDescriptionFile(const std::string& path, const TestRecord& record, std
     if (!f.isOpen())
         return false;
     const std::string_view nv = "NOVALUE";
-    const std::string testObject(1, codeSlot(record, 0).empty() ? ' ' : codeSlot(record, 0)[0]);
+    const std::string testObject(1, record.codeAt(0).testObject());
     const std::pair<std::string_view, std::string_view> lines[] = {
         {"Data format edition number", "1.4"},
         {"Laboratory name", nv},
@@ -102,7 +94,7 @@ bool writeChannelList(const std::string& path, const TestRecord& record)
     f.put(isoLine("Instrumentation standard", "ISO 6487 (1987) / SAE J211 (MAR95)"));
     f.put(isoLine("Number of channels", std::to_string(record.columnCount - 1)));
     for (int j = 1; j < record.columnCount; ++j)
-        f.put(isoLine("Name of channel " + threeDigits(j), codeSlot(record, j - 1)));
+        f.put(isoLine("Name of channel " + threeDigits(j), record.codeAt(j - 1).text()));
     return f.close();
 }
 
@@ -141,14 +133,14 @@ bool writeChannelFile(const std::string& path, const TestRecord& record, int j, 
     OutputFile f(path);
     if (!f.isOpen())
         return false;
-    const std::string_view code = codeSlot(record, j - 1);
-    f.put(isoLine("Test object number", code.substr(0, std::min<std::size_t>(1, code.size()))));
+    const ChannelCode& code = record.codeAt(j - 1);
+    f.put(isoLine("Test object number", code.prefix().substr(0, 1)));
     f.put(isoLine("Errors occurred", errors ? "YES" : "NO"));
     f.put(isoLine("Name of the channel", ChannelDescription(record, j, relative)));
     f.put(isoLine("Laboratory channel code", "NOVALUE"));
     f.put(isoLine("Customer channel code", "NOVALUE"));
-    f.put(isoLine("Channel code", code));
-    f.put(isoLine("Unit", codeIsAmbient(code) ? "1" : "mm"));
+    f.put(isoLine("Channel code", code.text()));
+    f.put(isoLine("Unit", code.isAmbient() ? "1" : "mm"));
     f.put(isoLine("Reference system", "Local"));
     f.put(isoLine("Transducer type", "Torvan Type " + record.typeName() + " s/n:" + record.serialNumber +
                                          "  Direction: " + record.directionLabel +
@@ -195,11 +187,11 @@ std::string isoLine(std::string_view label, std::string_view value)
     return line;
 }
 
-std::string ChannelDescription(std::string_view code, int relative)
+std::string ChannelDescription(const ChannelCode& code, int relative)
 {
-    const std::string_view main = part(code, 3, 4);
+    const std::string_view main = code.mainLocation();
     if (main == "RIBS") {
-        const std::string_view where = part(code, 9, 2);
+        const std::string_view where = code.fineLocation2();
         static constexpr std::pair<std::string_view, std::string_view> Ribs[] = {
             {"LE", "Left Rib "},  {"RI", "Right Rib "}, {"TO", "Top Rib "},   {"MI", "Middle Rib "},
             {"BO", "Bottom Rib "}, {"IN", "Inner Rib "}, {"OU", "Outer Rib "},
@@ -208,19 +200,20 @@ std::string ChannelDescription(std::string_view code, int relative)
             if (where == key) {
                 std::string name = "Torvan ";
                 name += text;
-                name += part(code, 7, 2);
+                name += code.fineLocation1();
                 if (relative > 0)
                     name += " Relative";
                 name += " Displacement ";
-                name += part(code, 15, 1);
+                if (code.size() > ChannelCode::DirectionAt)
+                    name += code.direction();
                 return name.substr(0, 63);
             }
         }
-        return std::string(code);
+        return code.text();
     }
     if (main == "SENS") {
         std::string name = "Torvan Ambient ";
-        const std::string_view sensor = part(code, 7, 2);
+        const std::string_view sensor = code.fineLocation1();
         static constexpr std::pair<std::string_view, std::string_view> Sensors[] = {
             {"LE", "Left"},   {"RI", "Right"}, {"TO", "Top"},   {"MI", "Middle"},
             {"BO", "Bottom"}, {"IN", "Inner"}, {"OU", "Outer"},
@@ -232,36 +225,39 @@ std::string ChannelDescription(std::string_view code, int relative)
                 break;
             }
         name += sensorName;
-        const std::string_view colour = part(code, 9, 2);
+        const std::string_view colour = code.fineLocation2();
         if (colour == "RE")
             name += " Red";
         else if (colour == "BL")
             name += " Blue";
         return name;
     }
-    return std::string(code);
+    return code.text();
 }
 
 std::string ChannelDescription(const TestRecord& record, int column, int relative)
 {
-    return ChannelDescription(codeSlot(record, column - 1), relative);
+    return ChannelDescription(record.codeAt(column - 1), relative);
 }
 
-int GetCAC(std::string_view code)
+int GetCAC(const ChannelCode& code)
 {
-    // The dummy letters are those the LED table composes and the readers rebuild:
-    // H3 50th male, HF 5th female, WS WorldSID, WF WorldSID 5th.
-    static constexpr std::pair<std::string_view, int> Classes[] = {
-        {"H3DSX", 90}, {"H3DSY", 196}, {"HFDSX", 75}, {"HFDSY", 150}, {"WSDSY", 75},
-        {"WSDSX", 240}, {"WSDSZ", 80}, {"WFDSY", 65}, {"WFDSX", 200}, {"WFDSZ", 80},
-    };
-    for (const auto& [text, cac] : Classes)
-        if (code.find(text) != std::string_view::npos)
-            return cac;
+    // The dummy letters, "DS" and the axis of an LED channel of a type with classes of its own.
+    for (const InstrumentProfile& p : instrumentProfiles()) {
+        const std::pair<char, int> axes[] = {
+            {'X', p.amplitudeClasses.x}, {'Y', p.amplitudeClasses.y}, {'Z', p.amplitudeClasses.z}};
+        for (const auto& [axis, cac] : axes) {
+            if (cac == 0)
+                continue;
+            const std::string key = std::string(p.dummyLetters) + "DS" + axis;
+            if (code.text().find(key) != std::string::npos)
+                return cac;
+        }
+    }
     return 327;
 }
 
-int GetCAC(const TestRecord& record, int slot) { return GetCAC(codeSlot(record, slot)); }
+int GetCAC(const TestRecord& record, int slot) { return GetCAC(record.codeAt(slot)); }
 
 std::string isoDescriptionPath(std::string_view given, std::size_t extension)
 {

@@ -29,12 +29,12 @@ std::string isoDescriptionPath(std::string_view path, std::size_t extension);
 // "Torvan Left Rib 04 Relative Displacement X", "Torvan Ambient Top Red", or
 // the code itself.
 std::string ChannelDescription(const TestRecord& record, int column, int relative);
-std::string ChannelDescription(std::string_view code, int relative);
+std::string ChannelDescription(const ChannelCode& code, int relative);
 
 // Channel amplitude class of code slot `slot` (327 unless the code names a
 // known dummy dimension).
 int GetCAC(const TestRecord& record, int slot);
-int GetCAC(std::string_view code);
+int GetCAC(const ChannelCode& code);
 
 // One header line of the MME files: label padded to 28, ':', value, CR LF.
 std::string isoLine(std::string_view label, std::string_view value);

@@ -96,10 +96,11 @@ int FileSave_Raw(TestRecord& record, std::string_view calDateText, std::string_v
     TextOut out(record.filePath);
     if (!out)
         return -1;
-    if (record.deviceType == WorldSid5th)
-        out.put("Torvan Type: WorldSID 5th\r");
-    else if (record.deviceType == WorldSid)
-        out.put("Torvan Type: WorldSID\r");
+    if (record.profile().rawWords) {
+        out.put("Torvan Type: ");
+        out.put(record.profile().name);
+        out.put('\r');
+    }
     out.put(record.serialNumber);
     out.put('\r');
     out.put(record.testComment);

@@ -77,8 +77,8 @@ int parseRawFile(TestRecord& r, Operator& op)
         readTextLine(line, f);
         if (GetTNtype(r, line, op) != 0)
             return -1;
-        if (!isWorldSid(r.deviceType)) {
-            // Only WorldSID instruments send raw words; nothing else can be converted.
+        if (!r.profile().rawWords) {
+            // Only instruments that send raw words have them; nothing else can be converted.
             op.message("Error in Plot", "Not a Valid Torvan Type");
             return -1;
         }

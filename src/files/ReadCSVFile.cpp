@@ -53,46 +53,37 @@ std::string compactFragment(const std::string& fragment)
     return f.substr(0, 4) + f.substr(5, 2) + f.substr(8, 2);
 }
 
-// Codes of the alternate layout, which names its columns with configured texts.
+// Codes of the alternate layout, which names its columns with configured texts:
+// the LED codes as the screen set-up composes them, with the dummy letters of
+// the type, and for a WorldSID the derived channels' codes after their LEDs.
 void rebuildAlternateCodes(TestRecord& r, const Config& config, char testObject, char position)
 {
     const std::string prefix{testObject, position};
     const char filter = r.filterCode;
+    const InstrumentProfile& profile = r.profile();
     auto& codes = r.isoCodes;
-    if (r.deviceType == Hybrid5th || r.deviceType == Hybrid50th) {
-        // Dummy codes as the screen set-up composes them: HF the 5th female, H3 the 50th male.
-        const std::string dummy = r.deviceType == Hybrid5th ? "HF" : "H3";
-        for (int slot = 0; slot < 24; ++slot) {
-            const char axis = (slot % 2 == 0) ? 'X' : 'Y';
-            codes[slot] = prefix + compactFragment(config.h3Codes[slot / 2]) + dummy + "DS" + axis + filter;
-        }
-        codes[24] = prefix + "SENSLE9999PO00";
-        codes[25] = prefix + "SENSRI9999PO00";
-        return;
-    }
-    // WorldSID: "WS" for the 50th, "WF" for the 5th, on every axis.
-    const std::string dummy = r.deviceType == WorldSid ? "WS" : "WF";
+    const bool hybrid = profile.alternateNames == AlternateNames::Hybrid;
     const bool left = !r.directionLabel.empty() && r.directionLabel[0] == 'L';
-    const auto& fragments = left ? config.wsidLeftCodes : config.wsidRightCodes;
+    const auto& fragments = hybrid ? std::span<const std::string>(config.h3Codes)
+                                   : std::span<const std::string>(left ? config.wsidLeftCodes : config.wsidRightCodes);
     static constexpr char axes[3] = {'X', 'Y', 'Z'};
-    for (int slot = 0; slot < 54; ++slot)
-        codes[slot] = prefix + compactFragment(fragments[slot / 3]) + dummy + "DS" + axes[slot % 3] + filter;
-    static constexpr const char* ambient[6] = {"SENSTORE99PO00", "SENSBORE99PO00", "SENSMIRE99PO00",
-                                               "SENSTOBL99PO00", "SENSBOBL99PO00", "SENSMIBL99PO00"};
-    for (int a = 0; a < 6; ++a)
-        codes[54 + a] = prefix + ambient[a];
+    const int per = profile.coordsPerLed;
+    const int ledSlots = profile.ledCount * per;
+    for (int slot = 0; slot < ledSlots; ++slot)
+        codes[slot] = prefix + compactFragment(fragments[static_cast<std::size_t>(slot / per)]) +
+                      std::string(profile.dummyLetters) + "DS" + axes[slot % per] + filter;
+    for (std::size_t a = 0; a < profile.ambient.size(); ++a)
+        codes[ledSlots + a] = ChannelCode::ambient(prefix, profile.ambient[a].fine1, profile.ambient[a].fine2);
+    if (!profile.derivedChannels)
+        return;
     static constexpr int middleY[6] = {4, 13, 22, 31, 40, 49};
     for (int rib = 0; rib < 6; ++rib) {
-        codes[60 + rib] = codes[middleY[rib]];
-        codes[60 + rib][14] = 'U';
-        codes[66 + rib] = codes[middleY[rib]];
-        codes[66 + rib][14] = 'C';
+        codes[60 + rib] = codes[middleY[rib]].withDirection('U');
+        codes[66 + rib] = codes[middleY[rib]].withDirection('C');
     }
     if (r.columnCount == columns::WithLengthChange)
-        for (int led = 0; led < 18; ++led) {
-            codes[72 + led] = codes[3 * led];
-            codes[72 + led][14] = 'L';
-        }
+        for (int led = 0; led < 18; ++led)
+            codes[72 + led] = codes[3 * led].withDirection('L');
 }
 
 // Line 4 of the standard layout: "Time(ms)," then one code per data column.
@@ -107,7 +98,7 @@ int readCodeLine(std::FILE* file, TestRecord& r, Operator& op)
     auto endField = [&]() {
         if (index >= 0) {
             if (index < static_cast<int>(limits::IsoCodeSlots))
-                r.isoCodes[index] = field.substr(0, std::min(field.size(), MaxCodeLength));
+                r.isoCodes[index] = ChannelCode(field.substr(0, std::min(field.size(), MaxCodeLength)));
             else
                 tooMany = true;
         }
@@ -231,7 +222,7 @@ int readCsvInto(TestRecord& r, const Config& config, Operator& op)
     }
     const char position = codeCharacter(line, "ISO Position code=");
 
-    const bool rebuilds = alternate && (r.deviceType == Hybrid5th || r.deviceType == Hybrid50th || isWorldSid(r.deviceType));
+    const bool rebuilds = alternate && r.profile().alternateNames != AlternateNames::None;
     if (rebuilds) {
         readTextLine(line, f, CsvHeaderBuffer);
         rebuildAlternateCodes(r, config, testObject, position);

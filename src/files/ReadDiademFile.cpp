@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "files/ExportZeroing.h"
 #include "files/GetFileData.h"
 #include "files/ReadSupport.h"
 #include "files/ReaderInternals.h"
+#include "processing/Zeroing.h"
 
 namespace torvan {
 namespace files {
@@ -27,7 +27,7 @@ float readLittleEndianFloat(const unsigned char* b)
 
 // Puts the error markers of a relative export back: the writer stored a marker k of
 // a zeroed group as k + offset so that the header's offset would leave it k. The
-// groups are exactly those the export zeroes (ExportZeroing.h).
+// groups are exactly those the export zeroes (processing/Zeroing.h).
 void restoreMarkers(TestRecord& r)
 {
     const int cpl = r.coordsPerLed;

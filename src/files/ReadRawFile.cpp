@@ -8,8 +8,14 @@
 #include "files/ReaderInternals.h"
 #include "files/GetFileData.h"
 #include "processing/ConvertWorldsidData.h"
+#include "processing/DataSetCodes.h"
 
 namespace torvan {
+
+namespace {
+// Words of a converted raw sample: 54 LED values and 6 ambient levels.
+constexpr int RawFileWords = 60;
+}  // namespace
 
 namespace files {
 
@@ -49,7 +55,7 @@ int readRawInto(TestRecord& r, Operator& op, const RawFileHooks& hooks)
     if (hooks.directionLabel)
         r.directionLabel = cutText(hooks.directionLabel(), limits::DirectionLabelLength);
     setRawFileCodes(r, hooks.ledCodeCell);
-    r.columnCount = 61;
+    r.columnCount = RawFileWords + 1;
     ConversionState fresh;
     ConversionOptions options;
     options.calDirectory = hooks.calibrationFolder;
@@ -71,33 +77,19 @@ std::string composeWorldSidCodeCell(const Config& config, DeviceType type, std::
     cell += position;
     cell += ' ';
     cell += fragment;
-    cell += type == WorldSid5th ? " WF" : " WS";
+    cell += ' ';
+    cell += profileOf(type).dummyLetters;
     cell += " DS XYZ ";
     return cell;
 }
 
 void setRawFileCodes(TestRecord& r, const std::function<std::string(int led)>& ledCodeCell)
 {
-    r.columnCount = 60;
-    static constexpr char axes[3] = {'X', 'Y', 'Z'};
-    for (int n = 0; 3 * n < r.columnCount - r.ambientCount; ++n) {
-        std::string cell = ledCodeCell ? ledCodeCell(n) : std::string();
-        if (cell.size() < 20)
-            cell.resize(20, ' ');
-        std::string code;
-        for (int i : {0, 2, 4, 5, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19})
-            code += cell[static_cast<std::size_t>(i)];
-        for (int c = 0; c < r.coordsPerLed; ++c)
-            r.isoCodes[3 * n + c] = code + axes[c] + '0';
-    }
-    std::string top = r.isoCodes[0].substr(0, 2) + "SENSTORE99PO00";
-    r.isoCodes[54] = top;
-    r.isoCodes[55] = top.replace(6, 2, "BO");
-    r.isoCodes[56] = top.replace(6, 2, "MI");
-    for (int a = 0; a < 3; ++a) {
-        r.isoCodes[57 + a] = r.isoCodes[54 + a];
-        r.isoCodes[57 + a].replace(8, 2, "BL");
-    }
+    r.columnCount = RawFileWords;
+    std::vector<std::string> cells;
+    for (int n = 0; n < r.ledCount; ++n)
+        cells.push_back(ledCodeCell ? ledCodeCell(n) : std::string());
+    setLedTableCodes(r, RawFileWords, cells);
 }
 
 int ReadRawFile(TestRecord& record, Operator& op, const RawFileHooks& hooks)

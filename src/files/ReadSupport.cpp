@@ -57,7 +57,7 @@ std::string directionFromLine(std::string_view line, DeviceType type)
         return "Left Side";
     if (contains(line, "Right"))
         return "Right Side";
-    return (isWorldSid(type) || type == SidIIs) ? "Left Side" : "CENTER in X Dir";
+    return std::string(profileOf(type).fileSide);
 }
 
 std::string_view cutAt(std::string_view text, std::string_view stops)

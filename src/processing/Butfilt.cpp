@@ -81,26 +81,4 @@ bool Butfilt(float* data, int cfc, int n, float periodMs)
     return Butfilt(data, cfc, n, periodMs, work);
 }
 
-char filterLetter(int cfc)
-{
-    switch (cfc) {
-    case 1000: return 'A';
-    case 600: return 'B';
-    case 180: return 'C';
-    case 60: return 'D';
-    default: return '0';
-    }
-}
-
-int filterClass(char letter)
-{
-    switch (letter) {
-    case 'A': return 1000;
-    case 'B': return 600;
-    case 'C': return 180;
-    case 'D': return 60;
-    default: return 0;
-    }
-}
-
 }  // namespace torvan

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "processing/FilterClass.h"
+
 namespace torvan {
 
 // Coefficients of the one second-order section of the CFC filter.
@@ -18,10 +20,5 @@ FilterCoefficients designFilter(int cfc, float periodMs);
 // Refuses (returns false, data untouched) n above 600,000 or below 1.
 bool Butfilt(float* data, int cfc, int n, float periodMs, std::vector<double>& work);
 bool Butfilt(float* data, int cfc, int n, float periodMs);
-
-// The ISO filter letter of a class: 1000 'A', 600 'B', 180 'C', 60 'D', else '0'.
-char filterLetter(int cfc);
-// The class of a letter: 'A' 1000, 'B' 600, 'C' 180, 'D' 60, else 0.
-int filterClass(char letter);
 
 }  // namespace torvan

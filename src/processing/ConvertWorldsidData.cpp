@@ -214,7 +214,10 @@ void CoordConvert(int count, double* values, DeviceType type, Side side)
 {
     if (side == Side::None)
         return;
-    if (type == Polar) {
+    switch (profileOf(type).sideConversion) {
+    case SideConversion::None:
+        return;
+    case SideConversion::Rotate41: {
         const double turn = 41.0 * std::numbers::pi / 180.0;
         for (int i = 0; i + 1 < count; i += 2) {
             const double X = values[i];
@@ -232,9 +235,10 @@ void CoordConvert(int count, double* values, DeviceType type, Side side)
         }
         return;
     }
-    if (type == SidIIs || type == WorldSid || type == WorldSid5th) {
+    case SideConversion::MirrorAxis:
         for (int i = 0; i + 2 < count; i += 3)
             sideConvertLed3(values + i, side);
+        return;
     }
 }
 
@@ -275,7 +279,7 @@ int convertRawRecording(const Calibration& cal, TestRecord& record, Operator& op
     record.setShape(n, RowColumns);
     record.columnCount = RowValues;
     op.progressOpen(ConvertProgressTitle, ConvertProgressLabel);
-    if (options.path == ConversionPath::Fast && isWorldSid(record.deviceType))
+    if (options.path == ConversionPath::Fast && record.profile().rawWords)
         convertFast(cal, record, op, side, state, options);
     else
         convertPlain(cal, record, op, side, state);

@@ -22,9 +22,9 @@ enum class Side { None, Left, Right };
 Side sideFromDirection(std::string_view ringValue);
 
 // Turns the first `count` doubles of one row's LED block into the dummy frame for
-// `side`: Polar LEDs are turned by 41 degrees about the origin, SidIIs and
-// WorldSID LEDs have X (right side) or Y (left side) negated; error markers stay
-// as they are; every other type is left alone.
+// `side`, as the type's profile says: LED pairs turned by 41 degrees about the
+// origin (Polar), or LED triples with X (right side) or Y (left side) negated
+// (SidIIs, WorldSID); error markers stay as they are; the other types are left alone.
 void CoordConvert(int count, double* values, DeviceType type, Side side);
 
 // The same for one 3-coordinate LED (SidIIs / WorldSID rule).

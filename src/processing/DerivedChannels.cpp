@@ -16,7 +16,7 @@ bool WorldSidDerivedChannels(TestRecord& record, bool useMmeIrtChannelNames, std
                              ThreadPool* pool)
 {
     using namespace derived;
-    if (!isWorldSid(record.deviceType) || record.columnCount != typeGeometry(record.deviceType).convertedColumns)
+    if (!record.profile().derivedChannels || record.columnCount != record.profile().convertedColumns)
         return false;
     const int n = record.sampleCount;
     const int oldColumns = record.columnCount;

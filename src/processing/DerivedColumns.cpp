@@ -93,12 +93,4 @@ std::string widenCapacityMessage(const TestRecord& record, int extra)
                            limits::SampleValues);
 }
 
-void setCodeChar(std::string& code, std::size_t index, char c)
-{
-    if (code.size() < limits::IsoCodeLength)
-        code.resize(limits::IsoCodeLength, ' ');
-    if (index < code.size())
-        code[index] = c;
-}
-
 }  // namespace torvan

@@ -35,8 +35,4 @@ bool widenRows(TestRecord& record, int extra, ThreadPool* pool, const RowFill& f
 // The message for a widening refused for capacity.
 std::string widenCapacityMessage(const TestRecord& record, int extra);
 
-// Sets character `index` (0-based) of a channel code, first completing a short
-// code with blanks to its 16 characters.
-void setCodeChar(std::string& code, std::size_t index, char c);
-
 }  // namespace torvan

@@ -27,7 +27,7 @@ void ribGeometries(const TestRecord& record, RibGeometry (&ribs)[Ribs])
         g.d = k.irTraccB[p] - g.y0 - k.irTraccA[p];
         g.absD = std::fabs(g.d);
         // The WorldSID 5th shoulder has no X-corrected value.
-        g.corrected = record.deviceType == WorldSid || p != 0;
+        g.corrected = record.profile().shoulderCorrected || p != 0;
     }
 }
 

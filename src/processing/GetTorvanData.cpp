@@ -11,6 +11,7 @@
 #include "device/Download.h"
 #include "processing/CalcChannelOffsets.h"
 #include "processing/ConvertWorldsidData.h"
+#include "processing/DataSetCodes.h"
 #include "processing/DerivedChannels.h"
 #include "processing/ThreadPool.h"
 
@@ -19,9 +20,6 @@ namespace torvan {
 namespace {
 
 constexpr std::string_view DownloadErrorTitle = "Download Error";
-constexpr int CodeCellLength = 20;
-// Positions of the code characters in a spaced-out LED table cell.
-constexpr std::array<int, 14> CodeCellPositions = {0, 2, 4, 5, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19};
 
 // The new data set, built beside the current one. It starts as a copy of every
 // header field of the current record (connect-time identity, type layout, the
@@ -87,7 +85,7 @@ private:
 // Columns the finished record will have, time column and derived channels included.
 int finalColumns(const TestRecord& r, int wordColumns, int mode)
 {
-    if (isWorldSid(r.deviceType))
+    if (r.profile().derivedChannels)
         return columns::WithLengthChange;
     return (mode == RawDownload ? 60 : wordColumns) + 1;
 }
@@ -106,7 +104,7 @@ bool fitsRecord(Operator& op, const TestRecord& r, int wordColumns, int mode)
         op.message(DownloadErrorTitle, capacityMessage("Sample values", values, limits::SampleValues));
         return false;
     }
-    if (isWorldSid(r.deviceType)) {
+    if (r.profile().derivedChannels) {
         // The length change filters one channel at a time through the trace buffers.
         if (static_cast<std::size_t>(r.sampleCount) > limits::FilterValues) {
             op.message(DownloadErrorTitle, capacityMessage("Samples per channel",
@@ -149,75 +147,11 @@ void convertInstrumentWords(TestRecord& r, Side side)
     r.columnCount = outColumns;
 }
 
-void setAmbientCode(TestRecord& r, int slot, const std::string& code)
-{
-    if (slot >= 0 && static_cast<std::size_t>(slot) < limits::IsoCodeSlots)
-        r.isoCodes[slot] = code;
-}
-
 }  // namespace
 
 int downloadModeFor(DeviceType type, int connectSerialValue)
 {
-    return isWorldSid(type) && connectSerialValue > 100 ? RawDownload : ConvertedDownload;
-}
-
-std::string compactCodeCell(std::string_view cell)
-{
-    std::string text(cell.substr(0, std::min<std::size_t>(cell.size(), CodeCellLength)));
-    text.resize(CodeCellLength, ' ');
-    std::string code;
-    code.reserve(limits::IsoCodeLength);
-    for (int p : CodeCellPositions)
-        code += text[static_cast<std::size_t>(p)];
-    code += "X0";
-    return code;
-}
-
-void setDownloadCodes(TestRecord& r, int wordColumns, const std::vector<std::string>& cells)
-{
-    const int per = r.coordsPerLed;
-    const int ledWords = wordColumns - r.ambientCount;
-    for (int v = 0; per > 0 && v < ledWords && static_cast<std::size_t>(v + per - 1) < limits::IsoCodeSlots; v += per) {
-        const std::size_t row = static_cast<std::size_t>(v / per);
-        std::string& x = r.isoCodes[v];
-        x = compactCodeCell(row < cells.size() ? std::string_view(cells[row]) : std::string_view());
-        r.isoCodes[v + 1] = x;
-        r.isoCodes[v + 1][14] = 'Y';
-        if (per == 3) {
-            r.isoCodes[v + 2] = x;
-            r.isoCodes[v + 2][14] = 'Z';
-        }
-    }
-
-    const int n = wordColumns;
-    const std::string prefix = r.isoCodes[0].substr(0, std::min<std::size_t>(2, r.isoCodes[0].size()));
-    auto withFine = [](std::string code, std::size_t at, std::string_view fine) {
-        code.replace(at, 2, fine);
-        return code;
-    };
-    if (isWorldSid(r.deviceType)) {
-        const std::string top = prefix + "SENSTORE99PO00";
-        const std::string red[3] = {top, withFine(top, 6, "BO"), withFine(top, 6, "MI")};
-        for (int s = 0; s < 3; ++s) {
-            setAmbientCode(r, n - 6 + s, red[s]);
-            setAmbientCode(r, n - 3 + s, withFine(red[s], 8, "BL"));
-        }
-    } else if (r.coordsPerLed == 2) {
-        const std::string left = prefix + "SENSLE9999PO00";
-        setAmbientCode(r, n - 2, left);
-        setAmbientCode(r, n - 1, withFine(left, 6, "RI"));
-    } else if (r.deviceType == SidIIs || r.deviceType == Ballistic) {
-        const std::string top = prefix + "SENSTO9999PO00";
-        setAmbientCode(r, n - 3, top);
-        setAmbientCode(r, n - 2, withFine(top, 6, "BO"));
-        setAmbientCode(r, n - 1, withFine(top, 6, "MI"));
-    } else {
-        const std::string left = prefix + "SENSLE9999PO00";
-        setAmbientCode(r, n - 3, left);
-        setAmbientCode(r, n - 2, withFine(left, 6, "RI"));
-        setAmbientCode(r, n - 1, withFine(left, 6, "MI"));
-    }
+    return profileOf(type).rawWords && connectSerialValue > 100 ? RawDownload : ConvertedDownload;
 }
 
 std::string currentTestDate()
@@ -273,7 +207,7 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
     r.filePath = " ";
 
     // 4, 5. Channel codes; 6. the window's start.
-    setDownloadCodes(r, wordColumns, in.ledCodeCells);
+    setLedTableCodes(r, wordColumns, in.ledCodeCells);
     r.startTimeMs = static_cast<float>(in.startTimeMs);
 
     // 7. Conversion and time column. The rows get room for every column they
@@ -281,7 +215,7 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
     const std::size_t finalValues = static_cast<std::size_t>(r.sampleCount) * finalColumns(r, wordColumns, mode);
     if (r.samples.size() < finalValues)
         r.samples.resize(finalValues);
-    const bool worldSid = isWorldSid(r.deviceType);
+    const bool worldSid = r.profile().derivedChannels;
     std::unique_ptr<ThreadPool> ownPool;
     ThreadPool* pool = in.pool;
     if (pool == nullptr && (mode == RawDownload || worldSid)) {

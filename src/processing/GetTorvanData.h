@@ -64,15 +64,6 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
 
 // ---- steps, also used by other fillers --------------------------------------
 
-// The 16-character code of an LED table cell: characters 0, 2, 4-7, 9-10, 12-13,
-// 15-16 and 18-19 of its first 20 (a shorter cell is completed with blanks),
-// then 'X' and '0'.
-std::string compactCodeCell(std::string_view cell);
-
-// Codes of the LED columns (from the cells) and of the ambient columns of a
-// record of `wordColumns` values per row (time column not included).
-void setDownloadCodes(TestRecord& record, int wordColumns, const std::vector<std::string>& ledCodeCells);
-
 // Today's date as MM-DD-YYYY.
 std::string currentTestDate();
 

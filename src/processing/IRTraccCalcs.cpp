@@ -40,17 +40,18 @@ void setIrTraccCodes(TestRecord& record, bool mme)
 {
     for (int p = 0; p < Ribs; ++p) {
         // The rib's middle LED is LED 3p + 1; its Y column is 9p + 5, slot 9p + 4.
-        const std::string& source = record.isoCodes[9 * p + 4];
+        const ChannelCode& source = record.isoCodes[9 * p + 4];
         for (int family = 0; family < DerivedPerRib; ++family) {
-            std::string code = source;
+            ChannelCode code = source;
             const bool corrected = family == 1;
             if (mme) {
-                setCodeChar(code, 14, corrected ? 'Y' : '0');
-                setCodeChar(code, 7, code[6] == 'L' ? 'E' : 'I');
-                setCodeChar(code, 8, '0');
-                setCodeChar(code, 9, RibInRegion[p]);
+                // The ISO name of an IR-TRACC: side and rib of the LED's location, its own direction.
+                code.setDirection(corrected ? 'Y' : '0');
+                const char side = code.fineLocation1()[0];
+                code.setFineLocation1(std::string{side, side == 'L' ? 'E' : 'I'});
+                code.setFineLocation2(std::string{'0', RibInRegion[p]});
             } else {
-                setCodeChar(code, 14, corrected ? 'C' : 'U');
+                code.setDirection(corrected ? 'C' : 'U');
             }
             const int column = (corrected ? columns::FirstIrTraccCorrected : columns::FirstIrTraccUncorrected) + p;
             record.isoCodes[column - 1] = std::move(code);
@@ -61,7 +62,7 @@ void setIrTraccCodes(TestRecord& record, bool mme)
 bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames, ThreadPool* pool)
 {
     using namespace derived;
-    if (!isWorldSid(record.deviceType) || record.columnCount != typeGeometry(record.deviceType).convertedColumns)
+    if (!record.profile().derivedChannels || record.columnCount != record.profile().convertedColumns)
         return false;
     const int oldColumns = record.columnCount;
     const int newColumns = columns::WithIrTracc;

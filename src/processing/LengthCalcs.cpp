@@ -7,6 +7,7 @@
 #include "processing/CalcChannelOffsets.h"
 #include "processing/DerivedColumns.h"
 #include "processing/DerivedKernels.h"
+#include "processing/FilterClass.h"
 
 namespace torvan {
 
@@ -18,9 +19,9 @@ int lengthChangeSide(std::string_view directionLabel)
 void setLengthChangeCodes(TestRecord& record)
 {
     for (int r = 0; r < derived::Leds; ++r) {
-        std::string code = record.isoCodes[3 * r];
-        setCodeChar(code, 14, 'L');
-        setCodeChar(code, 15, 'B');
+        // Length changes are always filtered with class 600 ('B').
+        ChannelCode code = record.isoCodes[3 * r].withDirection('L');
+        code.setFilterLetter(filterLetter(derived::LengthCfc));
         record.isoCodes[columns::FirstLengthChange + r - 1] = std::move(code);
     }
 }
@@ -28,7 +29,7 @@ void setLengthChangeCodes(TestRecord& record)
 bool LengthCalcs(TestRecord& record, std::vector<double>& filterWork, ThreadPool* pool)
 {
     using namespace derived;
-    if (!isWorldSid(record.deviceType) || record.columnCount != columns::WithIrTracc)
+    if (!record.profile().derivedChannels || record.columnCount != columns::WithIrTracc)
         return false;
     const int n = record.sampleCount;
     const int oldColumns = record.columnCount;

@@ -6,35 +6,30 @@
 
 namespace torvan {
 
-TypeGeometry typeGeometry(DeviceType type)
-{
-    switch (type) {
-    case Polar: return {6, 2, 2, 15, 0.1};
-    case Hybrid50th: return {12, 2, 2, 27, 0.1};
-    case SidIIs: return {6, 3, 3, 22, 0.1};
-    case Ballistic: return {3, 3, 3, 13, 0.05};
-    case WorldSid: return {18, 3, 6, 61, 0.1};
-    case Hybrid50th3D: return {6, 3, 3, 22, 0.1};
-    case WorldSid5th: return {18, 3, 6, 61, 0.1};
-    case Hybrid5th:
-    default: return {12, 2, 2, 27, 0.1};
-    }
-}
-
 std::array<std::string, 10> TestRecord::defaultTypeNames()
 {
-    return {"Polar",    "5th Female", "50th Male",    "SIDIIs",    "Ballistic",
-            "WorldSID", "50th 3D",    "WorldSID 5th", "undefined", "undefined"};
+    std::array<std::string, 10> names;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        names[k] = std::string(typeDisplayName(static_cast<int>(k)));
+    return names;
+}
+
+const ChannelCode& TestRecord::codeAt(int slot) const
+{
+    static const ChannelCode none;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= isoCodes.size())
+        return none;
+    return isoCodes[static_cast<std::size_t>(slot)];
 }
 
 void TestRecord::applyTypeGeometry(DeviceType type)
 {
-    const TypeGeometry g = typeGeometry(type);
+    const InstrumentProfile& p = profileOf(type);
     deviceType = type;
-    ledCount = g.ledCount;
-    coordsPerLed = g.coordsPerLed;
-    ambientCount = g.ambientCount;
-    samplePeriodMs = g.samplePeriodMs;
+    ledCount = p.ledCount;
+    coordsPerLed = p.coordsPerLed;
+    ambientCount = p.ambientCount;
+    samplePeriodMs = p.samplePeriodMs;
 }
 
 DataSetLayout TestRecord::layout() const
@@ -136,10 +131,9 @@ const std::string& TestRecord::typeName() const
 
 void TestRecord::resetTypeName()
 {
-    if (deviceType == WorldSid)
-        typeNames[WorldSid] = "WorldSID";
-    else if (deviceType == WorldSid5th)
-        typeNames[WorldSid5th] = "WorldSID 5th";
+    const int index = static_cast<int>(deviceType);
+    if (index >= 0 && index < 10 && profile().derivedChannels)
+        typeNames[static_cast<std::size_t>(index)] = std::string(typeDisplayName(index));
 }
 
 void TestRecord::appendTypeNameSuffix(std::string_view suffix)

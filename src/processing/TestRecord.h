@@ -8,19 +8,11 @@
 #include <string_view>
 #include <vector>
 
-namespace torvan {
+#include "processing/ChannelCode.h"
+#include "processing/DeviceType.h"
+#include "processing/InstrumentProfile.h"
 
-// Kinds of installation, compared numerically throughout.
-enum DeviceType : int {
-    Polar = 0,
-    Hybrid5th = 1,
-    Hybrid50th = 2,
-    SidIIs = 3,
-    Ballistic = 4,
-    WorldSid = 5,
-    Hybrid50th3D = 6,
-    WorldSid5th = 7,
-};
+namespace torvan {
 
 // Capacities of the one data set. Fillers check against these and refuse, with a
 // clear message, anything that would not fit.
@@ -42,19 +34,6 @@ inline constexpr std::size_t FilePathLength = 1023;
 inline constexpr int MaxWordsPerRecord = 1023;           // words per downloaded record
 inline constexpr int RawWordsPerSample = 120;            // raw WorldSID sample frame
 }  // namespace limits
-
-struct TypeGeometry {
-    int ledCount;
-    int coordsPerLed;
-    int ambientCount;
-    int convertedColumns;  // time included, before derived channels
-    double samplePeriodMs;
-};
-
-// Geometry of a type (Polar .. WorldSid5th); any other value gives the Hybrid5th layout.
-TypeGeometry typeGeometry(DeviceType type);
-
-inline bool isWorldSid(DeviceType t) { return t == WorldSid || t == WorldSid5th; }
 
 // Column numbers of the WorldSID derived channels.
 namespace columns {
@@ -102,7 +81,7 @@ struct TestRecord {
 
     std::array<float, limits::ChannelOffsets> channelOffsets{};
     // Slot k holds the 16-character code of column k + 1.
-    std::array<std::string, limits::IsoCodeSlots> isoCodes;
+    std::array<ChannelCode, limits::IsoCodeSlots> isoCodes;
     // Display names indexed by DeviceType; entries 8 and 9 are "undefined".
     std::array<std::string, 10> typeNames = defaultTypeNames();
 
@@ -125,13 +104,18 @@ struct TestRecord {
 
     static std::array<std::string, 10> defaultTypeNames();
 
+    // The profile of deviceType.
+    const InstrumentProfile& profile() const { return profileOf(deviceType); }
+    // Code slot `slot`; an empty code outside the table.
+    const ChannelCode& codeAt(int slot) const;
+
     // The type and identity fields as they are now.
     DataSetLayout layout() const;
     void setLayout(const DataSetLayout& l);
     // Keeps the fields as they are now as the layout of the data set just swapped in.
     void holdDataSetLayout();
 
-    // Sets deviceType and its geometry (ledCount, coordsPerLed, ambientCount, samplePeriodMs).
+    // Sets deviceType and its profile's geometry (ledCount, coordsPerLed, ambientCount, samplePeriodMs).
     void applyTypeGeometry(DeviceType type);
 
     // Element i * columnCount + j of samples.
@@ -151,7 +135,7 @@ struct TestRecord {
 
     // The typeNames entry of deviceType, with any suffixes it carries.
     const std::string& typeName() const;
-    // Resets the WorldSID entry of deviceType to its plain name.
+    // Resets the entry of a type with derived channels to its plain name.
     void resetTypeName();
     // Appends a suffix (" w/IRT", " w/Length Change") to the entry of deviceType.
     void appendTypeNameSuffix(std::string_view suffix);

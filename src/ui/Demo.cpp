@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <qcustomplot.h>
@@ -11,6 +12,7 @@
 #include "ui/Graph.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
+#include "ui/ScreenProfile.h"
 #include "ui/Widgets.h"
 
 namespace torvan::ui {
@@ -20,20 +22,28 @@ namespace {
 constexpr double PolarRotationDeg = 41.0;
 constexpr qint64 RepaintIntervalMs = 15;
 
-bool twoCoordinates(DeviceType type) { return type == Polar || type == Hybrid5th || type == Hybrid50th; }
-
 // Which colour list the live markers of a type take, and how many LEDs it can colour.
 struct Palette {
     const Rgb* colors;
     int size;
 };
-Palette markerPalette(DeviceType type, bool adjustable)
+Palette markerPalette(const ScreenProfile& screen, bool adjustable)
 {
-    if (type == WorldSid || type == WorldSid5th)
+    if (screen.livePalette == LivePalette::RibTriples)
         return {democolors::List2.data(), static_cast<int>(democolors::List2.size())};
-    if (type == Hybrid50th && adjustable)
+    if (adjustable)
         return {democolors::List3.data(), static_cast<int>(democolors::List3.size())};
     return {democolors::List1.data(), static_cast<int>(democolors::List1.size())};
+}
+
+// The distinct rib numbers of the type's LEDs, in LED order.
+std::vector<std::string_view> ribsOf(const InstrumentProfile& profile)
+{
+    std::vector<std::string_view> ribs;
+    for (const LedDesignation& d : profile.designations)
+        if (std::find(ribs.begin(), ribs.end(), d.rib) == ribs.end())
+            ribs.push_back(d.rib);
+    return ribs;
 }
 
 QColor color(Rgb rgb) { return toQColor(rgb); }
@@ -96,41 +106,45 @@ std::vector<DemoMarker> demoMarkers(DeviceType type, bool adjustable, int view, 
                                     const double* values)
 {
     std::vector<DemoMarker> out;
-    const int per = twoCoordinates(type) ? 2 : 3;
-    const Palette palette = markerPalette(type, adjustable);
+    const InstrumentProfile& profile = profileOf(type);
+    const ScreenProfile& screen = screenProfileOf(type);
+    const int per = profile.coordsPerLed;
+    const Palette palette = markerPalette(screen, adjustable && !profile.adjustableKey.empty());
     int leds = std::max(count, 0) / per;
-    // More LEDs than the installation has colours for cannot be told apart; a Polar has six.
-    leds = std::min({leds, palette.size, type == Polar ? 6 : palette.size, MaxDemoValues / per});
+    // More LEDs than the installation has colours for cannot be told apart.
+    const int limit = screen.liveLedLimit > 0 ? screen.liveLedLimit : palette.size;
+    leds = std::min({leds, palette.size, limit, MaxDemoValues / per});
+    const std::vector<std::string_view> ribs = ribsOf(profile);
     out.reserve(static_cast<std::size_t>(leds));
     for (int n = 1; n <= leds; ++n) {
         const double* c = values + (n - 1) * per;
         DemoMarker m;
-        switch (type) {
-        case Polar: {
+        m.color = palette.colors[n - 1];
+        switch (screen.liveMarkers) {
+        case LiveMarkers::PolarRotated: {
             double x = c[0], y = c[1];
             if (view == 0 && !isDemoErrorMarker(x, y))
                 polarToDummy(x, y, side);
             m.v = x;
             m.h = y;
-            m.color = democolors::List1[static_cast<std::size_t>(n <= 3 ? n - 1 : n - 4)];
             break;
         }
-        case Hybrid5th:
-        case Hybrid50th:
+        case LiveMarkers::Planar:
             m.v = c[0];
             m.h = c[1];
-            m.color = palette.colors[n - 1];
             break;
-        case Hybrid50th3D:
+        case LiveMarkers::SternumViews:
             m.v = c[0];
             m.h = view == 0 ? c[1] : c[2];
-            m.color = palette.colors[n - 1];
             break;
-        default:  // SidIIs, Ballistic, WorldSid, WorldSid5th
+        case LiveMarkers::SideViews:
             m.v = c[1];
             m.h = view == 0 ? c[0] : c[2];
-            m.color = palette.colors[n - 1];
             break;
+        }
+        if (screen.livePalette == LivePalette::PerRib) {
+            const auto rib = std::find(ribs.begin(), ribs.end(), profile.designation(n).rib);
+            m.color = democolors::List1[static_cast<std::size_t>(rib - ribs.begin()) % democolors::List1.size()];
         }
         out.push_back(m);
     }
@@ -141,61 +155,39 @@ std::vector<DemoLegendEntry> demoLegend(DeviceType type, bool adjustable,
                                         const std::function<std::string(int led)>& ledCode)
 {
     std::vector<DemoLegendEntry> out;
-    auto ribs = [&](int first, int last, const auto& colorOf) {
-        for (int rib = first; rib <= last; ++rib)
-            out.push_back({"RIB " + std::to_string(rib), colorOf(rib - first)});
-    };
-    auto list1 = [](int i) { return democolors::List1[static_cast<std::size_t>(i)]; };
-    switch (type) {
-    case Polar:
-        ribs(4, 6, list1);
-        break;
-    case Hybrid50th3D: {
-        const char* names[] = {"UP LE", "MI LE", "LO LE", "UP RI", "MI RI", "LO RI"};
-        for (int i = 0; i < 6; ++i)
-            out.push_back({names[i], list1(i)});
-        break;
-    }
-    case Ballistic:
-        ribs(1, 3, list1);
-        break;
-    case WorldSid:
-    case WorldSid5th:
-        // A rib's three LEDs share its colour: entry 3r of list 2.
-        ribs(1, 6, [](int i) { return democolors::List2[static_cast<std::size_t>(3 * (i + 1) - 1)]; });
-        break;
-    case Hybrid50th:
-        if (adjustable) {
-            for (int n = 1; n <= 12; ++n) {
-                std::string code = ledCode ? ledCode(n) : std::string();
-                code.resize(std::max<std::size_t>(code.size(), 14), ' ');
-                out.push_back({code.substr(4, 3) + ' ' + code[10] + ' ' + code.substr(12, 2),
-                               democolors::List3[static_cast<std::size_t>(n - 1)]});
-            }
-            break;
+    const InstrumentProfile& profile = profileOf(type);
+    const ScreenProfile& screen = screenProfileOf(type);
+    if (adjustable && !profile.adjustableKey.empty()) {
+        // The instrument's own assignment: rib, side and place from each LED's code cell.
+        for (int n = 1; n <= profile.ledCount; ++n) {
+            namespace cell = LedCodeCell;
+            std::string code = ledCode ? ledCode(n) : std::string();
+            code.resize(std::max<std::size_t>(code.size(), cell::FineLocation2At + 2), ' ');
+            out.push_back({code.substr(cell::MainLocationAt, 3) + ' ' + code[cell::FineLocation1At + 1] + ' ' +
+                               code.substr(cell::FineLocation2At, 2),
+                           democolors::List3[static_cast<std::size_t>(n - 1)]});
         }
-        [[fallthrough]];
-    default:  // Hybrid5th, Hybrid50th, SidIIs
-        ribs(1, 6, list1);
-        break;
+        return out;
+    }
+    if (!screen.liveLegend.empty()) {
+        for (std::size_t i = 0; i < screen.liveLegend.size(); ++i)
+            out.push_back({std::string(screen.liveLegend[i]), democolors::List1[i]});
+        return out;
+    }
+    const std::vector<std::string_view> ribs = ribsOf(profile);
+    for (std::size_t i = 0; i < ribs.size(); ++i) {
+        // A rib's three LEDs share its colour: entry 3r of list 2.
+        const Rgb c = screen.livePalette == LivePalette::RibTriples ? democolors::List2[3 * (i + 1) - 1]
+                                                                     : democolors::List1[i];
+        out.push_back({"RIB " + std::string(ribs[i]), c});
     }
     return out;
 }
 
 QString demoHorizontalAxisName(DeviceType type, int view)
 {
-    switch (type) {
-    case Hybrid50th3D:
-        return view == 0 ? "Y" : "Z";
-    case Ballistic:
-        return view == 0 ? "Y" : "Z";
-    case SidIIs:
-    case WorldSid:
-    case WorldSid5th:
-        return view == 0 ? "X" : "Z";
-    default:
-        return {};
-    }
+    const std::string_view name = screenProfileOf(type).viewAxis[view == 0 ? 0 : 1];
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 void Demo(GuiContext& gui, const DemoHooks& hooks)
@@ -216,7 +208,7 @@ void Demo(GuiContext& gui, const DemoHooks& hooks)
 
     // 3, 4.
     const DeviceType type = gui.record.deviceType;
-    const bool adjustable = type == Hybrid50th && w.string(Ctl::TNtype)->text().contains("50th ADJ");
+    const bool adjustable = profileOf(type).isAdjustable(w.string(Ctl::TNtype)->text().toStdString());
     LedTable* table = w.ledTable();
     const auto legend = demoLegend(type, adjustable, [table](int led) {
         return led <= table->rows() ? table->cellText(led, ledcol::IsoCodes).toStdString() : std::string();

@@ -12,6 +12,7 @@
 #include "device/Device.h"
 #include "device/Service.h"
 #include "ui/MainWindow.h"
+#include "ui/ScreenProfile.h"
 #include "ui/ServicePanel.h"
 #include "ui/Widgets.h"
 
@@ -117,7 +118,8 @@ void IOCheckRevBC(GuiContext& gui)
     MainWindow& w = gui.window;
     AppState& app = gui.app;
     Operator& op = gui.op;
-    const bool worldSid = isWorldSid(gui.record.deviceType);
+    // The red and blue sensor sets of a WorldSID have four A/D values each.
+    const bool worldSid = screenProfileOf(gui.record.deviceType).diagnostics == DiagnosticsLayout::WorldSid;
     moveToRow(w.widget(Ctl::S3KILL), rowOf(w, Ctl::S2A));
     ManualArmCtrl(app, op, 0);
     RefreshClock refresh;
@@ -214,7 +216,7 @@ void IOCheckRevD(GuiContext& gui)
 
 }  // namespace
 
-bool newerIoGeneration(DeviceType type, int serialNumber) { return isWorldSid(type) && serialNumber >= 101; }
+bool newerIoGeneration(DeviceType type, int serialNumber) { return profileOf(type).rawWords && serialNumber >= 101; }
 
 void Checkio(GuiContext& gui)
 {

@@ -5,21 +5,6 @@
 
 namespace torvan::ui {
 
-std::string_view dummyCode(DeviceType type)
-{
-    switch (type) {
-    case Polar: return "PE";
-    case Hybrid5th: return "HF";
-    case Hybrid50th:
-    case Hybrid50th3D: return "H3";
-    case SidIIs: return "S2";
-    case Ballistic: return "BA";
-    case WorldSid: return "WS";
-    case WorldSid5th: return "WF";
-    }
-    return "HF";
-}
-
 namespace {
 
 void put(std::string& code, std::size_t at, std::string_view text, std::size_t width)
@@ -37,57 +22,57 @@ int ribNumber(std::string_view text)
 
 std::string composeLedIsoCode(const LedCodeFields& f, const Config& config)
 {
+    namespace cell = LedCodeCell;
+    const InstrumentProfile& profile = profileOf(f.type);
     std::string code(LedCodeLength, ' ');
-    code[0] = f.testObject;
-    code[2] = f.position;
+    code[cell::TestObjectAt] = f.testObject;
+    code[cell::PositionAt] = f.position;
     const std::size_t n = static_cast<std::size_t>(f.led - 1);
     const std::string_view fine2 = f.positionText.substr(0, std::min<std::size_t>(2, f.positionText.size()));
+    // Main location and fine locations 1 and 2 as one 10-character fragment.
+    auto fragment = [&](const auto& fragments) {
+        put(code, cell::MainLocationAt, n < fragments.size() ? std::string_view(fragments[n]) : std::string_view{}, 10);
+    };
 
-    switch (f.type) {
-    case WorldSid:
-    case WorldSid5th: {
-        const auto& codes = f.rightSide ? config.wsidRightCodes : config.wsidLeftCodes;
-        put(code, 4, n < codes.size() ? std::string_view(codes[n]) : std::string_view{}, 10);
+    switch (profile.ledCodes) {
+    case LedCodeSource::WorldSidConfig:
+        fragment(f.rightSide ? config.wsidRightCodes : config.wsidLeftCodes);
         break;
-    }
-    case Hybrid5th:
-    case Hybrid50th:
-        put(code, 4, n < config.h3Codes.size() ? std::string_view(config.h3Codes[n]) : std::string_view{}, 10);
+    case LedCodeSource::HybridConfig:
+        fragment(config.h3Codes);
         break;
-    case SidIIs: {
+    case LedCodeSource::SidIIsRibs: {
         const int rib = ribNumber(f.ribText);
         if (rib == 1) {
-            put(code, 4, "SHRI", 4);
-            put(code, 9, "00", 2);
+            put(code, cell::MainLocationAt, "SHRI", 4);
+            put(code, cell::FineLocation1At, "00", 2);
         } else if (rib >= 2 && rib <= 4) {
-            put(code, 4, "THRI", 4);
-            put(code, 9, rib == 2 ? "01" : rib == 3 ? "02" : "03", 2);
+            put(code, cell::MainLocationAt, "THRI", 4);
+            put(code, cell::FineLocation1At, rib == 2 ? "01" : rib == 3 ? "02" : "03", 2);
         } else if (rib == 5 || rib == 6) {
-            put(code, 4, "ABRI", 4);
-            put(code, 9, rib == 5 ? "01" : "02", 2);
+            put(code, cell::MainLocationAt, "ABRI", 4);
+            put(code, cell::FineLocation1At, rib == 5 ? "01" : "02", 2);
         }
-        put(code, 12, fine2, 2);
+        put(code, cell::FineLocation2At, fine2, 2);
         break;
     }
-    case Hybrid50th3D: {
-        put(code, 4, "STRN", 4);
+    case LedCodeSource::Sternum: {
+        put(code, cell::MainLocationAt, "STRN", 4);
         const int k = (f.led - 1) % 3;
-        put(code, 9, k == 0 ? "UP" : k == 1 ? "MI" : "LO", 2);
-        put(code, 12, f.led <= 3 ? "LE" : "RI", 2);
+        put(code, cell::FineLocation1At, k == 0 ? "UP" : k == 1 ? "MI" : "LO", 2);
+        put(code, cell::FineLocation2At, f.led <= 3 ? "LE" : "RI", 2);
         break;
     }
-    case Polar:
-    case Ballistic:
-        put(code, 4, "RIBS", 4);
-        code[9] = '0';
-        code[10] = f.ribText.empty() ? ' ' : f.ribText[0];
-        put(code, 12, fine2, 2);
+    case LedCodeSource::Ribs:
+        put(code, cell::MainLocationAt, "RIBS", 4);
+        code[cell::FineLocation1At] = '0';
+        code[cell::FineLocation1At + 1] = f.ribText.empty() ? ' ' : f.ribText[0];
+        put(code, cell::FineLocation2At, fine2, 2);
         break;
     }
-    put(code, 15, dummyCode(f.type), 2);
-    put(code, 18, "DS", 2);
-    const bool planar = f.type == Polar || f.type == Hybrid5th || f.type == Hybrid50th;
-    put(code, 21, planar ? "X/Y" : "XYZ", 3);
+    put(code, cell::FineLocation3At, profile.dummyLetters, 2);
+    put(code, cell::PhysicalDimensionAt, "DS", 2);
+    put(code, cell::AxesAt, profile.codeAxes, 3);
     return code;
 }
 

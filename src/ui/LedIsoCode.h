@@ -12,7 +12,7 @@
 
 namespace torvan::ui {
 
-inline constexpr std::size_t LedCodeLength = 25;
+inline constexpr std::size_t LedCodeLength = LedCodeCell::Length;
 
 struct LedCodeFields {
     DeviceType type = Polar;
@@ -23,9 +23,6 @@ struct LedCodeFields {
     std::string_view positionText;  // the row's "POSITION" cell
     bool rightSide = false;      // WorldSID: directionLabel begins with 'R'
 };
-
-// Dummy code (fine location 3) of a type: "PE", "HF", "H3", "S2", "BA", "WS", "WF".
-std::string_view dummyCode(DeviceType type);
 
 std::string composeLedIsoCode(const LedCodeFields& fields, const Config& config);
 

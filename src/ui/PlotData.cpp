@@ -6,44 +6,17 @@
 #include <cmath>
 
 #include "processing/Butfilt.h"
+#include "processing/Zeroing.h"
+#include "ui/ScreenProfile.h"
 
 namespace torvan::ui {
 
 std::vector<PlotChoice> plotChoices(const TestRecord& r)
 {
     std::vector<PlotChoice> out;
-    if (r.ledCount < 18) {
-        out.push_back({0, "all X"});
-        out.push_back({1, "all Y"});
-        if (r.coordsPerLed == 3)
-            out.push_back({2, "all Z"});
-        out.push_back({3, "Ambient Light"});
-        if (r.deviceType == Hybrid5th || r.deviceType == Hybrid50th) {
-            static constexpr const char* ribs[] = {"Rib 1 XY", "Rib 2 XY", "Rib 3 XY",
-                                                   "Rib 4 XY", "Rib 5 XY", "Rib 6 XY"};
-            for (int i = 0; i < 6; ++i)
-                out.push_back({16 + i, ribs[i]});
-        }
-        return out;
-    }
-    static constexpr PlotChoice ledChoices[] = {{4, "ribs 1-3 X"}, {5, "ribs 4-6 X"}, {6, "ribs 1-3 Y"},
-                                                {7, "ribs 4-6 Y"}, {8, "ribs 1-3 Z"}, {9, "ribs 4-6 Z"},
-                                                {10, "Ambient Light"}};
-    out.insert(out.end(), std::begin(ledChoices), std::end(ledChoices));
-    if (isWorldSid(r.deviceType) && r.columnCount >= 63) {
-        out.push_back({11, "Uncorr. SP/IRT"});
-        out.push_back({12, "X Corrected IRT"});
-    }
-    if (isWorldSid(r.deviceType) && r.columnCount >= 75) {
-        out.push_back({13, "Shldr Len Chg"});
-        out.push_back({14, "T1-T3 Len Chg"});
-        out.push_back({15, "A1-A2 Len Chg"});
-    }
-    static constexpr PlotChoice ribChoices[] = {
-        {28, "Shoulder XY"}, {29, "Thorax 1 XY"}, {30, "Thorax 2 XY"}, {31, "Thorax 3 XY"},
-        {32, "Abdomen 1 XY"}, {33, "Abdomen 2 XY"}, {34, "Shoulder YZ"}, {35, "Thorax 1 YZ"},
-        {36, "Thorax 2 YZ"}, {37, "Thorax 3 YZ"}, {38, "Abdomen 1 YZ"}, {39, "Abdomen 2 YZ"}};
-    out.insert(out.end(), std::begin(ribChoices), std::end(ribChoices));
+    for (const PlotEntry& e : r.profile().plotEntries)
+        if (r.columnCount >= e.minColumns)
+            out.push_back({e.value, e.entry.data()});
     return out;
 }
 
@@ -64,7 +37,8 @@ TimeChannels timeChannels(int value, const TestRecord& r)
     case 9: return {30, 55, 3, -2};
     case 10: return {55, 61, 1, 0};
     case 11: return {61, 67, 1, 0};
-    case 12: return {r.deviceType == WorldSid5th ? 68 : 67, 73, 1, 0};
+    // Without a corrected shoulder value the corrected plot starts at thorax 1.
+    case 12: return {r.profile().shoulderCorrected ? 67 : 68, 73, 1, 0};
     case 13: return {73, 76, 1, 0};
     case 14: return {76, 85, 1, 0};
     case 15: return {85, 91, 1, 0};
@@ -95,39 +69,13 @@ std::vector<TrajectoryTrace> trajectoryTraces(int value, const TestRecord& r)
     return out;
 }
 
-bool isPlotMarker(const TestRecord& r, int row, int m, bool threeCoords)
-{
-    const int needed = threeCoords ? 3 : 2;
-    if (m < 1 || m + needed > r.columnCount)
-        return false;
-    const float ax = std::fabs(r.at(row, m));
-    if (!(ax < 12.0f) || !(std::fabs(ax - std::fabs(r.at(row, m + 1))) < 1.0f))
-        return false;
-    return !threeCoords || std::fabs(ax - std::fabs(r.at(row, m + 2))) < 1.0f;
-}
-
 std::vector<OutlinePoint> rangeOutline(DeviceType type, int value, std::string_view directionLabel)
 {
     std::vector<OutlinePoint> p;
     const bool hybridRib = value >= 16 && value <= 21;
-    if (type == Hybrid50th && hybridRib)
-        p = {{93.5, 90}, {88.7, 55}, {29, 36}, {-29, 36}, {-88.7, 55}, {-93.5, 90}};
-    else if (type == Hybrid5th && hybridRib)
-        p = {{68.3, 95}, {65, 40}, {-65, 40}, {-68.3, 95}};
-    else if (type == WorldSid && value >= 28 && value <= 33)
-        p = {{-110, 131}, {-25, 29}, {-25, -29}, {-110, -131}};
-    else if (type == WorldSid && value >= 34 && value <= 36)
-        p = {{-110, 88}, {-65, 88}, {-45, 80}, {-25, 33}, {-25, -74}, {-45, -110}, {-70, -134}, {-110, -134}};
-    else if (type == WorldSid && value >= 37 && value <= 39)
-        p = {{-110, 85}, {-88, 85}, {-45, 70}, {-25, 50}, {-25, -50}, {-45, -80}, {-80, -110}, {-110, -110}};
-    else if (type == WorldSid5th && value >= 28 && value <= 30)
-        p = {{-100, 110}, {-25, 28}, {-25, -28}, {-100, -110}};
-    else if (type == WorldSid5th && value >= 31 && value <= 33)
-        p = {{-100, 120}, {-25, 28}, {-25, -28}, {-100, -120}};
-    else if (type == WorldSid5th && value >= 34 && value <= 36)
-        p = {{-100, 65}, {-70, 65}, {-25, 30}, {-25, -70}, {-70, -120}, {-100, -120}};
-    else if (type == WorldSid5th && value >= 37 && value <= 39)
-        p = {{-100, 105}, {-25, 33}, {-25, -33}, {-100, -105}};
+    for (const RangeOutline& o : profileOf(type).outlines)
+        if (value >= o.firstValue && value <= o.lastValue)
+            p.assign(o.points.begin(), o.points.end());
     if (directionLabel.find("Right") != std::string_view::npos) {
         const bool xy = hybridRib || (value >= 28 && value <= 33);
         for (OutlinePoint& q : p) {
@@ -183,29 +131,35 @@ std::string legendText(std::string_view name, float maximum, float minimum)
 
 std::string channelLegendName(const TestRecord& r, int c, int value)
 {
-    const std::size_t slot = c >= 1 ? static_cast<std::size_t>(c - 1) : 0;
-    const std::string code = slot < r.isoCodes.size() ? r.isoCodes[slot] : std::string();
+    const ChannelCode& code = r.codeAt(c >= 1 ? c - 1 : 0);
     auto part = [&code](std::size_t from, std::size_t n) {
-        return from < code.size() ? code.substr(from, n) : std::string();
+        return from < code.size() ? code.text().substr(from, n) : std::string();
     };
     if (isAmbientChoice(value)) {
+        const std::string sensor = part(ChannelCode::FineLocation1At, 2);
         std::string name;
-        switch (code.size() > 6 ? code[6] : ' ') {
+        switch (sensor.empty() ? ' ' : sensor[0]) {
         case 'L': name = "Left"; break;
         case 'R': name = "Right"; break;
         case 'T': name = "Top"; break;
         case 'B': name = "Bottom"; break;
         case 'M': name = "Middle"; break;
-        default: name = part(6, 2); break;  // a code the list does not name
+        default: name = sensor; break;  // a code the list does not name
         }
         if (value == 10)
-            name += (code.size() > 8 && code[8] == 'R') ? " Red" : " Blue";
+            name += part(ChannelCode::FineLocation2At, 1) == "R" ? " Red" : " Blue";
         return name;
     }
-    const std::string fine = part(6, 2) + " " + part(8, 2) + " " + part(14, 1);
-    if (r.deviceType == Hybrid50th3D)
+    const std::string fine = part(ChannelCode::FineLocation1At, 2) + " " + part(ChannelCode::FineLocation2At, 2) + " " +
+                             part(ChannelCode::DirectionAt, 1);
+    if (screenProfileOf(r.deviceType).legendWithoutMainLocation)
         return fine;
-    return part(2, 4) + " " + fine;
+    return part(ChannelCode::MainLocationAt, 4) + " " + fine;
+}
+
+float markerWeight(const TestRecord& record, int row, int m, bool threeCoords)
+{
+    return plotMarkerAt(record, row, m, threeCoords) ? 0.0f : 1.0f;
 }
 
 void applyFilterRule(const TestRecord& r, PlotControls& c)
@@ -214,12 +168,8 @@ void applyFilterRule(const TestRecord& r, PlotControls& c)
         c.filterDimmed = false;
         return;
     }
-    switch (r.filterCode) {
-    case 'A': c.filterValue = 1000; break;
-    case 'B': c.filterValue = 600; break;
-    case 'C': c.filterValue = 180; break;
-    default: c.filterValue = 60; break;
-    }
+    // Data filtered with a letter that names no class show the lowest one.
+    c.filterValue = filterClassOf(r.filterCode).value_or(60);
     c.filterDimmed = true;
 }
 
@@ -227,7 +177,7 @@ namespace {
 // The second and third cases of set-up's zeroing rule.
 void applyPreTriggerRule(const TestRecord& r, PlotControls& c)
 {
-    if (r.startTimeMs > -10.0f || r.sampleCount < 100) {
+    if (!enoughPreTriggerData(r.startTimeMs, r.sampleCount)) {
         c.relAbs = 0;
         c.relAbsDimmed = true;
     } else {

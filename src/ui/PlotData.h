@@ -49,14 +49,9 @@ struct TrajectoryTrace {
 };
 std::vector<TrajectoryTrace> trajectoryTraces(int value, const TestRecord& record);
 
-// The plot page's marker test on row `row` for LED X channel m: |x| < 12 and
-// ||x| - |y|| < 1 (and ||x| - |z|| < 1 with three coordinates). Channels beyond
-// the record's columns make no marker.
-bool isPlotMarker(const TestRecord& record, int row, int m, bool threeCoords);
-inline float markerWeight(const TestRecord& record, int row, int m, bool threeCoords)
-{
-    return isPlotMarker(record, row, m, threeCoords) ? 0.0f : 1.0f;
-}
+// The zeroing weight of row `row` for LED X channel m: 0 for an error marker
+// under the plot page's test (processing/Zeroing.h), else 1.
+float markerWeight(const TestRecord& record, int row, int m, bool threeCoords);
 
 // Trace colours in the order of the traces of one plot.
 inline constexpr std::array<Rgb, 14> TraceColors{0xFF0000, 0x00FF00, 0x0000FF, 0x00FFFF, 0xFF00FF,
@@ -64,10 +59,6 @@ inline constexpr std::array<Rgb, 14> TraceColors{0xFF0000, 0x00FF00, 0x0000FF, 0
                                                  0x800080, 0x808000, 0xC0C0C0, 0x808080};
 inline Rgb traceColor(int k) { return TraceColors[static_cast<std::size_t>(k) % TraceColors.size()]; }
 
-struct OutlinePoint {
-    double horizontal;
-    double vertical;
-};
 // The "Range" outline of the rib's travel for this type and trajectory choice,
 // mirrored for a right-side installation; empty when the type has none.
 std::vector<OutlinePoint> rangeOutline(DeviceType type, int value, std::string_view directionLabel);

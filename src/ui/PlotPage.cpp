@@ -203,7 +203,8 @@ RawFileHooks windowRawFileHooks(GuiContext& gui)
     RawFileHooks h;
     h.prepareConnectPage = [&gui](const TestRecord& raw) {
         MainWindow& w = gui.window;
-        w.string(Ctl::TNtype)->setText(raw.deviceType == WorldSid5th ? "WorldSID 5th" : "WorldSID");
+        const std::string_view name = raw.profile().name;
+        w.string(Ctl::TNtype)->setText(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
         w.string(Ctl::CALDATE)->setText(QString::fromStdString(raw.calDate));
         // The LED table for the type, without asking an instrument.
         SetupScreens(gui, 0);

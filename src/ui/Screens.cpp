@@ -12,6 +12,7 @@
 #include "ui/LedIsoCode.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
+#include "ui/ScreenProfile.h"
 #include "ui/Widgets.h"
 
 namespace torvan::ui {
@@ -38,131 +39,61 @@ void layOutLedTable(GuiContext& gui, DeviceType type)
 {
     MainWindow& w = gui.window;
     LedTable* t = w.ledTable();
-    auto rows = [&](int n) { t->setRows(n); };
-    auto text = [&](int row, int col, const QString& s) { t->setCellText(row, col, s); };
+    const InstrumentProfile& profile = profileOf(type);
+    const ScreenProfile& screen = screenProfileOf(type);
+    const int leds = profile.ledCount;
 
-    int kept = 6;
-    int shown = 6;
-    bool zColumn = true;
-    bool planarLabel = false;
-    switch (type) {
-    case Polar:
-        kept = 6;
-        zColumn = false;
-        planarLabel = true;
-        for (int r = 1; r <= 6; ++r) {
-            text(r, ledcol::Rib, QString::number(4 + (r - 1) % 3));
-            text(r, ledcol::Position, r <= 3 ? "OUTER" : "MIDDLE");
-        }
-        break;
-    case Hybrid50th3D:
-        kept = 6;
+    if (screen.sternumColumns) {
         t->setColumnPixelWidth(ledcol::Rib, width::RibCollapsed);
         t->setColumnPixelWidth(ledcol::Position, width::PositionWide);
-        for (int r = 1; r <= 6; ++r) {
-            text(r, ledcol::Rib, "");
-            text(r, ledcol::Position, ledtext::Sternum3D[r - 1]);
-        }
-        break;
-    case Hybrid50th:
-    case Hybrid5th:
-        kept = 12;
-        zColumn = false;
-        planarLabel = true;
-        if (gui.adjustable) {
-            t->setColumnPixelWidth(ledcol::Position, width::PositionWide);
-            QStringList ribs, positions;
-            for (int i = 1; i <= 6; ++i)
-                ribs << QString::number(i);
-            for (const char* p : ledtext::AdjustablePositions)
-                positions << p;
-            for (int r = 1; r <= 12; ++r) {
-                t->setDropDown(r, ledcol::Rib, ribs, true);
-                t->setDropDown(r, ledcol::Position, positions, true);
-            }
-            if (gui.hooks.getLedInfo)
-                gui.hooks.getLedInfo(gui);
-            for (int r = 1; r <= 12; ++r) {
-                text(r, ledcol::Rib, QString::number(gui.ledRib[static_cast<std::size_t>(r - 1)]));
-                t->setCellIndex(r, ledcol::Position, gui.ledPosn[static_cast<std::size_t>(r - 1)]);
-            }
-        } else {
-            for (int r = 1; r <= 12; ++r) {
-                text(r, ledcol::Rib, QString::number((r - 1) % 6 + 1));
-                text(r, ledcol::Position, r <= 6 ? "LEFT" : "RIGHT");
-            }
-        }
-        break;
-    case SidIIs:
-        kept = 6;
-        for (int r = 1; r <= 6; ++r) {
-            text(r, ledcol::Rib, QString::number(r));
-            text(r, ledcol::Position, "MIDDLE");
-        }
-        break;
-    case Ballistic:
-        kept = 3;
-        shown = 3;
-        for (int r = 1; r <= 3; ++r) {
-            text(r, ledcol::Rib, QString::number(r));
-            text(r, ledcol::Position, "MIDDLE");
-        }
-        break;
-    case WorldSid:
-    case WorldSid5th: {
-        kept = 18;
-        const char* order[] = {"REAR", "MIDDLE", "FRONT"};
-        for (int r = 1; r <= 18; ++r) {
-            text(r, ledcol::Rib, QString::number((r - 1) / 3 + 1));
-            text(r, ledcol::Position, order[(r - 1) % 3]);
-        }
-        break;
     }
+    if (gui.adjustable) {
+        // The instrument keeps this table: the operator picks rib and place of each LED.
+        t->setColumnPixelWidth(ledcol::Position, width::PositionWide);
+        QStringList ribs, positions;
+        for (const LedDesignation& d : profile.designations)
+            if (!ribs.contains(q(std::string(d.rib))))
+                ribs << q(std::string(d.rib));
+        for (const char* p : ledtext::AdjustablePositions)
+            positions << p;
+        for (int r = 1; r <= leds; ++r) {
+            t->setDropDown(r, ledcol::Rib, ribs, true);
+            t->setDropDown(r, ledcol::Position, positions, true);
+        }
+        if (gui.hooks.getLedInfo)
+            gui.hooks.getLedInfo(gui);
+        for (int r = 1; r <= leds && r <= static_cast<int>(gui.ledRib.size()); ++r) {
+            t->setCellText(r, ledcol::Rib, QString::number(gui.ledRib[static_cast<std::size_t>(r - 1)]));
+            t->setCellIndex(r, ledcol::Position, gui.ledPosn[static_cast<std::size_t>(r - 1)]);
+        }
+    } else {
+        for (int r = 1; r <= leds; ++r) {
+            const LedDesignation d = profile.designation(r);
+            t->setCellText(r, ledcol::Rib, q(std::string(d.rib)));
+            t->setCellText(r, ledcol::Position, q(std::string(d.position)));
+        }
     }
-    rows(kept);
-    t->setRowsShown(shown);
-    t->setColumnShown(ledcol::Z, zColumn);
-    if (planarLabel)
+    t->setRows(leds);
+    t->setRowsShown(std::min(leds, 6));
+    t->setColumnShown(ledcol::Z, profile.coordsPerLed == 3);
+    if (profile.coordsPerLed == 2)
         w.setLabel(Ctl::GET_CUR_POS, "Show Current XY's");
-    w.setShown(Ctl::TRIGGER_SET, type != Polar);
+    w.setShown(Ctl::TRIGGER_SET, profile.triggerSetting);
 }
+
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 void setUpLivePage(MainWindow& w, DeviceType type)
 {
+    const ScreenProfile& screen = screenProfileOf(type);
     Switch* dir = w.switchCtl(Ctl::DEMO_DIR_SW);
     Switch* coord = w.switchCtl(Ctl::COORD_SYS_SW);
     Graph* graph = w.graph(Ctl::GRAPH1);
-    dir->show();
-    coord->show();
-    coord->setOffText("Dummy");
-    coord->setOnText("Torvan");
-    QString horizontal = "Y-axis (mm)";
-    QString vertical = "X (mm)";
-    if (type != Polar)
-        dir->hide();
-    switch (type) {
-    case Hybrid5th:
-    case Hybrid50th:
-        coord->hide();
-        break;
-    case SidIIs:
-    case WorldSid:
-    case WorldSid5th:
-        coord->setOffText("XY");
-        coord->setOnText("ZY");
-        horizontal = "X";
-        vertical = "Y";
-        break;
-    case Ballistic:
-    case Hybrid50th3D:
-        coord->setOffText("XY");
-        coord->setOnText("XZ");
-        vertical = "X";
-        break;
-    case Polar:
-        break;
-    }
-    graph->setAxisNames(horizontal, vertical);
+    dir->setVisible(screen.liveSideSwitch);
+    coord->setVisible(!screen.viewOff.empty());
+    coord->setOffText(screen.viewOff.empty() ? "Dummy" : text(screen.viewOff));
+    coord->setOnText(screen.viewOn.empty() ? "Torvan" : text(screen.viewOn));
+    graph->setAxisNames(text(screen.liveHorizontal), text(screen.liveVertical));
 }
 
 void setUpDiagnosticsPage(GuiContext& gui, DeviceType type)
@@ -194,9 +125,8 @@ void setUpDiagnosticsPage(GuiContext& gui, DeviceType type)
     sel->setPositions(positions);
     sel->setValue(std::min(selected, static_cast<int>(positions.size()) - 1));
 
-    switch (type) {
-    case Hybrid5th:
-    case Hybrid50th:
+    switch (screenProfileOf(type).diagnostics) {
+    case DiagnosticsLayout::Hybrid:
         w.switchCtl(Ctl::MUX_SW)->setValue(1);
         w.setShown(Ctl::MUX_SW, false);
         w.setShown(Ctl::ARMOUT_SW, true);
@@ -204,15 +134,11 @@ void setUpDiagnosticsPage(GuiContext& gui, DeviceType type)
         w.switchCtl(Ctl::S1KILL)->setValue(0);
         w.switchCtl(Ctl::S3KILL)->setValue(0);
         break;
-    case SidIIs:
-    case Ballistic:
-    case Hybrid50th3D:
-    case Polar:
+    case DiagnosticsLayout::Plain:
         w.setShown(Ctl::ARMOUT_SW, true);
         w.setShown(Ctl::RAWDOWNLOAD, true);
         break;
-    case WorldSid:
-    case WorldSid5th:
+    case DiagnosticsLayout::WorldSid:
         w.setShown(Ctl::REDBLUE, true);
         if (gui.info.serialValue > 100) {
             for (Ctl c : {Ctl::DISABLE_SD, Ctl::SDCARDTEST, Ctl::ARMOUT_SW, Ctl::OTHEROUT_SW, Ctl::BatteryOn_SW,
@@ -314,25 +240,26 @@ int SetupScreens(GuiContext& gui, int fromInstrument)
     layOutLedTable(gui, type);
 
     // 5. Recording time range of the linear buffer.
+    const InstrumentProfile& profile = profileOf(type);
     NumericField* tstop = w.numeric(Ctl::TSTOP);
-    const int most = isWorldSid(type) ? 25000 : 30000;
+    const int most = profile.linearBufferMaxMs;
     tstop->setRange(10, most);
     tstop->setValue(most);
 
     // 6. Default ISO selections.
-    w.ring(Ctl::TESTOBJECT)->setIndex(type == Polar ? 2 : 0);
-    w.ring(Ctl::POSITION)->setIndex(type == Polar ? 0 : 1);
+    w.ring(Ctl::TESTOBJECT)->setIndex(profile.testObjectEntry);
+    w.ring(Ctl::POSITION)->setIndex(profile.positionEntry);
     direction->setIndex(0);
 
     // 7. Instruments on the dummy's centre line have one direction only.
-    if (type == Hybrid5th || type == Hybrid50th || type == Ballistic || type == Hybrid50th3D) {
+    if (!profile.sides) {
         direction->clear();
         direction->append("CENTER in X Dir", QString("CX"));
         w.setShown(Ctl::TN_DIRECTION, false);
     }
 
-    // 8. ISO codes of the LEDs.
-    if (isWorldSid(type)) {
+    // 8. ISO codes of the LEDs; an instrument that reports its side is asked for it.
+    if (profile.rawWords) {
         if (fromInstrument == 1 && gui.info.serialValue > 100) {
             if (gui.hooks.direction)
                 gui.hooks.direction(gui);
@@ -494,7 +421,7 @@ void CtrlScreens(GuiContext& gui)
     }
 
     // 3. A WorldSID instrument that reports its own mounting direction.
-    if ((status == 0 || status == 3) && isWorldSid(gui.record.deviceType) && gui.info.serialValue > 100) {
+    if ((status == 0 || status == 3) && gui.record.profile().rawWords && gui.info.serialValue > 100) {
         if (gui.hooks.direction)
             gui.hooks.direction(gui);
         w.setShown(Ctl::TN_DIRECTION, true);

@@ -33,8 +33,6 @@ QString ledRowCode(GuiContext& gui, int led);
 // Texts of the LED table rows.
 namespace ledtext {
 inline constexpr const char* AdjustablePositions[] = {"LEFT RIB", "LEFT STERNUM", "RIGHT RIB", "RIGHT STERNUM"};
-inline constexpr const char* Sternum3D[] = {"UPPER  LEFT ", "MIDDLE LEFT ", "LOWER  LEFT ",
-                                            "UPPER  RIGHT", "MIDDLE RIGHT", "LOWER  RIGHT"};
 }  // namespace ledtext
 
 }  // namespace torvan::ui

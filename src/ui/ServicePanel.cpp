@@ -10,6 +10,7 @@
 #include "device/Device.h"
 #include "device/Service.h"
 #include "processing/Calibration.h"
+#include "processing/CalibrationLayout.h"
 #include "ui/LedIsoCode.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
@@ -22,7 +23,7 @@ namespace {
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-constexpr std::size_t CodeFieldsAt = 4;   // main location .. fine location 2
+constexpr std::size_t CodeFieldsAt = LedCodeCell::MainLocationAt;  // main location .. fine location 2
 constexpr std::size_t CodeFieldsLength = 10;
 
 // The row's ISO code text, at least as long as its layout (a blank row reads as blanks).
@@ -56,7 +57,7 @@ std::string calibrationBytes(const std::vector<float>& values)
     return bytes;
 }
 
-std::size_t calibrationValueCount(DeviceType type) { return type == WorldSid5th ? 427'768 : 611'870; }
+std::size_t calibrationValueCount(DeviceType type) { return calibrationLayout(type).valueCount; }
 
 }  // namespace
 
@@ -78,6 +79,7 @@ void DirChange(GuiContext& gui, const std::filesystem::path& calFolder)
     const int serial = serialOf(w);
 
     // 2. An instrument that converts on board: the table follows the side at once.
+    // (The WorldSID 5th's older boards leave the table as it is.)
     if (type == WorldSid && serial < 100) {
         for (int k = 0; k < 6; ++k) {
             const int first = 3 * k + 1;
@@ -92,7 +94,7 @@ void DirChange(GuiContext& gui, const std::filesystem::path& calFolder)
         }
     }
     // 3.
-    if (!isWorldSid(type) || serial <= 100)
+    if (!profileOf(type).rawWords || serial <= 100)
         return;
 
     // 4. A real change of side on an instrument that takes its calibration from the PC.

@@ -162,9 +162,9 @@ TEST_F(IniTest, CommasBecomeUnderscoresOnlyWithAltCsv)
         write("Torvan_6_0.ini", text);
         Config c;
         ASSERT_EQ(torvan::ReadINIfile(c, op, dir), 0);
-        EXPECT_EQ(c.altIsoPosn[3], alt == 1 ? "a_b" : "a,b");
-        EXPECT_EQ(c.altH3Names[0], alt == 1 ? "x_y_z" : "x,y,z");
-        EXPECT_EQ(c.altWsNames[17], alt == 1 ? "_" : ",");
+        EXPECT_EQ(c.altIsoPosn[3], alt != 0 ? "a_b" : "a,b");
+        EXPECT_EQ(c.altH3Names[0], alt != 0 ? "x_y_z" : "x,y,z");
+        EXPECT_EQ(c.altWsNames[17], alt != 0 ? "_" : ",");
     }
 }
 

@@ -38,7 +38,7 @@ inline TestRecord makeRecord(DeviceType type, int rows, int columns = 0)
 {
     TestRecord r;
     r.applyTypeGeometry(type);
-    const TypeGeometry g = typeGeometry(type);
+    const InstrumentProfile& g = profileOf(type);
     if (columns == 0)
         columns = g.convertedColumns;
     EXPECT_TRUE(r.setShape(rows, columns));
@@ -50,14 +50,14 @@ inline TestRecord makeRecord(DeviceType type, int rows, int columns = 0)
     for (int k = 0; k < g.ledCount; ++k)
         for (int a = 0; a < g.coordsPerLed; ++a)
             r.isoCodes[slot++] = ledCode(type, k, axes[a]);
-    if (isWorldSid(type)) {
+    if (profileOf(type).derivedChannels) {
         for (const char* s : {"SENSTORE99PO00", "SENSBORE99PO00", "SENSMIRE99PO00", "SENSTOBL99PO00",
                               "SENSBOBL99PO00", "SENSMIBL99PO00"})
             r.isoCodes[slot++] = std::string("D0") + s;
         if (columns >= 73) {
             for (char d : {'U', 'C'})
                 for (int rib = 0; rib < 6; ++rib) {
-                    std::string code = r.isoCodes[static_cast<std::size_t>(9 * rib + 4)];  // middle LED's Y
+                    std::string code = r.isoCodes[static_cast<std::size_t>(9 * rib + 4)].text();  // middle LED's Y
                     code[14] = d;
                     r.isoCodes[slot++] = code;
                 }
@@ -65,7 +65,7 @@ inline TestRecord makeRecord(DeviceType type, int rows, int columns = 0)
         }
         if (columns >= 91) {
             for (int led = 0; led < 18; ++led) {
-                std::string code = r.isoCodes[static_cast<std::size_t>(3 * led)];
+                std::string code = r.isoCodes[static_cast<std::size_t>(3 * led)].text();
                 code[14] = 'L';
                 code[15] = 'B';
                 r.isoCodes[slot++] = code;

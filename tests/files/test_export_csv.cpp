@@ -2,12 +2,16 @@
 // CSV export: both layouts, zeroing, filter letters, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ExportFixtures.h"
 #include "support/FakeOperator.h"
+#include "config/ReadINIfile.h"
 #include "files/CsvWriter.h"
 #include "files/FileSave.h"
 #include "processing/Butfilt.h"
@@ -154,11 +158,45 @@ TEST(CsvExport, WorldSid91AlternateLayoutWithDerivedNames)
     EXPECT_EQ(readBytes(dir.file("W1.CSV")), expected);
 }
 
+// Any "USE ALT CSV" but 0 writes the alternate names, so a comma typed into one
+// must never split its column: the header has as many fields as every row.
+TEST(CsvExport, AlternateNamesKeepOneFieldPerColumnForAnyNonZeroSetting)
+{
+    std::ifstream in(std::filesystem::path(TORVAN_SOURCE_DIR) / "templates" / "Torvan_6_0.ini", std::ios::binary);
+    std::stringstream template_;
+    template_ << in.rdbuf();
+    auto withValue = [](std::string text, const std::string& key, const std::string& value) {
+        const auto k = text.find("\n" + key + " =");
+        const auto e = text.find('\r', k + 1);
+        return text.replace(k + 1, e - k - 1, key + " = " + value);
+    };
+    for (int setting : {1, 2, -1}) {
+        SCOPED_TRACE(setting);
+        TempDir dir;
+        std::string ini = withValue(template_.str(), "USE ALT CSV", std::to_string(setting));
+        ini = withValue(ini, "alt H3Rib 1 Left", "Rib 1, Left");
+        ini = withValue(ini, "ISO POSN 1", "Pass,enger");
+        std::ofstream(dir.path() / "Torvan_6_0.ini", std::ios::binary) << ini;
+        Config config;
+        FakeOperator op;
+        ASSERT_EQ(ReadINIfileAt(config, op, dir.path() / "Torvan_6_0.ini"), 0);
+        TestRecord r = makeRecord(Hybrid50th, 2);
+        r.isoCodes[1].setPosition('1');  // ISO POSN 1 names the columns
+        ASSERT_EQ(exportCsv(r, config, dir.file("H1.CSV"), 0, 0), 0);
+        const std::vector<std::string> lines = crLines(readBytes(dir.file("H1.CSV")));
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_NE(lines[0].find("Alternate CSV Format"), std::string::npos);
+        EXPECT_NE(lines[3].find(",Pass_engerRib 1_ LeftX,"), std::string::npos) << lines[3];
+        // A row ends with a comma after its last value; the header does not.
+        EXPECT_EQ(std::count(lines[3].begin(), lines[3].end(), ',') + 1, std::count(lines[4].begin(), lines[4].end(), ','));
+    }
+}
+
 TEST(CsvExport, AlternateLayoutNamesPerShape)
 {
     const Config config = alternateConfig();
     TestRecord h = makeRecord(Hybrid50th, 1);
-    h.isoCodes[1][1] = '3';  // position code 3 selects ISO POSN 3
+    h.isoCodes[1].setPosition('3');  // position code 3 selects ISO POSN 3
     const auto hn = alternateCsvNames(h, config);
     ASSERT_TRUE(hn);
     ASSERT_EQ(hn->size(), 26u);
@@ -192,14 +230,14 @@ TEST(CsvExport, AlternateLayoutFallsBackToCodesWhereNoNamesExist)
             for (int k = 0; k < r.columnCount - 1; ++k)
                 r.isoCodes[k] = "D0RIBS01MIS2DSX0";
         }
-        r.isoCodes[1][1] = c.position;
+        r.isoCodes[1].setPosition(c.position);
         ASSERT_EQ(exportCsv(r, config, dir.file("F.CSV"), 0, 0), 0);
         const auto lines = crLines(readBytes(dir.file("F.CSV")));
         ASSERT_EQ(lines.size(), 6u);
         EXPECT_NE(lines[0].find(",,,,ISO CSV Format"), std::string::npos) << c.type;
         std::string codes = "Time(ms)";
         for (int k = 0; k < r.columnCount - 1; ++k)
-            codes += "," + r.isoCodes[k];
+            codes += "," + r.isoCodes[k].text();
         EXPECT_EQ(lines[3], codes) << c.type;
     }
 }
@@ -214,7 +252,7 @@ TEST(CsvExport, Class60StampsLettersAndFiltersLedAndDerivedColumns)
     const TestRecord before = r;
     ASSERT_EQ(exportCsv(r, Config{}, dir.file("C60.CSV"), 60, 0), 0);
     for (int k = 0; k < 90; ++k) {
-        const std::string& code = r.isoCodes[k];
+        const std::string& code = r.isoCodes[k].text();
         const char want = k >= 54 && k < 60 ? '0' : (k >= 72 ? 'B' : 'D');
         EXPECT_EQ(code[15], want) << code;
     }
@@ -242,8 +280,8 @@ TEST(CsvExport, Class60StampsLettersAndFiltersLedAndDerivedColumns)
     // The codes keep the letter after the export; unfiltered again resets them.
     EXPECT_EQ(r.filterCode, '0');
     ASSERT_EQ(exportCsv(r, Config{}, dir.file("U.CSV"), 0, 0), 0);
-    EXPECT_EQ(r.isoCodes[0][15], '0');
-    EXPECT_EQ(r.isoCodes[72][15], 'B');
+    EXPECT_EQ(r.isoCodes[0].text()[15], '0');
+    EXPECT_EQ(r.isoCodes[72].text()[15], 'B');
 }
 
 TEST(CsvExport, AlreadyFilteredDataKeepsItsLetterAndValues)
@@ -252,7 +290,7 @@ TEST(CsvExport, AlreadyFilteredDataKeepsItsLetterAndValues)
     TestRecord r = makeRecord(Hybrid50th, 50);
     r.filterCode = 'B';
     for (int k = 0; k < 24; ++k)
-        r.isoCodes[k][15] = 'B';
+        r.isoCodes[k].setFilterLetter('B');
     for (int i = 0; i < 50; ++i)
         for (int c = 1; c < 27; ++c)
             r.at(i, c) = (i == 25 ? 40.0f : 1.0f);

@@ -97,7 +97,7 @@ TEST(DiademExport, PolarHeaderAndDataFileByteForByte)
                               "T1.R32", 1000, "0");
     const char* names[] = {"Outer Rib 04", "Outer Rib 05", "Outer Rib 06", "Middle Rib 04", "Middle Rib 05", "Middle Rib 06"};
     for (int c = 2; c <= 12; ++c)
-        expected += channelHeader(c, "200," + r.isoCodes[c - 1] + "\r\n201,Torvan " + names[(c - 1) / 2] +
+        expected += channelHeader(c, "200," + r.isoCodes[c - 1].text() + "\r\n201,Torvan " + names[(c - 1) / 2] +
                                          " Displacement " + (c % 2 ? "X" : "Y") + "\r\n202,mm\r\n",
                                   "T1.R32", 1000, "0");
     expected += channelHeader(13, "200,D0SENSLE9999PO00\r\n201,Torvan Ambient Left\r\n202,1\r\n", "T1.R32", 1000, "0");

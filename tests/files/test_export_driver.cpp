@@ -93,10 +93,10 @@ TEST(ExportDriver, EncodeFilterStampsLedAndDerivedCodesOnly)
     EXPECT_EQ(r.isoCodes[60], "D0RIBS02LEWSDSUC");
     EXPECT_EQ(r.isoCodes[72], "D0RIBS01LEWSDSLB");  // length change keeps its class
     EXPECT_EQ(r.isoCodes[90], "");                  // beyond columnCount - 2: untouched
-    r.isoCodes[54][15] = 'X';
+    r.isoCodes[54].setFilterLetter('X');
     EncodeFilter(r, '0');
-    EXPECT_EQ(r.isoCodes[0][15], '0');
-    EXPECT_EQ(r.isoCodes[54][15], '0');
+    EXPECT_EQ(r.isoCodes[0].text()[15], '0');
+    EXPECT_EQ(r.isoCodes[54].text()[15], '0');
 }
 
 TEST(ExportDriver, FilteringSideBySideIsBitIdenticalToButfiltAlone)

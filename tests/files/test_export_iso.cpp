@@ -85,7 +85,7 @@ TEST(IsoExport, WorldSid61FolderLayoutAndHeaderFiles)
                       "Number of channels          :60\r\n"
                       "Name of channel 001         :D0RIBS01LEWSDSX0\r\n";
     for (int j = 2; j <= 60; ++j)
-        chn += L("Name of channel " + std::string(j < 10 ? "00" : "0") + std::to_string(j), r.isoCodes[j - 1]);
+        chn += L("Name of channel " + std::string(j < 10 ? "00" : "0") + std::to_string(j), r.isoCodes[j - 1].text());
     EXPECT_EQ(readBytes(dir.path() / "T1" / "CHANNEL" / "T1.CHN"), chn);
     EXPECT_TRUE(op.popups().empty());
 }

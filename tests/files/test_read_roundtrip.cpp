@@ -55,7 +55,7 @@ TestRecord makeRecord(const Shape& shape, int rows)
                                      (a < 3 ? "RE" : "BL") + "99PO00";
     for (int k = ledColumns + r.ambientCount; k < shape.columns - 1; ++k) {
         r.isoCodes[k] = r.isoCodes[k % ledColumns];
-        r.isoCodes[k][14] = k >= 72 ? 'L' : k >= 66 ? 'C' : 'U';
+        r.isoCodes[k].setDirection(k >= 72 ? 'L' : k >= 66 ? 'C' : 'U');
     }
     for (int i = 0; i < rows; ++i) {
         r.at(i, 0) = static_cast<float>(-10.0 + i * r.samplePeriodMs);
@@ -78,7 +78,7 @@ TestRecord makeRecord(const Shape& shape, int rows)
     }
     r.serialNumber = "123";
     // Instruments without sides carry the screen set-up's centre label.
-    r.directionLabel = (isWorldSid(shape.type) || shape.type == SidIIs) ? "Left Side" : "CENTER in X Dir";
+    r.directionLabel = (profileOf(shape.type).derivedChannels || shape.type == SidIIs) ? "Left Side" : "CENTER in X Dir";
     r.triggerMode = 1;
     r.testComment = "ATD-5";
     r.testDate = "12-25-2018";
@@ -102,7 +102,7 @@ int readBack(TestRecord& r, const std::string& ext, Operator& op)
              : ext == "DAT" ? ReadDiademFile(r, op)
                             : ReadISOFile(r, op);
     // As the file selection does after a read.
-    r.filterCode = r.isoCodes[0].size() >= 16 ? r.isoCodes[0][15] : 'x';
+    r.filterCode = r.isoCodes[0].size() >= 16 ? r.isoCodes[0].text()[15] : 'x';
     return rc;
 }
 
@@ -234,7 +234,7 @@ TEST(ReadRoundTrip, EveryTypeAndFormatReadsBackAsItWentOut)
             }
         if (c.ext == "DAT")
             for (int j = 1; j < c.shape.columns; ++j) {
-                const bool zeroed = c.absRel && in.isoCodes[j - 1].find("SENS") == std::string::npos;
+                const bool zeroed = c.absRel && in.isoCodes[j - 1].text().find("SENS") == std::string::npos;
                 EXPECT_NEAR(in.channelOffsets[j], zeroed ? original.channelOffsets[j] : 0.0f, 1e-5) << "column " << j;
             }
 

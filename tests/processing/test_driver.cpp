@@ -14,6 +14,7 @@
 #include "device/ScriptedLink.h"
 #include "device/SimRig.h"
 #include "processing/ConvertWorldsidData.h"
+#include "processing/DataSetCodes.h"
 #include "processing/GetTorvanData.h"
 #include "sim/cal/CalibrationGenerator.h"
 
@@ -98,11 +99,11 @@ TEST(DownloadDriver, ModeFollowsTypeAndSerialNumber)
 
 TEST(DownloadDriver, CodeCellsAreCompacted)
 {
-    EXPECT_EQ(compactCodeCell(FirstCell), "D0RIBS04LEOUDSX0");
-    EXPECT_EQ(compactCodeCell("D 0 RIBS 04 LE OU DS X/Y  and more"), "D0RIBS04LEOUDSX0");
+    EXPECT_EQ(LedCodeCell::channelCode(FirstCell, 'X'), "D0RIBS04LEOUDSX0");
+    EXPECT_EQ(LedCodeCell::channelCode("D 0 RIBS 04 LE OU DS X/Y  and more", 'X'), "D0RIBS04LEOUDSX0");
     // A short cell is completed with blanks.
-    EXPECT_EQ(compactCodeCell("D 0 RIBS"), "D0RIBS        X0");
-    EXPECT_EQ(compactCodeCell(""), std::string(14, ' ') + "X0");
+    EXPECT_EQ(LedCodeCell::channelCode("D 0 RIBS", 'X'), "D0RIBS        X0");
+    EXPECT_EQ(LedCodeCell::channelCode("", 'X'), std::string(14, ' ') + "X0");
 }
 
 TEST(DownloadDriver, TodaysDateIsMonthDayYear)
@@ -138,9 +139,9 @@ TEST(DownloadDriver, AmbientCodesOfEveryLayout)
     for (const Case& c : cases) {
         TestRecord r;
         r.applyTypeGeometry(c.type);
-        const TypeGeometry g = typeGeometry(c.type);
+        const InstrumentProfile& g = profileOf(c.type);
         const std::vector<std::string> cells(static_cast<std::size_t>(g.ledCount), FirstCell);
-        setDownloadCodes(r, isWorldSid(c.type) ? 60 : g.convertedColumns - 1, cells);
+        setLedTableCodes(r, profileOf(c.type).derivedChannels ? 60 : g.convertedColumns - 1, cells);
         for (const auto& [slot, code] : c.slots)
             EXPECT_EQ(r.isoCodes[slot], code) << "type " << c.type << " slot " << slot;
     }
@@ -250,9 +251,9 @@ TEST(DownloadDriver, WorldSidSerial101DownloadsRawAndConverts)
     EXPECT_EQ(r.isoCodes[56], "D0SENSMIRE99PO00");
     EXPECT_EQ(r.isoCodes[57], "D0SENSTOBL99PO00");
     EXPECT_EQ(r.isoCodes[59], "D0SENSMIBL99PO00");
-    EXPECT_EQ(r.isoCodes[60].substr(14), "U0");
-    EXPECT_EQ(r.isoCodes[66].substr(14), "C0");
-    EXPECT_EQ(r.isoCodes[72].substr(14), "LB");
+    EXPECT_EQ(r.isoCodes[60].text().substr(14), "U0");
+    EXPECT_EQ(r.isoCodes[66].text().substr(14), "C0");
+    EXPECT_EQ(r.isoCodes[72].text().substr(14), "LB");
     // The pulse pushes the ribs in after the trigger: at rest before, deflected at its peak.
     const int before = 50;              // -5 ms
     const int peak = 100 + 50 + 300;    // 35 ms, 30 ms into the 60 ms pulse

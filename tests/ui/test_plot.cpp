@@ -17,6 +17,7 @@
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
 #include "processing/Butfilt.h"
+#include "processing/Zeroing.h"
 #include "support/FakeOperator.h"
 #include "ui/ExportPage.h"
 #include "ui/Graph.h"
@@ -347,11 +348,11 @@ TEST(PlotZeroing, MarkerSampleStaysAtItsNumber)
     r.at(0, 1) = -11.5f, r.at(0, 2) = 11.0f, r.at(0, 3) = 10.8f;
     r.at(1, 1) = 12.0f, r.at(1, 2) = 12.0f, r.at(1, 3) = 12.0f;
     r.at(2, 1) = 5.0f, r.at(2, 2) = 5.5f, r.at(2, 3) = 7.0f;
-    EXPECT_TRUE(ui::isPlotMarker(r, 0, 1, true));
-    EXPECT_FALSE(ui::isPlotMarker(r, 1, 1, true));
-    EXPECT_TRUE(ui::isPlotMarker(r, 2, 1, false));
-    EXPECT_FALSE(ui::isPlotMarker(r, 2, 1, true));
-    EXPECT_FALSE(ui::isPlotMarker(r, 0, 21, false));  // no channel 22 to compare with
+    EXPECT_TRUE(plotMarkerAt(r, 0, 1, true));
+    EXPECT_FALSE(plotMarkerAt(r, 1, 1, true));
+    EXPECT_TRUE(plotMarkerAt(r, 2, 1, false));
+    EXPECT_FALSE(plotMarkerAt(r, 2, 1, true));
+    EXPECT_FALSE(plotMarkerAt(r, 0, 21, false));  // no channel 22 to compare with
 }
 
 // ---------------------------------------------------------------- legends

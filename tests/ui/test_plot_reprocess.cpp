@@ -177,7 +177,7 @@ TEST(PlotReprocess, RawDataFileGoesThroughTheDialogueAndIsPlotted)
     for (int k = 0; k < 60; ++k)
         EXPECT_EQ(r.isoCodes[k], expected.isoCodes[k]) << k;
     for (int k = 60; k < 90; ++k)
-        EXPECT_EQ(r.isoCodes[k][0], 'P') << k;
+        EXPECT_EQ(r.isoCodes[k].text()[0], 'P') << k;
     EXPECT_TRUE(std::equal(r.samples.begin(), r.samples.begin() + Rows * 91, download.samples.begin()));
 
     // Plotted: the WorldSID choices with the derived channels, the first drawn.

@@ -92,7 +92,7 @@ TEST_P(SetupByType, LaysTheWindowOutForTheType)
     s.app.infoStale = -1;
     ASSERT_EQ(s.setUp(c.text), 0);
     EXPECT_EQ(s.record.deviceType, c.type);
-    const TypeGeometry g = typeGeometry(c.type);
+    const InstrumentProfile& g = profileOf(c.type);
     EXPECT_EQ(s.record.ledCount, g.ledCount);
     EXPECT_EQ(s.record.coordsPerLed, g.coordsPerLed);
     EXPECT_EQ(s.record.ambientCount, g.ambientCount);
