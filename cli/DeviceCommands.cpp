@@ -46,13 +46,14 @@ bool idle(int status)
     return status == 0 || status == 3;
 }
 
-// The connect step's identity read: twice, then give up.
+// The connect step's identity read: twice, then give up. A link lost on the way
+// has been reported: nothing more is said.
 bool readIdentity(Run& run)
 {
     if (GetTNinfo(run.app, run.op, run.info, run.record) == 0 ||
         GetTNinfo(run.app, run.op, run.info, run.record) == 0) {
         run.app.infoStale = 0;
-        return true;
+        return run.app.instrumentSession != nullptr;
     }
     Disconnect(run.app);
     run.op.message("Error", "Could not get info from Torvan -- Disconnecting");

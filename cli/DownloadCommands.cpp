@@ -81,6 +81,9 @@ int runDownload(Run& run, const DownloadOptions& o)
         run.op.message("Error", "Could not get info from Torvan -- Disconnecting");
         return 1;
     }
+    // A link lost during the read has been reported.
+    if (!run.app.instrumentSession)
+        return 1;
     const DeviceType type = deviceTypeFromTypeText(run.info.typeText);
     run.record.applyTypeGeometry(type);
 

@@ -65,7 +65,7 @@ TestRecord makeRecord(DeviceType type, int rows, int columns)
                                                       : std::string("D0SENS") + (a == 0 ? "LE" : "RI") + "9999PO00";
     for (int k = ledColumns + r.ambientCount; k < columns - 1; ++k) {
         r.isoCodes[k] = r.isoCodes[k % ledColumns];
-        r.isoCodes[k][14] = k >= 72 ? 'L' : k >= 66 ? 'C' : 'U';
+        r.isoCodes[k].setDirection(k >= 72 ? 'L' : k >= 66 ? 'C' : 'U');
     }
     if (columns >= columns::WithIrTracc)
         r.appendTypeNameSuffix(" w/IRT");

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 namespace torvan::sim {
 namespace {
@@ -21,6 +23,73 @@ std::string fixed1(double v)
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
     return std::string(buf, r.ptr);
+}
+
+// Replies whose fields are numbers (or lists of them), as opposed to texts such
+// as the type, serial number, dates and the comment.
+bool numericReply(const std::string& command)
+{
+    static const char* const numeric[] = {"S", "GETTRIGGER", "DUMPINFO", "E", "ERASE", "DUMPBINA", "RAWDUMP",
+                                          "CURRENT_POSITIONS", "SHOW_LEDRIB", "SHOW_LEDPOSN", "LED_RIB", "LED_POSN",
+                                          "GETIO", "LEDAD", "RAMTEST", "FLASHTEST", "SDCARDTEST"};
+    return std::find(std::begin(numeric), std::end(numeric), command) != std::end(numeric);
+}
+
+bool isNumberText(std::string_view t)
+{
+    if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.remove_prefix(1);
+    bool digit = false;
+    for (char c : t) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c != '.') return false;
+    }
+    return digit;
+}
+
+// A field that is a number, or a list of numbers each followed by ',', with a '+'
+// before every number that has no sign; any other text stays as it is.
+std::string withPlusSigns(const std::string& field)
+{
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t comma = field.find(',', at);
+        parts.push_back(field.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (!isNumberText(parts[i]) && !(i + 1 == parts.size() && parts[i].empty())) return field;
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += ',';
+        if (!parts[i].empty() && parts[i].front() != '-' && parts[i].front() != '+') out += '+';
+        out += parts[i];
+    }
+    return out;
+}
+
+// A ','-separated list of numbers grown to `length` characters with leading
+// zeros (after any sign), spread over the numbers; the values stay the same.
+std::string paddedToLength(const std::string& list, std::size_t length)
+{
+    std::vector<std::string> numbers;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const std::size_t comma = list.find(',', at);
+        numbers.push_back(list.substr(at, comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    std::size_t size = list.size();
+    for (std::size_t i = 0; size < length && !numbers.empty(); i = (i + 1) % numbers.size(), ++size) {
+        std::string& v = numbers[i];
+        const std::size_t digits = !v.empty() && (v.front() == '-' || v.front() == '+') ? 1 : 0;
+        v.insert(digits, 1, '0');
+    }
+    std::string out;
+    for (const auto& v : numbers) out += v + ',';
+    return out;
 }
 
 }  // namespace
@@ -54,12 +123,13 @@ double Instrument::nowMs() const
 void Instrument::advance()
 {
     const double now = nowMs();
-    if (phase_ == Phase::Erasing && now >= eraseEndsAt_) {
+    if (phase_ == Phase::Erasing && now >= eraseEndsAt_ + o_.eraseHoldMs) {
         phase_ = Phase::Idle;
         idleStatus_ = 0;
         erased_ = o_.eraseResult == 0;
-        eraseFinalPending_ = true;
         eraseFinalN_ = o_.eraseResult;
+        eraseFinalPending_ = !o_.eraseAnswerUnprompted;
+        eraseAnswerDue_ = o_.eraseAnswerUnprompted;
     }
     if (phase_ == Phase::Armed && armStop_ > 0 && now >= armAt_ + static_cast<double>(armStop_)) {
         // A linear buffer that saw no trigger keeps what it took after the arm.
@@ -179,9 +249,11 @@ std::string Instrument::reply(const std::string& command, std::string name, std:
         default: break;
         }
     }
+    if (o_.plusSigns && numericReply(command))
+        for (auto& x : fields) x = withPlusSigns(x);
     std::string line = name + '#';
     for (const auto& x : fields) line += x + '#';
-    line += sumPrefix + num((frameChecksum(line) + sumBias) % 256) + "\r\n";
+    line += sumPrefix + num((frameChecksum(line) + sumBias) % 256) + o_.lineEnd;
     return line;
 }
 
@@ -239,12 +311,23 @@ Response Instrument::command(const std::string& line, std::string& name)
     }
     r = handle(*c);
     if (!r.lines.empty()) {
-        if (auto f = takeFault(c->name, {FaultKind::Silence, FaultKind::SlowReply, FaultKind::CloseConnection})) {
+        r.delayMs += o_.replyDelayMs;
+        r.pieces = std::max(1, o_.replyPieces);
+        r.pieceDelayMs = o_.replyPieceDelayMs;
+        if (auto f = takeFault(c->name, {FaultKind::Silence, FaultKind::SlowReply, FaultKind::CloseConnection,
+                                         FaultKind::SplitReply, FaultKind::DropLink})) {
             if (f->kind == FaultKind::Silence) {
                 r.lines.clear();
                 r.then = Response::Then::Nothing;
             } else if (f->kind == FaultKind::SlowReply) {
                 r.delayMs += static_cast<int>(f->value > 0 ? f->value : 3000);
+            } else if (f->kind == FaultKind::SplitReply) {
+                r.pieces = static_cast<int>(f->at > 1 ? f->at : 3);
+                r.pieceDelayMs = static_cast<int>(f->value > 0 ? f->value : 50);
+            } else if (f->kind == FaultKind::DropLink) {
+                r.lines.clear();
+                r.then = Response::Then::Nothing;
+                r.dropMs = static_cast<int>(std::max<long long>(f->value, 0));
             } else {
                 r.lines.clear();
                 r.then = Response::Then::Nothing;
@@ -281,6 +364,7 @@ Response Instrument::handle(const Command& c)
         } else if (phase_ != Phase::Erasing) {
             phase_ = Phase::Erasing;
             eraseFinalPending_ = false;
+            eraseAnswerDue_ = false;
             eraseEndsAt_ = nowMs() + o_.eraseSectors * o_.eraseSectorMs;
         }
     } else if (n == "E") {
@@ -291,8 +375,11 @@ Response Instrument::handle(const Command& c)
             r.lines.push_back(reply("E", "ERASE", {num(eraseFinalN_)}));
             one({num(total), num(total)});
         } else if (phase_ == Phase::Erasing) {
+            // Every sector erased, the final answer still to come: done = total.
             const double left = eraseEndsAt_ - nowMs();
-            const int done = std::clamp(total - static_cast<int>(std::ceil(left / o_.eraseSectorMs)), 0, total - 1);
+            const int done = left <= 0.0 ? total
+                                         : std::clamp(total - static_cast<int>(std::ceil(left / o_.eraseSectorMs)), 0,
+                                                      total - 1);
             one({num(done), num(total)});
         } else {
             one({num(eraseEverStarted_ ? total : 0), num(total)});
@@ -349,6 +436,8 @@ Response Instrument::handle(const Command& c)
         std::string values = text(false);
         // Eighteen LEDs in three coordinates only fit the reply field as whole millimetres.
         if (values.size() > MaxFieldChars) values = text(true);
+        if (o_.plusSigns) values = withPlusSigns(values);
+        if (o_.longestPositions) values = paddedToLength(values, MaxFieldChars);
         one({num(layout_.ledCount * layout_.coordsPerLed), values});
     } else if (n == "SHOW_LEDRIB" || n == "SHOW_LEDPOSN") {
         const auto& v = n == "SHOW_LEDRIB" ? ledRib_ : ledPosn_;
@@ -474,11 +563,17 @@ Response Instrument::download(const Command& c, bool raw)
     p.periodMs = 1.0 / layout_.samplesPerMs;
     p.records = records;
     p.words = words;
+    p.pauseAfterRecords = o_.streamPauseAfterRecords;
+    p.pauseMs = o_.streamPauseMs;
     long long announcedWords = words, announcedRecords = records;
     while (auto f = takeFault(n, {FaultKind::BadRecordChecksum, FaultKind::CloseAfterBytes, FaultKind::AnnounceWords,
-                                  FaultKind::AnnounceRecords})) {
+                                  FaultKind::AnnounceRecords, FaultKind::StreamPause})) {
         switch (f->kind) {
         case FaultKind::BadRecordChecksum: p.badRecord = f->value; break;
+        case FaultKind::StreamPause:
+            p.pauseAfterRecords = f->at;
+            p.pauseMs = static_cast<int>(f->value);
+            break;
         case FaultKind::CloseAfterBytes: p.closeAfterBytes = f->value; break;
         case FaultKind::AnnounceWords:
             announcedWords = f->value;
@@ -548,6 +643,21 @@ Response Instrument::loaderFinished(std::vector<std::string> units)
     return r;
 }
 
+std::vector<std::string> Instrument::unprompted()
+{
+    std::lock_guard lock(m_);
+    advance();
+    if (!eraseAnswerDue_) return {};
+    eraseAnswerDue_ = false;
+    return {reply("E", "ERASE", {num(eraseFinalN_)})};
+}
+
+long long Instrument::byteRate() const
+{
+    std::lock_guard lock(m_);
+    return o_.byteRate;
+}
+
 int Instrument::loaderIdleMs() const
 {
     std::lock_guard lock(m_);
@@ -594,6 +704,18 @@ void Instrument::fireArm()
     std::lock_guard lock(m_);
     advance();
     if (manualArm_ && phase_ == Phase::Idle && erased_) arm(armStop_, armPost_);
+}
+
+void Instrument::setCablePulled(bool pulled)
+{
+    std::lock_guard lock(m_);
+    cablePulled_ = pulled;
+}
+
+bool Instrument::cablePulled() const
+{
+    std::lock_guard lock(m_);
+    return cablePulled_;
 }
 
 void Instrument::fireTrigger()

@@ -29,6 +29,8 @@ struct DownloadPlan {
     bool sendStream = true;
     long long badRecord = -1;        // record whose checksum byte is spoiled
     long long closeAfterBytes = -1;  // stream cut after this many bytes
+    long long pauseAfterRecords = -1;  // the stream stops for pauseMs after this many records
+    int pauseMs = 0;
 };
 
 // What to send for one input, and what the transport reads next.
@@ -36,7 +38,10 @@ struct Response {
     enum class Then { Nothing, Download, Comment, CalData, Loader };
     std::vector<std::string> lines;
     int delayMs = 0;  // real milliseconds before the lines go out
+    int pieces = 1;   // each line goes out in this many pieces, pieceDelayMs apart
+    int pieceDelayMs = 0;
     bool close = false;
+    int dropMs = -1;  // the link goes silent (0: until the peer goes; > 0: for that long) instead of replying
     Then then = Then::Nothing;
     DownloadPlan download;
     long long calBytes = 0;
@@ -56,11 +61,16 @@ public:
     // The program units that followed LOADER, once the PC fell silent.
     Response loaderFinished(std::vector<std::string> units);
     int loaderIdleMs() const;
+    // Lines the instrument sends of its own accord now (the final erase answer).
+    std::vector<std::string> unprompted();
+    long long byteRate() const;
 
     void update(const std::function<void(SimulatorOptions&)>& change);
     SimulatorOptions options() const;
     void fireArm();
     void fireTrigger();
+    void setCablePulled(bool pulled);
+    bool cablePulled() const;
     void setInput(IoInput input, bool active);
     void injectFault(const Fault& f);
     void clearFaults();
@@ -117,6 +127,8 @@ private:
     bool eraseFinalPending_ = false;
     int eraseFinalN_ = 0;
     bool eraseEverStarted_ = false;
+    bool eraseAnswerDue_ = false;  // an unprompted final answer waits to go out
+    bool cablePulled_ = false;
     double armAt_ = 0.0, trigAt_ = 0.0;
     long long armStop_ = 0, armPost_ = 2000;
     int triggerMode_ = 0;

@@ -3,7 +3,9 @@
 
 #include "Frame.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -42,6 +44,42 @@ void pause(int ms, const std::atomic<bool>& stop)
     while (!stop.load() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// Sends bytes no faster than the instrument's byte rate (a serial line at its
+// speed); all at once when it has none.
+bool send(platform::Stream& s, const char* data, std::size_t n, SessionContext& cx)
+{
+    const long long rate = cx.instrument.byteRate();
+    if (rate <= 0) return s.writeAll(data, n, cx.stop);
+    constexpr int SliceMs = 10;
+    const std::size_t slice = static_cast<std::size_t>(std::max<long long>(1, rate * SliceMs / 1000));
+    const auto start = Clock::now();
+    std::size_t sent = 0;
+    while (sent < n) {
+        const std::size_t k = std::min(slice, n - sent);
+        // A byte goes out once the line has had the time to carry it.
+        std::this_thread::sleep_until(start +
+                                      std::chrono::microseconds(static_cast<long long>(sent + k) * 1'000'000 / rate));
+        if (!s.writeAll(data + sent, k, cx.stop)) return false;
+        sent += k;
+    }
+    return true;
+}
+
+// Sends a reply line in `pieces` parts, `delayMs` apart.
+bool sendInPieces(platform::Stream& s, const std::string& line, int pieces, int delayMs, SessionContext& cx)
+{
+    const std::size_t n = line.size();
+    const std::size_t parts = static_cast<std::size_t>(std::clamp<int>(pieces, 1, static_cast<int>(std::max<std::size_t>(n, 1))));
+    std::size_t from = 0;
+    for (std::size_t k = 1; k <= parts; ++k) {
+        const std::size_t to = n * k / parts;
+        if (k > 1) pause(delayMs, cx.stop);
+        if (!send(s, line.data() + from, to - from, cx)) return false;
+        from = to;
+    }
+    return true;
+}
+
 // Sends the records of a download, each followed by its checksum byte.
 bool streamDownload(platform::Stream& s, const DownloadPlan& p, SessionContext& cx)
 {
@@ -53,7 +91,14 @@ bool streamDownload(platform::Stream& s, const DownloadPlan& p, SessionContext& 
     long long sent = 0;
     for (long long r = 0; r < p.records;) {
         chunk.clear();
-        for (std::size_t i = 0; i < perChunk && r < p.records; ++i, ++r) {
+        // A pause falls between two chunks.
+        if (r == p.pauseAfterRecords && p.pauseMs > 0) {
+            logLine(cx, "download paused after " + std::to_string(r) + " records for " + std::to_string(p.pauseMs) + " ms");
+            pause(p.pauseMs, cx.stop);
+        }
+        const long long chunkEnd =
+            p.pauseAfterRecords > r ? std::min<long long>(p.records, p.pauseAfterRecords) : p.records;
+        for (std::size_t i = 0; i < perChunk && r < chunkEnd; ++i, ++r) {
             const double t = p.startMs + static_cast<double>(r) * p.periodMs;
             if (p.raw) p.recording->rawRecord(t, words.data());
             else p.recording->convertedRecord(t, words.data());
@@ -73,7 +118,7 @@ bool streamDownload(platform::Stream& s, const DownloadPlan& p, SessionContext& 
             n = static_cast<std::size_t>(p.closeAfterBytes - sent);
             cut = true;
         }
-        if (!s.writeAll(chunk.data(), n, cx.stop)) return false;
+        if (!send(s, chunk.data(), n, cx)) return false;
         sent += static_cast<long long>(n);
         if (cut) {
             logLine(cx, "download cut after " + std::to_string(sent) + " bytes, connection closed");
@@ -96,6 +141,10 @@ void serveSession(platform::Stream& s, SessionContext& cx)
     bool calRight = false;
     std::vector<std::string> units;
     auto lastInput = Clock::now();
+    // A dropped link (a pulled cable) reads and sends nothing until the peer goes,
+    // or until the time in dropUntil.
+    bool dropped = false;
+    std::optional<Clock::time_point> dropUntil;
 
     // Sends a response; false when the session is over.
     auto answer = [&](const Response& r) {
@@ -104,8 +153,15 @@ void serveSession(platform::Stream& s, SessionContext& cx)
             s.close();
             return false;
         }
+        if (r.dropMs >= 0) {
+            logLine(cx, "link dropped silently" + (r.dropMs > 0 ? " for " + std::to_string(r.dropMs) + " ms" : std::string()));
+            dropped = true;
+            if (r.dropMs > 0) dropUntil = Clock::now() + std::chrono::milliseconds(r.dropMs);
+            in.clear();
+            return true;
+        }
         for (const auto& l : r.lines)
-            if (!s.writeAll(l.data(), l.size(), cx.stop)) return false;
+            if (!sendInPieces(s, l, r.pieces, r.pieceDelayMs, cx)) return false;
         switch (r.then) {
         case Response::Then::Download: return streamDownload(s, r.download, cx);
         case Response::Then::Comment: mode = Mode::Comment; break;
@@ -199,9 +255,28 @@ void serveSession(platform::Stream& s, SessionContext& cx)
         }
     };
 
+    // What the instrument says of its own accord goes out between commands.
+    auto sendUnprompted = [&]() {
+        for (const auto& l : cx.instrument.unprompted()) {
+            logLine(cx, "unprompted \"" + printable(l) + '"');
+            if (!send(s, l.data(), l.size(), cx)) return false;
+        }
+        return true;
+    };
+
     while (!cx.stop.load() && !s.closed()) {
         const long n = s.readSome(buf, sizeof buf, PollMs);
         if (n < 0) break;
+        if (cx.instrument.cablePulled()) continue;  // whatever came is lost on the way
+        if (dropped) {
+            if (dropUntil && Clock::now() >= *dropUntil) {
+                logLine(cx, "link back");
+                dropped = false;
+                dropUntil.reset();
+            }
+            continue;  // whatever came is lost on the way
+        }
+        if (mode == Mode::Line && !sendUnprompted()) break;
         if (n == 0) {
             if (cx.idle) cx.idle();
             const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastInput).count();

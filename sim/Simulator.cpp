@@ -106,6 +106,8 @@ const SimulatorOptions& Simulator::initialOptions() const { return impl_->option
 void Simulator::update(const std::function<void(SimulatorOptions&)>& change) { impl_->instrument.update(change); }
 void Simulator::fireArm() { impl_->instrument.fireArm(); }
 void Simulator::fireTrigger() { impl_->instrument.fireTrigger(); }
+void Simulator::setCablePulled(bool pulled) { impl_->instrument.setCablePulled(pulled); }
+bool Simulator::cablePulled() const { return impl_->instrument.cablePulled(); }
 void Simulator::setInput(IoInput input, bool active) { impl_->instrument.setInput(input, active); }
 void Simulator::injectFault(const Fault& fault) { impl_->instrument.injectFault(fault); }
 void Simulator::clearFaults() { impl_->instrument.clearFaults(); }

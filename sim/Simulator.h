@@ -27,6 +27,13 @@ struct SimulatorOptions {
     bool pty = false;                   // also serve the protocol on a pseudo-terminal
     bool log = true;                    // one line per received command on stderr
     std::string logTag;                 // prefix of the log lines (default "torvan-sim"), followed by the link
+    std::string lineEnd = "\r\n";        // what ends each reply line: CR LF, or LF alone ("\n")
+    long long byteRate = 0;              // bytes per second of everything sent, as a slow serial line; 0: no limit
+    int replyDelayMs = 0;                // real milliseconds before every reply (a late answer past the PC's timeout)
+    int replyPieces = 1;                 // every reply line sent in this many pieces...
+    int replyPieceDelayMs = 0;           // ...this many real milliseconds apart
+    long long streamPauseAfterRecords = -1;  // every download stream stops after this many records...
+    int streamPauseMs = 0;                   // ...for this many real milliseconds
 
     // Identity.
     std::string typeText = "WorldSID";  // reply to WHO_ARE_YOU, e.g. "50th ADJ", "WorldSID 5th"
@@ -54,6 +61,8 @@ struct SimulatorOptions {
     int eraseSectors = 40;
     double eraseSectorMs = 100.0;  // instrument time per erased sector
     int eraseResult = 0;           // n of the final "ERASE#n#": 0 every sector erased
+    double eraseHoldMs = 0.0;      // instrument time of "done = total" progress before the final answer
+    bool eraseAnswerUnprompted = false;  // the final answer goes out when the erase ends, not with a query
     // Synthetic crash pulse: every LED rests at a position typical of its rib and
     // is pushed in by up to peakDeflectionMm, starting pulseStartMs after the trigger.
     double peakDeflectionMm = 40.0;
@@ -75,6 +84,10 @@ struct SimulatorOptions {
     bool loaderFails = false;       // the loader's final answer says "failed"
     int loaderIdleMs = 300;         // real milliseconds of silence that end a program upload
     int loaderProcessDelayMs = 0;   // real milliseconds before the loader's final answer
+
+    // Numbers.
+    bool plusSigns = false;         // every number of a numeric reply without a sign gets a '+'
+    bool longestPositions = false;  // CURRENT_POSITIONS pads its list with leading zeros to 255 characters
 };
 
 // What a fault does. Each injected fault is used once, by the first reply (or
@@ -94,6 +107,10 @@ enum class FaultKind {
     AnnounceWords,       // download: reply announces `value` words per record; no stream follows
     AnnounceRecords,     // download: reply announces `value` records; no stream follows
     ReplaceFields,       // reply carries the '#'-separated fields of `text` instead of its own (e.g. a wrong echo "3#5")
+    SplitReply,          // reply sent in `at` pieces (default 3) with `value` real milliseconds (default 50) between them
+    StreamPause,         // download: the stream stops for `value` real milliseconds after its first `at` records
+    DropLink,            // from this command on nothing is answered, sent or acted on, and the connection stays
+                         // open, as with a pulled cable; `value` > 0: for that many real milliseconds only
 };
 
 struct Fault {
@@ -101,6 +118,7 @@ struct Fault {
     std::string command;  // applies to the next reply to this command; empty: to the next reply
     long long value = 0;  // see FaultKind (where it names a default, 0 picks it)
     std::string text;     // WrongName: the name to echo
+    long long at = 0;     // SplitReply: pieces; StreamPause: records sent before the pause
 };
 
 enum class IoInput { Trigger, Arm, Spare, ChargeOn };
@@ -147,6 +165,10 @@ public:
     // The arm push-button on the dummy and the trigger input.
     void fireArm();
     void fireTrigger();
+    // Pulls (true) or plugs back (false) the cable: while pulled, nothing that
+    // arrives is read or answered and nothing is sent, and connections stay open.
+    void setCablePulled(bool pulled);
+    bool cablePulled() const;
     // Holds an input of the I/O word active or inactive. The trigger input
     // triggers an armed instrument on the edge its trigger mode names; the arm
     // input going active arms like the push-button.

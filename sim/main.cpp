@@ -29,7 +29,9 @@ extern "C" void onSignal(int) { quitRequested = true; }
 
 void printOperatorHelp()
 {
-    std::fputs("torvan-sim: type a line and Enter: 'a' arm input, 't' trigger input, 's' status, 'q' quit\n", stderr);
+    std::fputs("torvan-sim: type a line and Enter: 'a' arm input, 't' trigger input, 's' status, 'x' pull the cable, "
+               "'c' plug it back, 'q' quit\n",
+               stderr);
 }
 
 // The operator's inputs on standard input (the dummy's arm button, the trigger).
@@ -47,6 +49,12 @@ void readOperatorInput(torvan::sim::Simulator& sim)
             const auto span = sim.dataSpan();
             std::fprintf(stderr, "torvan-sim: status %d, data %d .. %d ms, %d commands received\n", sim.status(),
                          span.first, span.second, sim.commandsReceived());
+        } else if (line == "x" || line == "pull") {
+            sim.setCablePulled(true);
+            std::fputs("torvan-sim: cable pulled: nothing is read or sent, connections stay open\n", stderr);
+        } else if (line == "c" || line == "plug") {
+            sim.setCablePulled(false);
+            std::fputs("torvan-sim: cable plugged back\n", stderr);
         } else if (line == "q" || line == "quit") {
             quitRequested = true;
         } else if (!line.empty()) {
@@ -63,8 +71,8 @@ int main(int argc, char** argv)
     CLI::App app{
         "torvan-sim: a simulated Torvan instrument. It answers the operator program's commands on TCP "
         "(one client at a time) and, with --pty, on a pseudo-terminal, and logs each command it receives "
-        "to standard error. Type 'a' (arm input), 't' (trigger input), 's' (status) or 'q' (quit) and Enter "
-        "on standard input. The default instrument is a WorldSID (50th) with serial number 57, which converts "
+        "to standard error. Type 'a' (arm input), 't' (trigger input), 's' (status), 'x' (pull the cable), "
+        "'c' (plug it back) or 'q' (quit) and Enter on standard input. The default instrument is a WorldSID (50th) with serial number 57, which converts "
         "its data on board (no calibration file needed)."};
     app.option_defaults()->always_capture_default();
     app.set_version_flag("--version", std::string("torvan-sim ") + torvan::Version, "print the version and exit");
@@ -74,6 +82,25 @@ int main(int argc, char** argv)
     app.add_option("--port", o.port, "TCP port (0: no TCP listener)")->group(links);
     app.add_flag("--pty", o.pty, "also serve on a pseudo-terminal and print its path (POSIX only)")->group(links);
     app.add_flag("--quiet", [&](std::int64_t) { o.log = false; }, "do not log commands to standard error")->group(links);
+    std::string lineEnd = "crlf";
+    app.add_option("--line-end", lineEnd, "what ends each reply line: crlf or lf")
+        ->check(CLI::IsMember({"crlf", "lf"}))
+        ->group(links);
+    app.add_option("--byte-rate", o.byteRate,
+                   "bytes per second of everything sent, as a serial line at its speed (11520 for 115200 baud); 0: "
+                   "no limit")
+        ->check(CLI::NonNegativeNumber)
+        ->group(links);
+    app.add_option("--reply-delay", o.replyDelayMs,
+                   "real ms before every reply (above the program's 2000 ms timeout: a late answer)")
+        ->check(CLI::NonNegativeNumber)
+        ->group(links);
+    app.add_option("--reply-pieces", o.replyPieces, "send every reply line in this many pieces")
+        ->check(CLI::PositiveNumber)
+        ->group(links);
+    app.add_option("--reply-piece-delay", o.replyPieceDelayMs, "real ms between the pieces of a reply")
+        ->check(CLI::NonNegativeNumber)
+        ->group(links);
 
     auto* id = "Identity";
     app.add_option("--type", o.typeText,
@@ -117,6 +144,19 @@ int main(int argc, char** argv)
         ->check(CLI::NonNegativeNumber)
         ->group(rec);
     app.add_option("--erase-result", o.eraseResult, "n of the final ERASE#n# answer (0: every sector erased)")->group(rec);
+    app.add_option("--erase-hold", o.eraseHoldMs,
+                   "instrument ms of progress replies reporting every sector erased before the final answer")
+        ->check(CLI::NonNegativeNumber)
+        ->group(rec);
+    app.add_flag("--erase-unprompted", o.eraseAnswerUnprompted,
+                 "send the final erase answer when the erase ends, not with the next progress query")
+        ->group(rec);
+    app.add_option("--stream-pause-after", o.streamPauseAfterRecords,
+                   "every download stream stops after this many records (see --stream-pause)")
+        ->group(rec);
+    app.add_option("--stream-pause", o.streamPauseMs, "real ms a download stream stops for")
+        ->check(CLI::NonNegativeNumber)
+        ->group(rec);
     app.add_option("--peak-deflection", o.peakDeflectionMm, "largest rib deflection of the crash pulse (mm)")->group(rec);
     app.add_option("--pulse-start", o.pulseStartMs, "start of the crash pulse after the trigger (ms)")->group(rec);
     app.add_option("--pulse-duration", o.pulseDurationMs, "duration of the crash pulse (ms)")
@@ -139,6 +179,11 @@ int main(int argc, char** argv)
     app.add_flag("--loader-fails", o.loaderFails, "the firmware loader's final answer reports \"failed\"")->group(svc);
     app.add_option("--loader-idle", o.loaderIdleMs, "real ms of silence that end a firmware upload")->group(svc);
     app.add_option("--loader-delay", o.loaderProcessDelayMs, "real ms before the loader's final answer")->group(svc);
+    app.add_flag("--plus-signs", o.plusSigns, "write every number of a numeric reply without a sign with a '+'")
+        ->group(svc);
+    app.add_flag("--longest-positions", o.longestPositions,
+                 "pad the CURRENT_POSITIONS list with leading zeros to its longest allowed length (255 characters)")
+        ->group(svc);
 
     bool discovery = false;
     int key28 = 0x12, key29 = 0x34;
@@ -187,6 +232,7 @@ int main(int argc, char** argv)
 #endif
 
     o.leftSide = direction == "left";
+    o.lineEnd = lineEnd == "lf" ? "\n" : "\r\n";
 #ifndef TORVAN_SIM_HAVE_DISCOVERY
     if (discovery) {
         std::fputs("torvan-sim: --discovery: the discovery responder is not built into this simulator\n", stderr);

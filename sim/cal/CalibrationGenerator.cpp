@@ -6,12 +6,13 @@
 #include <fstream>
 
 #include "processing/Calibration.h"
-#include "processing/CalibrationLayout.h"
+#include "sim/cal/CalLayout.h"
 
 namespace torvan::sim {
 
 BlockSlopeRange blockSlopeRange(int block)
 {
+    using namespace callayout;
     switch (block) {
     case MiddleRed:
     case MiddleBlue: return {-3.5, 3.5};
@@ -37,9 +38,9 @@ double curveRatio(int point, int pointCount)
 
 double curveSlope(DeviceType family, int variant, int block, int row, int column, double ratio)
 {
-    const CalFamilyLayout& layout = calibrationLayout(family);
-    const double Y = layout.levels[row];
-    const double X = layout.blocks[static_cast<std::size_t>(block)].breakpoints[column];
+    const callayout::Family& layout = callayout::family(family);
+    const double Y = layout.levels[static_cast<std::size_t>(row)];
+    const double X = layout.columns[static_cast<std::size_t>(block)][static_cast<std::size_t>(column)];
     const BlockSlopeRange range = blockSlopeRange(block);
     const double centre = 0.5 * (range.lowSlope + range.highSlope);
     const double width = 0.5 * (range.highSlope - range.lowSlope) / 1.25;
@@ -53,16 +54,16 @@ double curveSlope(DeviceType family, int variant, int block, int row, int column
 
 std::vector<float> generateCalibration(DeviceType family, int variant)
 {
-    const CalFamilyLayout& layout = calibrationLayout(family);
+    const callayout::Family& layout = callayout::family(family);
     std::vector<float> values;
     values.reserve(layout.valueCount);
-    for (int b = 0; b < CalBlockCount; ++b) {
-        const CalBlockLayout& block = layout.blocks[static_cast<std::size_t>(b)];
-        for (int r = 0; r < layout.rowCount; ++r) {
-            const CalRowLayout& row = block.rows[static_cast<std::size_t>(r)];
-            for (int c = row.firstColumn; c <= row.lastColumn; ++c) {
-                for (int p = 0; p <= row.pointCount; ++p) {
-                    const double ratio = curveRatio(p, row.pointCount);
+    for (int b = 0; b < callayout::BlockCount; ++b) {
+        const auto& rows = layout.rows[static_cast<std::size_t>(b)];
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            const callayout::Row& row = rows[static_cast<std::size_t>(r)];
+            for (int c = row.first; c <= row.last; ++c) {
+                for (int p = 0; p <= row.n; ++p) {
+                    const double ratio = curveRatio(p, row.n);
                     values.push_back(static_cast<float>(ratio));
                     values.push_back(static_cast<float>(curveSlope(family, variant, b, r, c, ratio)));
                 }

@@ -6,11 +6,14 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "processing/CalibrationLayout.h"
+#include "sim/RawFrameSource.h"
+#include "sim/cal/CalLayout.h"
 #include "sim/cal/CalibrationGenerator.h"
 
 namespace torvan::sim {
 namespace {
+
+using namespace callayout;
 
 // Signal words: d1 + d2 is held at this sum, so one of them is always at least
 // 31,000 counts above ambient.
@@ -18,12 +21,6 @@ constexpr int SignalSum = 62000;
 constexpr double MaxRatio = 0.985;
 constexpr int AmbientSkew = 150;
 
-constexpr int sensorPair[9][6] = {
-    {0, 72, 96, 50, 26, 110},  {4, 76, 100, 54, 30, 114}, {8, 80, 104, 58, 34, 118},
-    {12, 60, 84, 62, 14, 86},  {16, 64, 88, 66, 18, 90},  {20, 68, 92, 70, 22, 94},
-    {24, 48, 108, 74, 2, 98},  {28, 52, 112, 78, 6, 102}, {32, 56, 116, 82, 10, 106},
-};
-constexpr int ambientPair[6] = {42, 36, 40, 44, 46, 38};
 
 struct Curve {
     const float* pairs = nullptr;
@@ -61,39 +58,44 @@ double curveValue(const Curve& c, double r, bool& outside)
 
 struct ForwardModel::Impl {
     DeviceType family;
-    const CalFamilyLayout* layout;
+    const Family* layout;
     std::vector<float> values;
-    // [block][row][column] first pair of the cell's curve, or null.
-    const float* cell[CalBlockCount][CalMaxRows][CalMaxBreakpoints] = {};
+    // [block][row * columns + column]: first pair of the cell's curve, or null.
+    std::array<std::vector<const float*>, BlockCount> cellOf;
+
+    int columns(int b) const { return static_cast<int>(layout->columns[static_cast<std::size_t>(b)].size()); }
+    const Row& row(int b, int r) const { return layout->rows[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)]; }
+    const float* cellAt(int b, int r, int c) const
+    {
+        return cellOf[static_cast<std::size_t>(b)][static_cast<std::size_t>(r * columns(b) + c)];
+    }
 
     void index()
     {
         if (values.size() < layout->valueCount)
             throw std::invalid_argument("calibration values too short for the family");
         std::size_t offset = 0;
-        for (int b = 0; b < CalBlockCount; ++b)
-            for (int r = 0; r < layout->rowCount; ++r) {
-                const CalRowLayout& row = layout->blocks[static_cast<std::size_t>(b)].rows[static_cast<std::size_t>(r)];
-                for (int c = row.firstColumn; c <= row.lastColumn; ++c) {
-                    cell[b][r][c] = values.data() + offset;
-                    offset += static_cast<std::size_t>(row.pointCount + 1) * 2;
+        const int rows = static_cast<int>(layout->levels.size());
+        for (int b = 0; b < BlockCount; ++b) {
+            auto& cells = cellOf[static_cast<std::size_t>(b)];
+            cells.assign(static_cast<std::size_t>(rows * columns(b)), nullptr);
+            for (int r = 0; r < rows; ++r)
+                for (int c = row(b, r).first; c <= row(b, r).last; ++c) {
+                    cells[static_cast<std::size_t>(r * columns(b) + c)] = values.data() + offset;
+                    offset += static_cast<std::size_t>(row(b, r).n + 1) * 2;
                 }
-            }
+        }
     }
 
-    Curve curve(int b, int r, int c) const
-    {
-        return {cell[b][r][c], layout->blocks[static_cast<std::size_t>(b)].rows[static_cast<std::size_t>(r)].pointCount};
-    }
+    Curve curve(int b, int r, int c) const { return {cellAt(b, r, c), row(b, r).n}; }
 
     // Which curves the program interpolates between at (y, other), and how.
     Cells cells(int b, double y, double other) const
     {
-        const CalBlockLayout& block = layout->blocks[static_cast<std::size_t>(b)];
-        const double* L = layout->levels;
-        const double* B = block.breakpoints;
-        const int rows = layout->rowCount;
-        const int nb = block.breakpointCount;
+        const double* L = layout->levels.data();
+        const double* B = layout->columns[static_cast<std::size_t>(b)].data();
+        const int rows = static_cast<int>(layout->levels.size());
+        const int nb = columns(b);
 
         int j = static_cast<int>(std::lower_bound(L, L + rows, y) - L);
         bool rowEdge = (j == 0 || j == rows);
@@ -106,11 +108,11 @@ struct ForwardModel::Impl {
 
         Cells out;
         const int mid = (nb + 1) / 2;
-        while (cell[b][j][k] == nullptr) {
+        while (cellAt(b, j, k) == nullptr) {
             out.edge = true;
             k += (k < mid) ? 1 : -1;
         }
-        auto has = [&](int r, int c) { return r >= 0 && c >= 0 && cell[b][r][c] != nullptr; };
+        auto has = [&](int r, int c) { return r >= 0 && c >= 0 && cellAt(b, r, c) != nullptr; };
         if (k > 0 && !has(j, k - 1))
             colEdge = true;
         if (j > 0 && !has(j - 1, k))
@@ -171,7 +173,7 @@ struct ForwardModel::Impl {
     bool sensorRatio(int b, double x, double y, double z, double& ratio) const
     {
         const bool red = (b == MiddleRed || b == TopRed || b == BottomRed);
-        const SensorConstants& K = red ? layout->red : layout->blue;
+        const Constants& K = red ? layout->red : layout->blue;
         double slope = 0.0, other = 0.0;
         switch (b) {
         case MiddleRed:
@@ -203,7 +205,7 @@ ForwardModel::ForwardModel(DeviceType family, int variant)
 ForwardModel::ForwardModel(DeviceType family, std::vector<float> calValues) : impl_(std::make_unique<Impl>())
 {
     impl_->family = family == WorldSid5th ? WorldSid5th : WorldSid;
-    impl_->layout = &calibrationLayout(impl_->family);
+    impl_->layout = &callayout::family(impl_->family);
     impl_->values = std::move(calValues);
     impl_->index();
 }
@@ -227,8 +229,8 @@ std::uint32_t ForwardModel::frame(const CalLeds& leds, const AmbientCounts& ambi
         const int level = std::min<int>(ambient[static_cast<std::size_t>(a)], 3000);
         second[a] = level;
         first[a] = std::max(0, level - AmbientSkew);
-        words[ambientPair[a]] = static_cast<std::uint16_t>(first[a]);
-        words[ambientPair[a] + 1] = static_cast<std::uint16_t>(second[a]);
+        words[RawFrameLayout::ambientPair[a]] = static_cast<std::uint16_t>(first[a]);
+        words[RawFrameLayout::ambientPair[a] + 1] = static_cast<std::uint16_t>(second[a]);
     }
     std::uint32_t noise = noiseSeed * 2654435761u + 12345u;
     auto jitter = [&]() {
@@ -246,7 +248,7 @@ std::uint32_t ForwardModel::frame(const CalLeds& leds, const AmbientCounts& ambi
         const int blocks[3] = {red ? TopRed : TopBlue, red ? BottomRed : BottomBlue, red ? MiddleRed : MiddleBlue};
         bool inside = p.y >= 22.0 && p.y <= 130.0 && p.x >= -159.0 && p.x <= 159.0 && p.z >= -162.0 && p.z <= 114.0;
         for (int s = 0; s < 3; ++s) {
-            const int i = sensorPair[u][set * 3 + s];
+            const int i = RawFrameLayout::ledPair[u][set * 3 + s];
             const int a = set * 3 + s;
             int d1, d2;
             if (p.failedSensors & (1 << s)) {
@@ -271,14 +273,14 @@ std::uint32_t ForwardModel::frame(const CalLeds& leds, const AmbientCounts& ambi
 
 CalLed ForwardModel::restPosition(DeviceType family, int led)
 {
-    const CalFamilyLayout& layout = calibrationLayout(family);
+    const callayout::Family& layout = callayout::family(family);
     const int u = led % 9;
     const bool red = led < 9;
     static constexpr double alongRib[3] = {-50.0, 0.0, 50.0};
     CalLed p;
     p.x = alongRib[u % 3];
     p.y = family == WorldSid5th ? 85.0 : 95.0;
-    p.z = red ? layout.defaultZRed[static_cast<std::size_t>(u / 3)] : layout.defaultZBlue[static_cast<std::size_t>(u / 3)];
+    p.z = red ? layout.startZRed[static_cast<std::size_t>(u / 3)] : layout.startZBlue[static_cast<std::size_t>(u / 3)];
     return p;
 }
 

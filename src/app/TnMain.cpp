@@ -389,6 +389,11 @@ int TnMain::CONNECT_BUT()
             op.message(text::OpenFailedTitle, text::NoInfo);
             return 0;
         }
+        // A link lost during the read has been reported and closed.
+        if (!app.instrumentSession) {
+            ui::CtrlScreens(gui_);
+            return 0;
+        }
         ui::SetupScreens(gui_, 1);
         ui::CtrlScreens(gui_);
         w.timer()->start();

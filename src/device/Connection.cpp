@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/Connection.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace torvan {
@@ -93,6 +94,12 @@ void reportLostLink(AppState& app, Operator& op)
     op.message(linktext::CommErrorTitle, linktext::LostText);
 }
 
+void closeUnreadableStream(AppState& app, Operator& op)
+{
+    Disconnect(app);
+    op.message(linktext::CommErrorTitle, linktext::StreamClosedText);
+}
+
 int EthernetSync(AppState& app, Operator& op)
 {
     std::string buffer;
@@ -127,6 +134,41 @@ int EthernetSync(AppState& app, Operator& op)
     return -1;
 }
 
+namespace {
+
+// A late reply is one of a command given up after its timeout; it may still
+// come, though not for ever: one not there after this long is taken as lost.
+constexpr int MaxLateReplies = 4;
+constexpr auto LateReplyWindow = std::chrono::seconds(20);
+// How long a look at what has arrived waits for more.
+constexpr int PeekMs = 5;
+
+// The command name a line starts with (up to its first '#').
+std::string_view lineName(std::string_view line) { return line.substr(0, line.find('#')); }
+
+// Whatever late replies have arrived by now cannot answer the command about to go out.
+void dropArrivedLateReplies(Link& link)
+{
+    if (link.exchange.lateReplies > 0 && std::chrono::steady_clock::now() - link.exchange.lateSince > LateReplyWindow)
+        link.exchange.lateReplies = 0;
+    if (link.exchange.lateReplies == 0)
+        return;
+    const int timeout = link.timeoutMs();
+    link.setTimeoutMs(PeekMs);
+    std::string line;
+    while (link.exchange.lateReplies > 0 && link.readLine(line, frame::MaxReply) == LinkOk)
+        --link.exchange.lateReplies;
+    link.setTimeoutMs(timeout);
+}
+
+}  // namespace
+
+void noteAbandonedReply(Link& link)
+{
+    link.exchange.lateReplies = std::min(link.exchange.lateReplies + 1, MaxLateReplies);
+    link.exchange.lateSince = std::chrono::steady_clock::now();
+}
+
 int sendRcv(AppState& app, Operator& op, std::string& buffer)
 {
     Link* link = app.instrumentSession.get();
@@ -135,13 +177,31 @@ int sendRcv(AppState& app, Operator& op, std::string& buffer)
         buffer.assign("0");
         return -2;
     }
+    dropArrivedLateReplies(*link);
+    const std::string name(lineName(buffer));
+    const bool statusPoll = buffer == commands::Status;
     int status = link->write(buffer);
+    const bool sent = status == LinkOk;
     buffer.assign("0");
-    if (status == LinkOk)
+    if (sent)
         status = link->readLine(buffer, frame::MaxReply);
-    if (status == LinkOk)
+    // A late reply that comes now names its own command, not this one.
+    while (status == LinkOk && link->exchange.lateReplies > 0 && lineName(buffer) != name) {
+        --link->exchange.lateReplies;
+        status = link->readLine(buffer, frame::MaxReply);
+    }
+    if (status == LinkOk) {
+        link->exchange.silentPolls = 0;
         return 0;
+    }
     if (status == LinkLost) {
+        reportLostLink(app, op);
+        return -2;
+    }
+    // An instrument that says nothing, poll after poll, over TCP is gone (a pulled
+    // cable leaves the socket open); a serial line stays, as the cable may come back.
+    link->exchange.silentPolls = statusPoll && buffer.empty() ? link->exchange.silentPolls + 1 : 0;
+    if (app.connectionType == 1 && link->exchange.silentPolls >= SilentPollLimit) {
         reportLostLink(app, op);
         return -2;
     }
@@ -156,6 +216,8 @@ int sendRcv(AppState& app, Operator& op, std::string& buffer)
     } else {
         // The command is not repeated; whatever arrives late must not answer the next one.
         link->clear();
+        if (sent)
+            noteAbandonedReply(*link);
     }
     return -1;
 }

@@ -34,7 +34,17 @@ void Disconnect(AppState& app);
 // into the same buffer. 0 reply received, -1 communication error (the
 // "Continue"/"Disconnect" popup was shown), -2 connection lost (link closed,
 // popup shown). Callers do not report a non-zero result again.
+//
+// A command given up after its timeout may still be answered: such a late reply
+// is dropped when it has arrived before the next command goes out, or skipped
+// when it comes in place of that command's reply (it names another command).
+// On TCP the status poll that is the SilentPollLimit-th in a row to get no byte
+// at all reports the connection lost instead of asking.
 int sendRcv(AppState& app, Operator& op, std::string& buffer);
+inline constexpr int SilentPollLimit = 3;
+// Remembers that the reply of the command just sent was given up: if it still
+// comes, it must not be taken for the next command's reply.
+void noteAbandonedReply(Link& link);
 
 // Popup texts of the link.
 namespace linktext {
@@ -47,10 +57,16 @@ inline constexpr std::string_view ContinueText =
     "Communication Error with Torvan\rPress continue to try again, or press Disconnect";
 inline constexpr std::string_view SyncTitle = "Comm Error";
 inline constexpr std::string_view SyncText = "could not synch with Torvan";
+// The instrument is there, but its download stream could not be read to its end:
+// closing the link is the only sure way to stop it.
+inline constexpr std::string_view StreamClosedText =
+    "The download from the Torvan could not be read, so the program closed the link.\n Reconnect to go on";
 }  // namespace linktext
 
 // Shows the lost-connection popup and closes the link (what sendRcv does on -2).
 void reportLostLink(AppState& app, Operator& op);
+// Closes a link whose download stream could not be read to its end, and says so.
+void closeUnreadableStream(AppState& app, Operator& op);
 
 // What became of one command: answered; not exchanged (sendRcv failed and has
 // shown its popup); or answered with a reply Parser refuses (another name,

@@ -59,7 +59,9 @@ bool isAdjustableType(std::string_view typeText);
 
 // Reads the whole identity into `info` (serial number, calibration date and
 // trigger mode also into `record`), then the recorded span. 0, or -1 after a
-// "COMM ERROR" popup for an invalid reply to an identity query (not the trigger query).
+// "COMM ERROR" popup for an invalid reply to an identity query (not the trigger
+// query). A query whose exchange failed is skipped (its popup was shown); after
+// a link lost on the way the result is 0 too, and the caller finds the link closed.
 int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record);
 // Reads the span of recorded data; 0 or -1.
 int DumpInfo(AppState& app, Operator& op, DeviceInfo& info);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/Download.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -40,26 +41,48 @@ unsigned byteSum(const unsigned char* bytes, std::size_t n)
     return sum & 0xFFu;
 }
 
-// After a refused or unreadable announcement the stream may still be coming.
+// Reads and drops what is left of a stream: `left` bytes, or an unknown number
+// when `left` is negative. A stretch of quietMs without a byte ends it early.
+// LinkOk when the count arrived (an unknown count: when the line fell quiet),
+// LinkError when the line fell quiet first, LinkLost when the link died.
+int drainStream(Link& link, Operator& op, long long left, int quietMs, long long* drained = nullptr)
+{
+    const int timeout = link.timeoutMs();
+    link.setTimeoutMs(quietMs);
+    std::array<char, 2048> sink;
+    int status = LinkOk;
+    while (left != 0) {
+        const std::size_t want = left < 0 ? sink.size() : static_cast<std::size_t>(std::min<long long>(left, sink.size()));
+        std::size_t got = 0;
+        status = link.readRaw(sink.data(), want, got);
+        if (drained)
+            *drained += static_cast<long long>(got);
+        if (left > 0)
+            left -= static_cast<long long>(got);
+        if (status == LinkLost || (status != LinkOk && got == 0))
+            break;
+        status = LinkOk;
+        op.processEvents();
+    }
+    link.setTimeoutMs(timeout);
+    if (left < 0 && status == LinkError)
+        return LinkOk;
+    return status;
+}
+
+// After a refused or unreadable announcement the stream may still be coming, of
+// a length nobody can tell. A TCP link is closed, since only that stops it for
+// sure; a serial line is read until it has been quiet for a moment.
 void makeLinkUsable(AppState& app, Operator& op)
 {
     Link* link = app.instrumentSession.get();
     if (!link)
         return;
     if (app.connectionType == 1) {
-        reportLostLink(app, op);
+        closeUnreadableStream(app, op);
         return;
     }
-    const int timeout = link->timeoutMs();
-    link->setTimeoutMs(DrainQuietMs);
-    std::array<char, 2048> sink;
-    std::size_t got = 0;
-    int status = LinkOk;
-    do {
-        status = link->readRaw(sink.data(), sink.size(), got);
-    } while (status == LinkOk || (status == LinkError && got > 0));
-    link->setTimeoutMs(timeout);
-    if (status == LinkLost) {
+    if (drainStream(*link, op, -1, DrainQuietMs) == LinkLost) {
         reportLostLink(app, op);
         return;
     }
@@ -96,6 +119,16 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
     if (answer == Answer::Rejected)
         // The instrument may be sending its stream all the same.
         makeLinkUsable(app, op);
+    if (answer == Answer::NotExchanged && app.instrumentSession) {
+        // The operator chose to go on: an announcement that comes late brings its
+        // stream along, which is read and dropped as long as it keeps coming.
+        Link& link = *app.instrumentSession;
+        long long drained = 0;
+        if (drainStream(link, op, -1, DrainQuietMs, &drained) == LinkLost)
+            reportLostLink(app, op);
+        else if (drained > 0)
+            link.exchange.lateReplies = std::max(0, link.exchange.lateReplies - 1);
+    }
     if (answer != Answer::Received)
         return -1;
     if (contains(first, "BAD")) {
@@ -145,6 +178,7 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
         incoming.resize(wordTotal + 1);
 
     int badRecords = 0;
+    long long streamLeft = 0;  // bytes of the stream still to come after a stall
     int lastPercent = -1;
     int linkStatus = LinkOk;
     Link* link = app.instrumentSession.get();
@@ -161,10 +195,11 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
             for (int i = 0; i < wordCount; ++i)
                 out[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
         }
-        // A stream that stalled or died has nothing more to give; waiting out every
-        // remaining record would hold the window for hours.
-        if (linkStatus != LinkOk)
+        if (linkStatus != LinkOk) {
+            streamLeft = static_cast<long long>(recordCount - r) * static_cast<long long>(recordBytes) -
+                         static_cast<long long>(got);
             break;
+        }
 
         const int percent = static_cast<int>(static_cast<long long>(r) * 100 / recordCount);
         if (percent != lastPercent) {
@@ -175,16 +210,27 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
             op.processEvents();
     }
 
+    // A stream that stalled (a busy instrument, a slow line) is read to its end,
+    // so that what is left of it is not taken for the replies of later commands.
+    bool streamEnded = true;
+    if (linkStatus == LinkError && link) {
+        linkStatus = drainStream(*link, op, streamLeft, link->timeoutMs());
+        streamEnded = linkStatus == LinkOk;
+        if (linkStatus != LinkLost)
+            link->clear();
+    }
     op.progressClose();
     op.statusText("Connected - Idle", colors::DarkGreen);
     if (linkStatus == LinkLost) {
         reportLostLink(app, op);
         return -1;
     }
-    if (linkStatus != LinkOk && app.instrumentSession)
-        app.instrumentSession->clear();
     if (badRecords > 0) {
         op.message(CommErrorTitle, "in data download - download aborted");
+        // On TCP no byte is lost on the way: a stream that stopped short of its
+        // length may still go on, and only closing the link stops it for sure.
+        if (!streamEnded && app.connectionType == 1)
+            closeUnreadableStream(app, op);
         return -1;
     }
 

@@ -46,10 +46,15 @@ struct RawDump {
 //
 // An announcement that cannot be held (more than 1023 words per record, more
 // words than rawWords holds, or no numbers at all) is refused with a popup before
-// any record is read; the link is left usable: a TCP link is closed (with the
-// lost-link popup), since closing is the only sure way to stop the stream, and on
-// a serial link whatever the instrument sends is read and dropped until the line
-// has been quiet for half a second.
+// any record is read; the link is left usable: a TCP link is closed (saying so,
+// StreamClosedText), since closing is the only sure way to stop the stream, and
+// on a serial link whatever the instrument sends is read and dropped until the
+// line has been quiet for half a second.
+//
+// A stream that stalls past the timeout fails the download, and the rest of it
+// is read and dropped until the announced byte count has arrived or the line has
+// been quiet for another timeout; a TCP stream that stopped short of its length
+// then has its link closed (saying so), a serial line is cleared.
 int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequest& request,
              RawDump* dump = nullptr);
 

@@ -135,9 +135,10 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
         info.testComment = std::move(comment);
     }
 
+    // A query whose exchange failed was skipped; a link lost on the way has been
+    // reported, and the caller sees it closed.
     DumpInfo(app, op, info);
-    // A link lost on the way leaves nothing read: not an identity.
-    return app.instrumentSession ? 0 : -1;
+    return 0;
 }
 
 int DumpInfo(AppState& app, Operator& op, DeviceInfo& info)

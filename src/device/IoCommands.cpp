@@ -55,9 +55,7 @@ int LedAD(AppState& app, Operator& op, int led, int drive, int count, std::array
                       second) != Answer::Received)
         return -1;
     const int n = count < 0 ? 0 : (count > MaxLedAdValues ? MaxLedAdValues : count);
-    const int got = service::readNumbers<double>(first, n, [&](int i, double v) {
-        values[static_cast<std::size_t>(i)] = static_cast<int>(v);
-    });
+    const int got = service::readNumbers<int>(first, n, [&](int i, int v) { values[static_cast<std::size_t>(i)] = v; });
     for (int i = got; i < n; ++i)
         values[static_cast<std::size_t>(i)] = 0;
     return 0;

@@ -34,10 +34,8 @@ int showList(AppState& app, Operator& op, std::string_view command, std::string_
     // A list shorter than asked for is no assignment; nothing of it is taken.
     const int wanted = n < 0 ? 0 : (n > AdjustableLedCount ? AdjustableLedCount : n);
     LedValues read = values;
-    const int got = service::readNumbers<double>(second, wanted, [&](int i, double v) {
-        // Truncated toward zero; values beyond int are no rib or position anyway.
-        read[static_cast<std::size_t>(i)] = static_cast<int>(std::trunc(std::clamp(v, -1e9, 1e9)));
-    });
+    const int got =
+        service::readNumbers<int>(second, wanted, [&](int i, int v) { read[static_cast<std::size_t>(i)] = v; });
     if (got < wanted)
         return -1;
     values = read;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -32,6 +33,16 @@ public:
     // Device clear: discards whatever is buffered on the way in.
     virtual void clear() = 0;
     virtual void close() = 0;
+
+    // What the command exchange remembers about this connection (it lasts as
+    // long as the connection does): replies of commands given up after their
+    // timeout, which may still come, and status polls in a row that got no byte.
+    struct ExchangeMemory {
+        int lateReplies = 0;
+        std::chrono::steady_clock::time_point lateSince{};  // when the last one was given up
+        int silentPolls = 0;
+    };
+    ExchangeMemory exchange;
 };
 
 // Link settings the instrument expects.

@@ -87,14 +87,11 @@ int Loader(AppState& app, Operator& op, const LoaderHooks& hooks, const LoaderTi
     units.rewind();
 
     // 5, 6.
+    // A command that could not be written has no answer; a link that died is
+    // reported by the next exchange, which finds it gone.
     Link* link = app.instrumentSession.get();
     std::string reply;
-    int result = LinkError;
-    if (link && link->write(commands::Loader) == LinkOk)
-        result = link->readLine(reply, MaxLoaderReply);
-    else if (link)
-        result = LinkLost;
-    if (result == LinkLost) {
+    if (link && link->write(commands::Loader) == LinkOk && link->readLine(reply, MaxLoaderReply) == LinkLost) {
         reportLostLink(app, op);
         restore();
         return 0;

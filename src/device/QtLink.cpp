@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "device/DeadPeer.h"
 #include "device/Link.h"
 
 namespace torvan {
@@ -29,6 +30,7 @@ public:
 
     int write(std::string_view bytes) override
     {
+        noticeClosedPeer();
         if (lost())
             return LinkLost;
         const qint64 n = device_.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -57,7 +59,7 @@ public:
             if (lf || out.size() >= maxBytes)
                 return LinkOk;
             if (!waitForData(deadline))
-                return lost() ? LinkLost : LinkError;
+                return goneAfterSilence() ? LinkLost : LinkError;
         }
     }
 
@@ -73,7 +75,7 @@ public:
                 if (!waitForData(deadline)) {
                     got = staged();
                     take(buffer, got);
-                    return lost() ? LinkLost : LinkError;
+                    return goneAfterSilence() ? LinkLost : LinkError;
                 }
                 pull();
             } while (staged() < n);
@@ -87,6 +89,10 @@ public:
 
 protected:
     virtual bool lost() const = 0;
+    // Lets the link see a close that arrived while nobody was reading.
+    virtual void noticeClosedPeer() {}
+    // After a read that timed out: whether the silence is a peer that is gone.
+    virtual bool goneAfterSilence() const { return lost(); }
 
     bool waitForData(const QDeadlineTimer& deadline)
     {
@@ -141,6 +147,7 @@ public:
             return false;
         // A dead cable must end in a lost connection rather than in silence.
         device_.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        detectDeadPeer(static_cast<std::intptr_t>(device_.socketDescriptor()));
         // Each exchange is one short line each way; do not let Nagle hold it back.
         device_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         return true;
@@ -160,11 +167,24 @@ public:
     }
 
 protected:
+    void noticeClosedPeer() override
+    {
+        // A command written to a peer that has closed would vanish without a word.
+        if (device_.state() == QAbstractSocket::ConnectedState)
+            device_.waitForReadyRead(0);
+    }
+
     bool lost() const override
     {
         return device_.state() != QAbstractSocket::ConnectedState ||
                device_.error() == QAbstractSocket::RemoteHostClosedError ||
                device_.error() == QAbstractSocket::NetworkError;
+    }
+
+    // A pulled cable leaves the socket open: what was sent is then not even acknowledged.
+    bool goneAfterSilence() const override
+    {
+        return lost() || sentBytesUnacknowledged(static_cast<std::intptr_t>(device_.socketDescriptor()));
     }
 };
 

@@ -11,11 +11,7 @@ namespace torvan {
 
 namespace {
 constexpr std::string_view CommErrorTitle = linktext::BadReplyTitle;
-constexpr int EraseTimeoutMs = 10000;
 constexpr std::size_t EraseReplyBytes = 126;
-// Progress replies that report every sector erased while no final answer comes:
-// after this many in a row the final answer is taken as lost.
-constexpr int FinishedWithoutAnswerLimit = 5;
 
 // One erase reply of at most EraseReplyBytes; the rest of a longer line is
 // dropped, so that the next read starts at the next line.
@@ -34,26 +30,19 @@ int readEraseReply(Link& link, std::string& reply)
 // A command without arguments whose reply carries nothing: 0, or -1 after the
 // exchange failed or, with `rejectText`'s popup, the reply was invalid.
 int simpleCommand(AppState& app, Operator& op, std::string_view command, std::string_view name,
-                  std::string_view rejectText, bool* exchanged = nullptr)
+                  std::string_view rejectText)
 {
     std::string first, second;
-    const Answer answer = askInstrument(app, op, std::string(command), name, rejectText, first, second);
-    if (exchanged)
-        *exchanged = answer != Answer::NotExchanged;
-    return answer == Answer::Received ? 0 : -1;
+    return askInstrument(app, op, std::string(command), name, rejectText, first, second) == Answer::Received ? 0
+                                                                                                               : -1;
 }
 }  // namespace
 
 int Erase(AppState& app, Operator& op)
 {
     Link* link = app.instrumentSession.get();
-    const int status = link ? link->write(commands::Erase) : LinkError;
-    if (status == LinkLost) {
-        // A dead link is closed and reported like any lost link.
-        reportLostLink(app, op);
-        return -1;
-    }
-    if (status != LinkOk) {
+    // A link that died is reported by the next exchange, which finds it gone.
+    if (!link || link->write(commands::Erase) != LinkOk) {
         op.message("Comm Error", "in Erase, memory not erased");
         return -1;
     }
@@ -61,11 +50,11 @@ int Erase(AppState& app, Operator& op)
     return 0;
 }
 
-int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalMs)
+int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalMs, int timeoutMs)
 {
     op.progressOpen("ERASE Status", "Percent Complete");
     if (app.instrumentSession)
-        app.instrumentSession->setTimeoutMs(EraseTimeoutMs);
+        app.instrumentSession->setTimeoutMs(timeoutMs);
 
     // Every way out closes the popup and gives the link its normal timeout back.
     bool restored = false;
@@ -83,16 +72,24 @@ int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalM
     } guard{restore};
 
     // A link that died under the erase is closed and reported like any lost link.
-    auto failed = [&](int status) {
-        if (status == LinkLost)
+    // A reply that did not come in time may still come: a progress line, or the
+    // final answer and the line after it.
+    auto failed = [&](int status, bool querySent) {
+        if (status == LinkLost) {
             reportLostLink(app, op);
+        } else if (querySent && app.instrumentSession) {
+            noteAbandonedReply(*app.instrumentSession);
+            noteAbandonedReply(*app.instrumentSession);
+        }
         return -1;
     };
 
     std::string reply;
     std::string first, second;
     int result = -1;
-    int finishedWithoutAnswer = 0;
+    // When the progress replies began to say that every sector is erased.
+    bool allErasedSeen = false;
+    std::chrono::steady_clock::time_point allErasedSince{};
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(pollIntervalMs));
         Link* link = app.instrumentSession.get();
@@ -100,10 +97,10 @@ int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalM
             return -1;
         int status = link->write(commands::EraseProgress);
         if (status != LinkOk)
-            return failed(status);
+            return failed(status, false);
         status = readEraseReply(*link, reply);
         if (status != LinkOk)
-            return failed(status);
+            return failed(status, true);
 
         if (contains(reply, "ERASE")) {
             const bool valid = Parser("ERASE", reply, first, second) == 0;
@@ -124,11 +121,17 @@ int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalM
         const std::optional<int> total = decimalValue(second);
         if (done && total && *done >= 0 && *done < *total)
             op.progressUpdate(static_cast<int>(static_cast<long long>(*done) * 100 / *total));
-        // A final answer garbled past recognition would be waited for forever. The
-        // line that followed it has put every later answer one query behind: the
+        // The instrument may go on saying every sector is erased for a while before
+        // its final answer; one garbled past recognition would be waited for
+        // forever, so the wait is bounded by the erase's own timeout. The line that
+        // followed a lost answer has put every later answer one query behind: the
         // last one still comes.
-        finishedWithoutAnswer = done && total && *total > 0 && *done >= *total ? finishedWithoutAnswer + 1 : 0;
-        if (finishedWithoutAnswer >= FinishedWithoutAnswerLimit) {
+        const bool allErased = done && total && *total > 0 && *done >= *total;
+        const auto now = std::chrono::steady_clock::now();
+        if (!allErased || !allErasedSeen)
+            allErasedSince = now;
+        allErasedSeen = allErased;
+        if (allErased && now - allErasedSince >= std::chrono::milliseconds(timeoutMs)) {
             readEraseReply(*link, reply);
             op.message(CommErrorTitle, " in erase status");
             return -1;
@@ -187,12 +190,9 @@ int Trigger(AppState& app, Operator& op)
 
 int NORFLASH(AppState& app, Operator& op, DeviceInfo& info)
 {
-    bool exchanged = false;
-    const int r = simpleCommand(app, op, commands::NorFlash, "NORFLASH", "in forcing NOR Flash use", &exchanged);
+    const int r = simpleCommand(app, op, commands::NorFlash, "NORFLASH", "in forcing NOR Flash use");
     DumpInfo(app, op, info);
-    // Only a command that reached the instrument can have switched it.
-    if (exchanged)
-        op.message("FLASH USE", "SD CARD Read disabled until Torvan is Rebooted");
+    op.message("FLASH USE", "SD CARD Read disabled until Torvan is Rebooted");
     return r;
 }
 

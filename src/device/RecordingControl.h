@@ -10,14 +10,20 @@
 
 namespace torvan {
 
-// Starts an erase (a plain write; the instrument answers when it is done). 0 or -1.
+// Starts an erase (a plain write; the instrument answers when it is done). 0, or
+// -1 after "Comm Error" / "in Erase, memory not erased" when the command cannot
+// be written (a link that died is then reported by the next exchange).
 int Erase(AppState& app, Operator& op);
+// The erase's own timeout: how long a progress reply may take, and how long the
+// instrument may go on saying that every sector is erased before its final answer.
+inline constexpr int EraseTimeoutMs = 10000;
 // Follows the erase with the "ERASE Status" progress popup until the instrument's
 // final answer, then reads the recorded span again. Returns that answer's n (0:
 // every sector erased) or -1. The progress popup is closed and the 2000 ms
 // timeout restored on every way out. `pollIntervalMs` is the pause between
-// progress queries (one second; tests shorten it).
-int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalMs = 1000);
+// progress queries (one second), `timeoutMs` the erase's timeout (tests shorten both).
+int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalMs = 1000,
+                int timeoutMs = EraseTimeoutMs);
 
 // What ARM sends: the buffer switch CIRC_LIN_BUT, TSTOP and TPOST.
 struct ArmSettings {

@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 
 #include "device/Device.h"
 #include "device/Service.h"
@@ -28,7 +27,9 @@ constexpr Ctl SignalsB[6] = {Ctl::S1B, Ctl::S2B, Ctl::S3B, Ctl::S4B, Ctl::S5B, C
 // The LED drive the instrument takes is the brightness slide times 40.
 constexpr int DrivePerStep = 40;
 
-int switchValue(MainWindow& w, Ctl c) { return w.switchCtl(c)->value(); }
+// A switch the set-up hid for this instrument drives nothing: it reads as on a
+// freshly loaded page (0), whatever an earlier instrument left it at.
+int switchValue(MainWindow& w, Ctl c) { return w.isShown(c) ? w.switchCtl(c)->value() : 0; }
 
 void showIndicators(MainWindow& w, const IoIndicators& i, bool chargeOn)
 {
@@ -221,7 +222,7 @@ bool newerIoGeneration(DeviceType type, int serialNumber) { return profileOf(typ
 void Checkio(GuiContext& gui)
 {
     MainWindow& w = gui.window;
-    const int serial = std::atoi(w.string(Ctl::SERNUM)->text().toStdString().c_str());
+    const int serial = leadingValue(w.string(Ctl::SERNUM)->text().toStdString());
     const StatusTimerPause pause(w.timer(), gui.app);
     if (newerIoGeneration(gui.record.deviceType, serial))
         IOCheckRevD(gui);

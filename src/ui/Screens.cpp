@@ -326,13 +326,15 @@ void CtrlScreens(GuiContext& gui)
 {
     MainWindow& w = gui.window;
     AppState& app = gui.app;
-    const int status = app.linkStatus;
+    int status = app.linkStatus;
     QTimer* timer = w.timer();
 
-    // 1. A stale identity is read again once the instrument is idle.
+    // 1. A stale identity is read again once the instrument is idle. A link lost
+    // on the way has been reported and closed: the page shows that instead.
     if ((status == 0 || status == 3) && app.infoStale != 0) {
-        if (GetTNinfo(gui) == 0)
+        if (GetTNinfo(gui) == 0 && app.instrumentSession)
             SetupScreens(gui, 1);
+        status = app.linkStatus;
     }
 
     // 2. The row of the state table.

@@ -43,7 +43,7 @@ void putCodeFields(LedTable* t, int row, const std::string& fields)
     t->setCellText(row, ledcol::IsoCodes, q(code));
 }
 
-int serialOf(MainWindow& w) { return std::atoi(w.string(Ctl::SERNUM)->text().toStdString().c_str()); }
+int serialOf(MainWindow& w) { return leadingValue(w.string(Ctl::SERNUM)->text().toStdString()); }
 
 // Little-endian bytes of the calibration values, as the file holds them.
 std::string calibrationBytes(const std::vector<float>& values)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/Simulator.h"
 #include "support/TestFolder.h"
 
 #include <QtCore/QProcess>
@@ -89,6 +90,24 @@ inline CliResult runProgram(const QString& program, const QStringList& args, con
     r.out = p.readAllStandardOutput().toStdString();
     r.err = p.readAllStandardError().toStdString();
     return r;
+}
+
+// A simulated instrument on `address` that holds a recording of -50 .. 2000 ms,
+// at a hundred times real time, quiet.
+inline sim::SimulatorOptions holding(const std::string& address, const std::string& type, const std::string& serial)
+{
+    sim::SimulatorOptions o;
+    o.address = address;
+    o.log = false;
+    o.timeScale = 100.0;
+    o.typeText = type;
+    o.serialNumber = serial;
+    o.status = 3;
+    o.erased = false;
+    o.recordStartMs = -50;
+    o.recordStopMs = 2000;
+    o.eraseSectors = 4;
+    return o;
 }
 
 // torvan-cli in `folder`, which holds its Torvan_6_0.ini.

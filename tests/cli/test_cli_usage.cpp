@@ -21,22 +21,6 @@ using namespace torvan::clitest;
 
 namespace {
 
-sim::SimulatorOptions holding(const std::string& address, const std::string& type, const std::string& serial)
-{
-    sim::SimulatorOptions o;
-    o.address = address;
-    o.log = false;
-    o.timeScale = 100.0;
-    o.typeText = type;
-    o.serialNumber = serial;
-    o.status = 3;
-    o.erased = false;
-    o.recordStartMs = -50;
-    o.recordStopMs = 2000;
-    o.eraseSectors = 4;
-    return o;
-}
-
 QStringList downloadArgs(const std::string& address, int start, int stop, const char* out = "out/T1.CSV")
 {
     return {"download", "--address", QString::fromStdString(address), "--start", QString::number(start),

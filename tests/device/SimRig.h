@@ -15,15 +15,23 @@
 
 namespace torvan::testing {
 
-inline sim::SimulatorOptions simOptions(int n, const std::function<void(sim::SimulatorOptions&)>& configure = {})
+// A simulated instrument on `address` (a whole loopback address).
+inline sim::SimulatorOptions simOptions(const std::string& address,
+                                        const std::function<void(sim::SimulatorOptions&)>& configure = {})
 {
     sim::SimulatorOptions o;
-    o.address = "127.0.0." + std::to_string(n);
+    o.address = address;
     o.log = false;
     o.timeScale = 100.0;
     if (configure)
         configure(o);
     return o;
+}
+
+// ... on 127.0.0.n.
+inline sim::SimulatorOptions simOptions(int n, const std::function<void(sim::SimulatorOptions&)>& configure = {})
+{
+    return simOptions("127.0.0." + std::to_string(n), configure);
 }
 
 inline sim::Fault fault(sim::FaultKind kind, std::string command, long long value = 0)
@@ -45,7 +53,14 @@ struct SimRig {
     int disconnectedShown = 0;
 
     explicit SimRig(int n, const std::function<void(sim::SimulatorOptions&)>& configure = {})
-        : sim(simOptions(n, configure))
+        : SimRig(simOptions(n, configure))
+    {
+    }
+    explicit SimRig(const std::string& address, const std::function<void(sim::SimulatorOptions&)>& configure = {})
+        : SimRig(simOptions(address, configure))
+    {
+    }
+    explicit SimRig(const sim::SimulatorOptions& options) : sim(options)
     {
         app.stopStatusTimer = [this] { ++timerStops; };
         app.showDisconnected = [this] { ++disconnectedShown; };

@@ -107,22 +107,23 @@ TEST(EraseStatus, ProgressIsDoneOverTotalAndDoneEqualTotalDoesNotMoveTheBar)
 
 TEST(Erase, AWriteThatFailsIsReportedAndNothingIsPolled)
 {
-    struct Case {
-        int writeResult;
-        std::string title;
-        bool linkKept;
-    };
-    const Case cases[] = {{LinkError, "Comm Error", true}, {LinkLost, "Communication Error", false}};
-    for (const Case& c : cases) {
+    // Whatever made the write fail, the erase says it did not happen; a link that
+    // died is reported once, by the next exchange.
+    for (int writeResult : {LinkError, LinkLost}) {
         Rig rig;
-        rig.link->writeResult = c.writeResult;
-        rig.op.expectMessage(c.title);
+        rig.link->writeResult = writeResult;
+        rig.op.expectMessage("Comm Error");
         EXPECT_EQ(Erase(rig.app, rig.op), -1);
-        if (c.linkKept) {
-            EXPECT_EQ(rig.op.messages().at(0).text, "in Erase, memory not erased");
-        }
-        EXPECT_EQ(rig.app.instrumentSession != nullptr, c.linkKept);
+        EXPECT_EQ(rig.op.messages().at(0).text, "in Erase, memory not erased");
+        EXPECT_TRUE(rig.app.instrumentSession != nullptr);
         EXPECT_EQ(rig.op.lastStatus(), "");
+        EXPECT_EQ(rig.link->written.size(), 1u) << "nothing is polled";
+        if (writeResult == LinkLost) {
+            rig.op.expectMessage("Communication Error");
+            EXPECT_EQ(CheckStatus(rig.app, rig.op), -2);
+            EXPECT_EQ(rig.op.messages().at(1).text, linktext::LostText);
+            EXPECT_TRUE(rig.app.instrumentSession == nullptr);
+        }
     }
 }
 

@@ -114,5 +114,36 @@ TEST(DeviceSerial, OverCapacityAnnouncementKeepsTheSerialLinkUsable)
     EXPECT_EQ(CheckStatus(rig.app, rig.op), 3);
 }
 
+TEST(DeviceSerial, AStreamThatStallsOrStopsShortLeavesTheSerialLinkUsable)
+{
+    // Stalled past the timeout and going on; and stopped for good, short of its length.
+    struct Case {
+        int pauseMs;
+    };
+    for (const Case c : {Case{450}, Case{5000}}) {
+        SCOPED_TRACE(c.pauseMs);
+        SerialRig rig;
+        ASSERT_TRUE(rig.startSim());
+        ASSERT_EQ(ConnectSerialDevice(rig.app, rig.sim.ptyPath()), 0);
+        rig.app.instrumentSession->setTimeoutMs(300);
+        rig.record.rawWords.assign(4, 1);
+        sim::Fault pause = testing::fault(FaultKind::StreamPause, "DUMPBINA", c.pauseMs);
+        pause.at = 100;
+        rig.sim.injectFault(pause);
+        rig.op.expectMessage("COMM ERROR");
+        EXPECT_EQ(Download(rig.app, rig.op, rig.record, {ConvertedDownload, 0, 100, "-50", "2000"}), -1);
+        ASSERT_EQ(rig.op.popups().size(), 1u);
+        EXPECT_EQ(rig.op.popups()[0].text, "in data download - download aborted");
+        EXPECT_EQ(rig.record.rawWords, std::vector<std::uint16_t>(4, 1));
+        // A serial line is not closed: what was read is dropped, the line is cleared.
+        ASSERT_TRUE(rig.app.instrumentSession);
+        if (c.pauseMs < 1000) {
+            EXPECT_EQ(CheckStatus(rig.app, rig.op), 3);
+            EXPECT_EQ(rig.op.popups().size(), 1u);
+        }
+        rig.sim.stop();
+    }
+}
+
 }  // namespace
 }  // namespace torvan

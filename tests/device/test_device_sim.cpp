@@ -383,13 +383,14 @@ TEST(DeviceSim, InvalidIdentityRepliesStopTheReadExceptTheTriggerQuery)
     }
 }
 
-TEST(DeviceSim, LinkLostDuringTheIdentityReadIsNoIdentity)
+TEST(DeviceSim, LinkLostDuringTheIdentityReadSkipsTheRestAndClosesTheLink)
 {
     SimRig rig(119);
     ASSERT_TRUE(rig.connectTcp());
     rig.sim.injectFault(testing::fault(FaultKind::CloseConnection, "CAL_DATE"));
     rig.op.expectMessage("Communication Error");
-    EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), -1);
+    // Failed exchanges skip their queries; the caller sees the link closed.
+    EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), 0);
     EXPECT_EQ(rig.op.popups().size(), 1u) << "the loss is reported once";
     EXPECT_EQ(rig.info.serialNumber, "57");
     EXPECT_FALSE(rig.app.instrumentSession);

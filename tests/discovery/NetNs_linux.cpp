@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -75,6 +77,63 @@ void closeFd(int fd)
 {
     if (fd >= 0)
         ::close(fd);
+}
+
+NamespacePair::NamespacePair(const std::string& namePrefix)
+    : prefix(namePrefix), pc(namePrefix + "pc_" + std::to_string(::getpid())),
+      dev(namePrefix + "dev_" + std::to_string(::getpid()))
+{
+}
+
+bool NamespacePair::step(const std::vector<std::string>& argv)
+{
+    std::string out;
+    if (run(argv, &out))
+        return true;
+    why = argv[0];
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        why += " " + argv[i];
+    why += ": " + out;
+    return false;
+}
+
+bool NamespacePair::create(const std::string& pcAddress, const std::vector<std::string>& devAddresses,
+                           bool defaultRoutes)
+{
+    // Left by a run that was killed: the process named in it is gone.
+    std::string list;
+    if (run({"ip", "netns", "list"}, &list)) {
+        for (std::size_t pos = 0; (pos = list.find(prefix, pos)) != std::string::npos;) {
+            const std::size_t end = list.find_first_of(" \n", pos);
+            const std::string name = list.substr(pos, end - pos);
+            pos = end;
+            if (::kill(std::atoi(name.substr(name.rfind('_') + 1).c_str()), 0) != 0)
+                run({"ip", "netns", "del", name});
+        }
+    }
+    if (!step({"ip", "netns", "add", pc}))
+        return false;
+    created = true;
+    bool ok = step({"ip", "netns", "add", dev}) &&
+              step({"ip", "-n", pc, "link", "add", "veth-pc", "type", "veth", "peer", "name", "veth-dev", "netns", dev}) &&
+              step({"ip", "-n", pc, "link", "set", "lo", "up"}) && step({"ip", "-n", dev, "link", "set", "lo", "up"}) &&
+              step({"ip", "-n", pc, "addr", "add", pcAddress, "dev", "veth-pc"});
+    for (const std::string& a : devAddresses)
+        ok = ok && step({"ip", "-n", dev, "addr", "add", a, "dev", "veth-dev"});
+    ok = ok && step({"ip", "-n", pc, "link", "set", "veth-pc", "up"}) &&
+         step({"ip", "-n", dev, "link", "set", "veth-dev", "up"});
+    if (defaultRoutes)
+        ok = ok && step({"ip", "-n", pc, "route", "add", "default", "dev", "veth-pc"}) &&
+             step({"ip", "-n", dev, "route", "add", "default", "dev", "veth-dev"});
+    return ok;
+}
+
+NamespacePair::~NamespacePair()
+{
+    if (created) {
+        run({"ip", "netns", "del", dev});
+        run({"ip", "netns", "del", pc});
+    }
 }
 
 }  // namespace torvan::testing::netns

@@ -4,10 +4,7 @@
 // Nothing leaves them: the veth pair is created inside the namespaces.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include <atomic>
 #include <chrono>
@@ -30,80 +27,15 @@ namespace {
 const std::string PcAddress = "10.231.0.1";
 
 // Two namespaces, "pc" and "dev", joined by a veth pair that never exists outside them.
-struct Namespaces {
-    std::string pc = "torvan_disc_pc_" + std::to_string(::getpid());
-    std::string dev = "torvan_disc_dev_" + std::to_string(::getpid());
-    bool created = false;
-    std::string why;
-
-    bool step(const std::vector<std::string>& argv)
-    {
-        std::string out;
-        if (netns::run(argv, &out))
-            return true;
-        why = argv[0];
-        for (std::size_t i = 1; i < argv.size(); ++i)
-            why += " " + argv[i];
-        why += ": " + out;
-        return false;
-    }
-
-    // Namespaces left by a run that was killed are removed first.
-    static void removeStale()
-    {
-        std::string list;
-        if (!netns::run({"ip", "netns", "list"}, &list))
-            return;
-        std::size_t pos = 0;
-        while ((pos = list.find("torvan_disc_", pos)) != std::string::npos) {
-            const std::size_t end = list.find_first_of(" \n", pos);
-            const std::string name = list.substr(pos, end - pos);
-            pos = end;
-            const std::string pid = name.substr(name.rfind('_') + 1);
-            if (::kill(std::atoi(pid.c_str()), 0) != 0)
-                netns::run({"ip", "netns", "del", name});
-        }
-    }
-
+struct Namespaces : netns::NamespacePair {
+    Namespaces() : NamespacePair("torvan_disc_") {}
     bool create()
     {
-        removeStale();
-        if (!step({"ip", "netns", "add", pc}))
-            return false;
-        created = true;
-        return step({"ip", "netns", "add", dev}) &&
-               step({"ip", "-n", pc, "link", "add", "veth-pc", "type", "veth", "peer", "name", "veth-dev", "netns", dev}) &&
-               step({"ip", "-n", pc, "link", "set", "lo", "up"}) &&
-               step({"ip", "-n", dev, "link", "set", "lo", "up"}) &&
-               step({"ip", "-n", pc, "addr", "add", PcAddress + "/24", "dev", "veth-pc"}) &&
-               step({"ip", "-n", dev, "addr", "add", "10.231.0.2/24", "dev", "veth-dev"}) &&
-               step({"ip", "-n", dev, "addr", "add", "10.231.0.3/24", "dev", "veth-dev"}) &&
-               step({"ip", "-n", dev, "addr", "add", "10.231.0.4/24", "dev", "veth-dev"}) &&
-               step({"ip", "-n", pc, "link", "set", "veth-pc", "up"}) &&
-               step({"ip", "-n", dev, "link", "set", "veth-dev", "up"}) &&
-               // The limited broadcast needs a route; both lead only to the other namespace.
-               step({"ip", "-n", pc, "route", "add", "default", "dev", "veth-pc"}) &&
-               step({"ip", "-n", dev, "route", "add", "default", "dev", "veth-dev"});
-    }
-
-    ~Namespaces()
-    {
-        if (created) {
-            netns::run({"ip", "netns", "del", dev});
-            netns::run({"ip", "netns", "del", pc});
-        }
+        return NamespacePair::create(PcAddress + "/24", {"10.231.0.2/24", "10.231.0.3/24", "10.231.0.4/24"}, true);
     }
 };
 
-// Brings the calling thread back to where it started, whatever the test did.
-struct HomeNamespace {
-    int fd = netns::current();
-    ~HomeNamespace()
-    {
-        netns::enterFd(fd);
-        netns::closeFd(fd);
-    }
-};
+using netns::HomeNamespace;
 
 std::vector<std::string> addressesOf(const DiscoveryState& s)
 {

@@ -6,6 +6,7 @@
 
 #include "processing/Calibration.h"
 #include "processing/Triangulation.h"
+#include "sim/cal/CalLayout.h"
 #include "sim/cal/CalibrationGenerator.h"
 
 #include <QDir>
@@ -161,4 +162,17 @@ TEST(SimProgram, MakeCalWritesTheFileUnderTheProgramsName)
         }
     }
     QDir(dir).removeRecursively();
+}
+
+TEST(SimCalibration, ItsOwnLayoutAddsUpToTheFileOfEachFamily)
+{
+    namespace cl = torvan::sim::callayout;
+    for (torvan::DeviceType t : {torvan::WorldSid, torvan::WorldSid5th}) {
+        const cl::Family& f = cl::family(t);
+        EXPECT_EQ(cl::countValues(f), f.valueCount);
+        for (const auto& rows : f.rows)
+            EXPECT_EQ(rows.size(), f.levels.size());
+    }
+    EXPECT_EQ(cl::family(torvan::WorldSid).valueCount, 611'870u);
+    EXPECT_EQ(cl::family(torvan::WorldSid5th).valueCount, 427'768u);
 }

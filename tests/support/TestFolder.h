@@ -5,20 +5,23 @@
 
 #include <atomic>
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace torvan::testing {
 
 // A new, empty folder in the system's temporary folder, named after the running
-// test (and a counter), so tests running side by side never share one.
+// test, a counter and a random number drawn once per process, so tests running
+// side by side, in this run or in another checkout's, never share one.
 inline std::filesystem::path freshTestFolder(const std::string& prefix)
 {
     static std::atomic<int> counter{0};
+    static const unsigned processTag = std::random_device{}();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = prefix;
     if (info)
         name += std::string(info->test_suite_name()) + "_" + info->name();
-    name += "_" + std::to_string(counter++);
+    name += "_" + std::to_string(processTag) + "_" + std::to_string(counter++);
     for (char& c : name)
         if (c == '/')
             c = '_';

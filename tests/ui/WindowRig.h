@@ -2,7 +2,7 @@
 #pragma once
 
 // The real window, wired to TnMain as main wires it, with a simulated instrument
-// on 127.0.0.n: what the window tests drive. Derived rigs add their pages and
+// on 127.0.0.n (or a whole loopback address): what the window tests drive. Derived rigs add their pages and
 // call tn.wire() (and their own wire()) once their settings are made.
 
 #include <gtest/gtest.h>
@@ -38,12 +38,13 @@ struct WindowRig {
     TempFolder dir;
     app::TnMain tn{gui, dir.path};
 
-    // The simulator on 127.0.0.n at a hundred times real time, quiet, with the
+    // The simulator on `address` at a hundred times real time, quiet, with the
     // rig's own settings and then the test's.
-    static sim::SimulatorOptions options(int n, const Configure& rigSettings, const Configure& testSettings)
+    static sim::SimulatorOptions options(const std::string& address, const Configure& rigSettings,
+                                         const Configure& testSettings)
     {
         sim::SimulatorOptions o;
-        o.address = "127.0.0." + std::to_string(n);
+        o.address = address;
         o.log = false;
         o.timeScale = 100.0;
         if (rigSettings)
@@ -54,7 +55,11 @@ struct WindowRig {
     }
 
     WindowRig(int n, const Configure& rigSettings, const Configure& testSettings)
-        : sim(options(n, rigSettings, testSettings))
+        : WindowRig("127.0.0." + std::to_string(n), rigSettings, testSettings)
+    {
+    }
+    WindowRig(const std::string& address, const Configure& rigSettings, const Configure& testSettings)
+        : sim(options(address, rigSettings, testSettings))
     {
         app::wireServiceHooks(gui);
         tn.quitOnClose = false;

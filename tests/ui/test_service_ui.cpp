@@ -42,7 +42,8 @@ std::string code10(const char* side, int i)
 struct Rig : torvan::testing::WindowRig {
     ui::ServicePanel panel{gui, dir.path};
 
-    explicit Rig(int n, const Configure& configure = {}) : WindowRig(n, {}, configure)
+    explicit Rig(int n, const Configure& configure = {}) : Rig("127.0.0." + std::to_string(n), configure) {}
+    explicit Rig(const std::string& address, const Configure& configure = {}) : WindowRig(address, {}, configure)
     {
         for (int i = 0; i < 18; ++i) {
             config.wsidLeftCodes[static_cast<std::size_t>(i)] = code10("L", i);
@@ -487,6 +488,42 @@ TEST(IoCheck, NewerGenerationStartsFromTheInstrumentAndShowsItsInputs)
     };
     w.button(Ctl::CHECKIOBUT)->click();
     EXPECT_EQ(r.sim.outputs(), 0x1004 | 0x0100);
+}
+
+TEST(IoCheck, AHiddenSwitchDrivesNoOutputWhateverAnEarlierInstrumentLeftItAt)
+{
+    // A SID-IIs shows the arm output; its operator turns it on.
+    Rig r("127.0.19.30", [](sim::SimulatorOptions& o) {
+        o.typeText = "SIDIIs";
+        o.serialNumber = "21";
+    });
+    ASSERT_TRUE(r.connect());
+    ui::MainWindow& w = r.w;
+    ASSERT_TRUE(w.isShown(Ctl::ARMOUT_SW));
+    w.switchCtl(Ctl::ARMOUT_SW)->setValue(1);
+    // Then a WorldSID serial 57, on whose page the switch is hidden.
+    r.tn.CONNECT_BUT();
+    ASSERT_LT(r.app.linkStatus, 0);
+    r.sim.update([](sim::SimulatorOptions& o) {
+        o.typeText = "WorldSID";
+        o.serialNumber = "57";
+    });
+    ASSERT_TRUE(r.connect());
+    ASSERT_FALSE(w.isShown(Ctl::ARMOUT_SW));
+    ASSERT_EQ(w.switchCtl(Ctl::ARMOUT_SW)->value(), 1) << "the switch keeps what it was left at";
+    w.switchCtl(Ctl::MUX_SW)->setOn(true);
+    for (Ctl c : {Ctl::S1KILL, Ctl::S3KILL, Ctl::TRIGGEROUT_SW, Ctl::OTHEROUT_SW})
+        w.switchCtl(c)->setValue(0);
+    r.stopAfter(1);
+    w.button(Ctl::CHECKIOBUT)->click();
+
+    // Set: the multiplexer only; the hidden arm output is cleared as on a fresh page.
+    EXPECT_EQ(r.commandsNamed("SETOUTPUTS"),
+              std::vector<std::string>{"SETOUTPUTS#32#" + std::to_string(frameChecksum("SETOUTPUTS#32#"))});
+    EXPECT_EQ(r.commandsNamed("CLEAROUTPUTS"), std::vector<std::string>{"CLEAROUTPUTS#7178#" +
+                                                                        std::to_string(frameChecksum("CLEAROUTPUTS#7178#"))})
+        << "0x02 | 0x08 | 0x800 | 0x400 | 0x1000";
+    EXPECT_EQ(r.sim.outputs() & iobits::revbc::ArmOut, 0);
 }
 
 TEST(IoCheck, TheGenerationFollowsTypeAndSerialAndALostLinkEndsTheLoop)
