@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QStringList>
@@ -54,8 +53,7 @@ class Package : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder_ = new fs::path(torvan::testing::freshTestFolder(
-            "torvan_package_" + std::to_string(QCoreApplication::applicationPid())));
+        folder_ = new fs::path(torvan::testing::freshTestFolder("torvan_package_"));
         const Ran made = run(TORVAN_CPACK, {"-G", "DEB", "--config", TORVAN_BUILD_DIR "/CPackConfig.cmake", "-B",
                                             QString::fromStdString((*folder_ / "out").string())});
         ASSERT_EQ(made.exitCode, 0) << made;
