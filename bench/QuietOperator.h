@@ -5,10 +5,12 @@
 // not to raise a popup; one that does prints it on standard error, since its
 // figure then measures something else.
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "common/Operator.h"
 
@@ -29,6 +31,11 @@ public:
     void progressClose() override {}
     void statusText(std::string_view, torvan::Rgb) override {}
     void processEvents() override {}
+    void wait(int milliseconds) override
+    {
+        if (milliseconds > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
 
 private:
     bool yes_;

@@ -31,7 +31,7 @@ void downloadWithTheProgram(benchmark::State& state)
 {
     torvan::AppState app;
     QuietOperator op;
-    torvan::TestRecord record;
+    torvan::DataSet record;
     if (torvan::ConnectEthernet(app, Address) != 0 || torvan::EthernetSync(app, op) != 3) {
         state.SkipWithError("cannot reach the simulator");
         return;

@@ -19,7 +19,7 @@
 #include "processing/ConvertWorldsidData.h"
 #include "processing/DerivedChannels.h"
 #include "processing/DerivedColumns.h"
-#include "processing/GetTorvanData.h"
+#include "session/Download.h"
 #include "processing/ThreadPool.h"
 #include "sim/cal/CalibrationGenerator.h"
 #include "sim/Simulator.h"
@@ -41,8 +41,8 @@ unsigned conversionThreads = 0;
 // at rest for the rest of the recording, with sensor noise.
 struct Fixture {
     std::filesystem::path calDir;
-    TestRecord raw;        // rawWords filled, 60 columns announced
-    TestRecord converted;  // 61 columns, as the conversion leaves it
+    DataSet raw;        // rawWords filled, 60 columns announced
+    DataSet converted;  // 61 columns, as the conversion leaves it
     bool ok = false;
 
     Fixture()
@@ -102,7 +102,7 @@ void BM_ConversionBaseline(benchmark::State& state)
         state.SkipWithError("no converted fixture");
         return;
     }
-    TestRecord r = f.raw;
+    DataSet r = f.raw;
     QuietOperator op;
     ThreadPool pool(conversionThreads);
     ConversionOptions options;
@@ -127,13 +127,13 @@ void BM_TimeColumnAndDerivedChannels(benchmark::State& state)
         state.SkipWithError("no converted fixture");
         return;
     }
-    std::vector<double> filterWork;
+    Workspace workspace;
     ThreadPool pool(conversionThreads);
     const std::size_t values = static_cast<std::size_t>(Samples) * 61;
     // The driver sizes the rows for all 91 columns before the conversion, and the
     // program keeps its scratch rows from one download to the next; like the
     // conversion above, this runs on memory already in use.
-    TestRecord r = f.raw;
+    DataSet r = f.raw;
     r.rawWords.clear();
     r.samples.resize(static_cast<std::size_t>(Samples) * 91);
     for (auto _ : state) {
@@ -149,7 +149,7 @@ void BM_TimeColumnAndDerivedChannels(benchmark::State& state)
                 row[0] = static_cast<float>(r.startTimeMs + i * r.samplePeriodMs);
         });
         // IRTraccCalcs, CalcChannelOffsets and LengthCalcs, as the driver runs them.
-        if (!WorldSidDerivedChannels(r, false, filterWork, &pool))
+        if (!WorldSidDerivedChannels(r, false, workspace, &pool))
             state.SkipWithError("derived channels refused");
         benchmark::DoNotOptimize(r.samples.data());
     }
@@ -185,16 +185,19 @@ void BM_WholeDriverOverLoopback(benchmark::State& state)
     QuietOperator op;
     AppState app;
     DeviceInfo info;
-    TestRecord record;
+    DataSet record;
     if (!simulator.start() || ConnectEthernet(app, SimAddress) != 0 || EthernetSync(app, op) != 3 ||
-        GetTNinfo(app, op, info, record) != 0) {
+        GetTNinfo(app, op, info) != 0) {
         state.SkipWithError("cannot reach the simulator");
         return;
     }
-    record.applyTypeGeometry(WorldSid);
     ThreadPool pool(conversionThreads);
     ConversionState conversion;
-    DownloadInputs in;
+    Workspace workspace;
+    session::DownloadInputs in;
+    in.deviceType = WorldSid;
+    in.calDate = info.calDate;
+    in.triggerMode = info.triggerMode;
     in.directionValue = "LE";
     in.directionLabel = Label;
     in.serialNumber = info.serialNumber;
@@ -207,7 +210,7 @@ void BM_WholeDriverOverLoopback(benchmark::State& state)
     in.calibrationFolder = f.calDir.string();
     in.pool = &pool;
     for (auto _ : state) {
-        if (GetTorvanData(app, op, record, conversion, in) != 0 || record.columnCount != 91) {
+        if (session::GetTorvanData(app, op, record, conversion, in, workspace) != 0 || record.columnCount != 91) {
             state.SkipWithError("driver failed");
             break;
         }

@@ -24,7 +24,7 @@
 #include "files/FileSave.h"
 #include "files/IsoWriter.h"
 #include "processing/Butfilt.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace fs = std::filesystem;
 using namespace torvan;
@@ -37,10 +37,10 @@ const LocalTime Stamp{2026, 12, 31, 12, 0, 0};
 
 std::string twoDigit(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-TestRecord& bigRecord()
+DataSet& bigRecord()
 {
-    static TestRecord r = [] {
-        TestRecord t;
+    static DataSet r = [] {
+        DataSet t;
         t.applyTypeGeometry(WorldSid);
         t.setShape(Rows, Columns);
         t.startTimeMs = -10.0f;
@@ -83,8 +83,6 @@ TestRecord& bigRecord()
         t.testComment = "ATD-5";
         t.testDate = "12-31-2026";
         t.triggerMode = 1;
-        t.sizeExportSamples();
-        t.exportSamples = t.samples;
         return t;
     }();
     return r;
@@ -111,7 +109,7 @@ void record(benchmark::State& state, const std::string& name, double seconds)
 
 // --- plain fprintf writers of the same files -------------------------------------
 
-int fprintfCsv(const TestRecord& r, const std::string& path)
+int fprintfCsv(const DataSet& r, const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -134,13 +132,13 @@ int fprintfCsv(const TestRecord& r, const std::string& path)
         std::fprintf(f, j + 1 < r.columnCount ? "%s," : "%s\r", r.isoCodes[j - 1].text().c_str());
     for (int i = 0; i < r.sampleCount; ++i) {
         for (int c = 0; c < r.columnCount; ++c)
-            std::fprintf(f, "%4.2f,", r.exportSamples[static_cast<std::size_t>(i) * r.columnCount + c]);
+            std::fprintf(f, "%4.2f,", r.samples[static_cast<std::size_t>(i) * r.columnCount + c]);
         std::fprintf(f, "\r");
     }
     return std::fclose(f) == 0 ? 0 : -1;
 }
 
-int fprintfIso(const TestRecord& r, const std::string& folder, const std::string& name)
+int fprintfIso(const DataSet& r, const std::string& folder, const std::string& name)
 {
     const std::string test = folder + "/" + name;
     fs::create_directory(test);
@@ -196,7 +194,7 @@ int fprintfIso(const TestRecord& r, const std::string& folder, const std::string
         char text[256];
         line(f, "Test object number", code.substr(0, 1));
         line(f, "Errors occurred", errors[j] ? "YES" : "NO");
-        line(f, "Name of the channel", ChannelDescription(r, j, 0));
+        line(f, "Name of the channel", ChannelDescription(r.isoCodes[j - 1], 0));
         line(f, "Laboratory channel code", nv);
         line(f, "Customer channel code", nv);
         line(f, "Channel code", code);
@@ -207,7 +205,7 @@ int fprintfIso(const TestRecord& r, const std::string& folder, const std::string
         line(f, "Transducer type", text);
         line(f, "Pre-filter type", "none");
         line(f, "Cut off frequency", "None");
-        line(f, "Channel amplitude class", std::to_string(GetCAC(r, j - 1)));
+        line(f, "Channel amplitude class", std::to_string(GetCAC(r.isoCodes[j - 1])));
         line(f, "Bit resolution", "16");
         line(f, "Reference channel", "Implicit");
         line(f, "Reference channel name", nv);
@@ -222,7 +220,7 @@ int fprintfIso(const TestRecord& r, const std::string& folder, const std::string
                                   "Time of minimum value", "Start offset interval", "End offset interval"})
             line(f, label, nv);
         for (int i = 0; i < r.sampleCount; ++i)
-            std::fprintf(f, "%E\r\n", r.exportSamples[static_cast<std::size_t>(i) * r.columnCount + j]);
+            std::fprintf(f, "%E\r\n", r.samples[static_cast<std::size_t>(i) * r.columnCount + j]);
         std::fclose(f);
     }
     return 0;
@@ -232,12 +230,14 @@ int fprintfIso(const TestRecord& r, const std::string& folder, const std::string
 
 void BM_CsvProjectWriter(benchmark::State& state)
 {
-    TestRecord& r = bigRecord();
-    r.filePath = (workFolder() / "project.CSV").string();
+    const DataSet& r = bigRecord();
+    const std::string path = (workFolder() / "project.CSV").string();
+    // The values are written as they stand, as an absolute unfiltered export has them.
+    const ExportRows rows{r.samples.data(), nullptr, 0};
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        if (FileSave_NATIVE(r, Config{}, 0) != 0)
+        if (FileSave_NATIVE(r, rows, Config{}, path) != 0)
             state.SkipWithError("CSV writer failed");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
@@ -246,7 +246,7 @@ void BM_CsvProjectWriter(benchmark::State& state)
 
 void BM_CsvFprintfBaseline(benchmark::State& state)
 {
-    const TestRecord& r = bigRecord();
+    const DataSet& r = bigRecord();
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -258,14 +258,15 @@ void BM_CsvFprintfBaseline(benchmark::State& state)
 
 void BM_IsoProjectWriter(benchmark::State& state)
 {
-    TestRecord& r = bigRecord();
+    const DataSet& r = bigRecord();
+    const ExportRows rows{r.samples.data(), nullptr, 0};
     double seconds = 0;
     for (auto _ : state) {
         fs::remove_all(workFolder() / "P");
-        r.filePath = (workFolder() / "P.MME").string();
+        std::string path = (workFolder() / "P.MME").string();
         QuietOperator op;
         const auto t0 = std::chrono::steady_clock::now();
-        if (FileSave_ISO(op, r, r.filePath.rfind('.'), r.startTimeMs, 0, Stamp) != 0)
+        if (FileSave_ISO(op, r, rows, path, r.startTimeMs, Stamp) != 0)
             state.SkipWithError("ISO writer failed");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
@@ -274,7 +275,7 @@ void BM_IsoProjectWriter(benchmark::State& state)
 
 void BM_IsoFprintfBaseline(benchmark::State& state)
 {
-    const TestRecord& r = bigRecord();
+    const DataSet& r = bigRecord();
     double seconds = 0;
     for (auto _ : state) {
         fs::remove_all(workFolder() / "F" / "P");
@@ -288,17 +289,18 @@ void BM_IsoFprintfBaseline(benchmark::State& state)
 
 void BM_ExportFilterSideBySide(benchmark::State& state)
 {
-    TestRecord& r = bigRecord();
+    const DataSet& r = bigRecord();
+    Workspace workspace;
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        prepareExportSamples(r, 600, 0, false);
+        prepareExportSamples(r, workspace, 600, 0, false);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     record(state, "filter_side_by_side", seconds);
 }
 
-std::vector<float> butfiltOneByOne(const TestRecord& r, double* seconds)
+std::vector<float> butfiltOneByOne(const DataSet& r, double* seconds)
 {
     std::vector<float> out = r.samples;
     std::vector<float> trace(Rows);
@@ -320,7 +322,7 @@ std::vector<float> butfiltOneByOne(const TestRecord& r, double* seconds)
 
 void BM_ExportFilterButfiltBaseline(benchmark::State& state)
 {
-    const TestRecord& r = bigRecord();
+    const DataSet& r = bigRecord();
     double seconds = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(butfiltOneByOne(r, &seconds).data());
@@ -375,10 +377,11 @@ int main(int argc, char** argv)
                     sameTree(w / "P", w / "F" / "P") && sameTree(w / "F" / "P", w / "P") ? "identical" : "DIFFERENT");
     if (secondsPerRun.count("filter_side_by_side") && secondsPerRun.count("filter_butfilt")) {
         double ignored = 0;
-        TestRecord& r = bigRecord();
-        prepareExportSamples(r, 600, 0, false);
+        const DataSet& r = bigRecord();
+        Workspace workspace;
+        const float* exported = prepareExportSamples(r, workspace, 600, 0, false);
         const std::vector<float> alone = butfiltOneByOne(r, &ignored);
-        const bool same = std::memcmp(alone.data(), r.exportSamples.data(), alone.size() * sizeof(float)) == 0;
+        const bool same = std::memcmp(alone.data(), exported, alone.size() * sizeof(float)) == 0;
         std::printf("Filter class 600, %d of 90 columns: side by side %.3f s, Butfilt one by one %.3f s, %.1fx faster, "
                     "results %s\n",
                     66, secondsPerRun["filter_side_by_side"], secondsPerRun["filter_butfilt"],

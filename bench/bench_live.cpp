@@ -99,7 +99,7 @@ void BM_LiveDisplay(benchmark::State& state)
         return;
     }
     torvan::Config config;
-    torvan::TestRecord record;
+    torvan::DataSet record;
     record.deviceType = torvan::WorldSid;
     torvan::DeviceInfo info;
     torvan::ui::MainWindow window;

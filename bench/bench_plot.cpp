@@ -37,7 +37,7 @@ constexpr int Height = 700;
 struct Scene {
     AppState app;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     QuietOperator op;
     ui::MainWindow window;

@@ -31,9 +31,9 @@ std::filesystem::path benchFolder()
     return std::filesystem::temp_directory_path() / ("torvan_bench_read_" + std::to_string(stamp));
 }
 
-TestRecord makeRecord(DeviceType type, int columns, int rows)
+DataSet makeRecord(DeviceType type, int columns, int rows)
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(type);
     r.setShape(rows, columns);
     r.resetTypeName();
@@ -67,7 +67,7 @@ std::string exportedFile(const std::string& ext, int rows)
         return made[key];
     const std::filesystem::path folder = benchFolder() / key;
     std::filesystem::create_directories(folder);
-    TestRecord r = ext == "CSV" ? makeRecord(WorldSid, 91, rows) : makeRecord(WorldSid, 61, rows);
+    DataSet r = ext == "CSV" ? makeRecord(WorldSid, 91, rows) : makeRecord(WorldSid, 61, rows);
     QuietOperator op;
     const std::string path = (folder / ("B." + ext)).string();
     if (FileSaveTo(op, Config{}, r, {0, 0, 0}, path, LocalTime{}) != 0)
@@ -140,7 +140,7 @@ void BM_ReadCsvFile(benchmark::State& state)
     double project = 0, baseline = 0;
     bool same = true;
     for (auto _ : state) {
-        TestRecord r;
+        DataSet r;
         r.filePath = path;
         QuietOperator op;
         const auto t0 = std::chrono::steady_clock::now();
@@ -169,7 +169,7 @@ void BM_ReadISOFile(benchmark::State& state)
     double project = 0, baseline = 0;
     bool same = true;
     for (auto _ : state) {
-        TestRecord r;
+        DataSet r;
         r.filePath = path;
         QuietOperator op;
         const auto t0 = std::chrono::steady_clock::now();

@@ -13,7 +13,9 @@
 #define TORVAN_FILENO fileno
 #endif
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace torvan::cli {
 
@@ -34,10 +36,35 @@ CliOperator::CliOperator(bool assumeYes)
 {
 }
 
+void CliOperator::hold(std::string_view title, std::string_view text)
+{
+    held_.push_back(std::string(title) + ": " + terminalText(text));
+}
+
 void CliOperator::message(std::string_view title, std::string_view text)
 {
     ++messages_;
-    std::fprintf(stderr, "%s: %s\n", std::string(title).c_str(), terminalText(text).c_str());
+    hold(title, text);
+}
+
+void CliOperator::fail(std::string_view title, std::string_view text)
+{
+    failure_ = std::string(title) + ": " + terminalText(text);
+}
+
+int CliOperator::finish(int exitCode)
+{
+    if (exitCode == 0) {
+        for (const std::string& line : held_)
+            std::fprintf(stderr, "%s\n", line.c_str());
+    } else if (failure_) {
+        std::fprintf(stderr, "%s\n", failure_->c_str());
+    } else if (!held_.empty()) {
+        std::fprintf(stderr, "%s\n", held_.front().c_str());
+    }
+    held_.clear();
+    failure_.reset();
+    return exitCode;
 }
 
 bool CliOperator::confirm(std::string_view title, std::string_view text)
@@ -50,10 +77,15 @@ bool CliOperator::confirm(std::string_view title, std::string_view text)
 int CliOperator::twoButtons(std::string_view title, std::string_view text, std::string_view button1,
                             std::string_view button2, int defaultButton)
 {
-    const std::string_view chosen = defaultButton == 1 ? button1 : button2;
-    std::fprintf(stderr, "%s: %s [%s]\n", std::string(title).c_str(), terminalText(text).c_str(),
-                 std::string(chosen).c_str());
-    return defaultButton;
+    int answer = defaultButton;
+    if (button1 == "Continue")
+        answer = 2;
+    else if (button2 == "Continue")
+        answer = 1;
+    gaveUp_ = gaveUp_ || answer != defaultButton;
+    ++messages_;
+    hold(title, std::string(text) + " [" + std::string(answer == 1 ? button1 : button2) + "]");
+    return answer;
 }
 
 std::optional<std::string> CliOperator::prompt(std::string_view, std::string_view, std::size_t)
@@ -96,5 +128,11 @@ void CliOperator::progressClose()
 }
 
 void CliOperator::statusText(std::string_view, Rgb) {}
+
+void CliOperator::wait(int milliseconds)
+{
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 }  // namespace torvan::cli

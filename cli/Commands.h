@@ -31,17 +31,15 @@ std::filesystem::path configFile(const Context& context, Operator& op);
 // One command run: a fresh RunType (what the command needs, as main owns it in
 // the window), the configuration read into it as the program reads it at start,
 // then the command's body. The body's exit status, or 1 when the configuration
-// cannot be read (its popup said why). The files kept beside the configuration
-// (isotestobject.txt) are read from run.configFolder.
+// cannot be read (its popup said why); the operator's messages are printed as
+// the status calls for (CliOperator::finish).
 template <class RunType, class Body>
 int runCommand(const Context& context, Body&& body)
 {
     RunType run;
-    const std::filesystem::path file = configFile(context, run.op);
-    if (ReadINIfileAt(run.config, run.op, file) != 0)
-        return 1;
-    run.configFolder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    return body(run);
+    if (ReadINIfileAt(run.config, run.op, configFile(context, run.op)) != 0)
+        return run.op.finish(1);
+    return run.op.finish(body(run));
 }
 
 // Each command group adds its subcommands here; see Commands.cpp.

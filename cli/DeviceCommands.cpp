@@ -14,6 +14,7 @@
 #include "CliOperator.h"
 #include "Run.h"
 #include "Commands.h"
+#include "Options.h"
 #include "device/Device.h"
 #include "device/Service.h"
 
@@ -34,31 +35,14 @@ struct LinkOptions {
 void addLinkOptions(CLI::App* sub, LinkOptions& o)
 {
     auto* group = sub->add_option_group("link", "how to reach the Torvan (one of)");
-    group->add_option("--address", o.address, "IPv4 address of the Torvan (TCP port 3000)");
+    group->add_option("--address", o.address, "IPv4 address of the Torvan (TCP port 3000)")->transform(ipv4Address());
     group->add_option("--serial", o.serial, "serial device of the Torvan, e.g. /dev/ttyUSB0 or COM3");
     group->require_option(1);
 }
 
 int connect(Run& run, const LinkOptions& o) { return connectLink(run, o.address, o.serial); }
 
-bool idle(int status)
-{
-    return status == 0 || status == 3;
-}
-
-// The connect step's identity read: twice, then give up. A link lost on the way
-// has been reported: nothing more is said.
-bool readIdentity(Run& run)
-{
-    if (GetTNinfo(run.app, run.op, run.info, run.record) == 0 ||
-        GetTNinfo(run.app, run.op, run.info, run.record) == 0) {
-        run.app.infoStale = 0;
-        return run.app.instrumentSession != nullptr;
-    }
-    Disconnect(run.app);
-    run.op.message("Error", "Could not get info from Torvan -- Disconnecting");
-    return false;
-}
+using session::idle;
 
 void notIdle(const char* command, int status)
 {
@@ -172,7 +156,7 @@ int runArm(Run& run, const LinkOptions& o)
     if (!readIdentity(run))
         return 1;
     if (run.app.triggerInvalid) {
-        run.op.message("Can Not Arm", "Fix Trigger Setting");
+        run.op.fail("Can Not Arm", "Fix Trigger Setting");
         return 1;
     }
     const int status = CheckStatus(run.app, run.op);
@@ -184,24 +168,13 @@ int runArm(Run& run, const LinkOptions& o)
     // The arm button's LED check: an LED its sensors do not see reports all its
     // coordinates equal. Nobody is there to answer the question, so the answer is
     // the flag's.
-    const DeviceType type = deviceTypeFromTypeText(run.info.typeText);
-    run.record.applyTypeGeometry(type);
+    const DeviceType type = run.info.deviceType;
     std::array<double, MaxLivePositions> values{};
     int count = 0;
     getPoints(run.app, run.op, count, values);
-    const int per = run.record.coordsPerLed;
-    int errors = 0;
-    for (int led = 0; led < run.record.ledCount && led < 18; ++led) {
-        const double* c = &values[static_cast<std::size_t>(led * per)];
-        errors += (per == 3 ? (c[0] == c[1] && c[1] == c[2]) : (c[0] == c[1])) ? 1 : 0;
-    }
-    if (errors != 0) {
+    if (const int errors = session::ledErrorCount(profileOf(type), values); errors != 0) {
         CliOperator asker(o.ignoreLedErrors);
-        const std::string question = " " + std::to_string(errors) +
-                                     " LEDs are reporting error codes \r\n"
-                                     "Click YES to continue to ARM\r\n"
-                                     "Click NO to STOP and use Show Current XYZ's to see which LEDs are reporting errors";
-        if (!asker.confirm("LED errors detected!", question)) {
+        if (!asker.confirm(session::connecttext::LedErrorsTitle, session::ledErrorQuestion(errors))) {
             Disconnect(run.app);
             return 1;
         }
@@ -232,6 +205,8 @@ int runSimple(Run& run, const LinkOptions& o, int (*command)(AppState&, Operator
 }
 
 // The status timer's watch over a recording, until the instrument holds it (3).
+// As for the timer, a reply that gives no valid status is passed over and the
+// next poll asks again; a lost link ends the wait.
 int runWait(Run& run, const LinkOptions& o)
 {
     int status = connect(run, o);
@@ -239,15 +214,19 @@ int runWait(Run& run, const LinkOptions& o)
         return 1;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(o.timeoutS);
-    while (status == 1 || status == 2) {
+    int recording = status;  // the last valid status while it records
+    while (recording == 1 || recording == 2) {
         if (o.timeoutS > 0 && Clock::now() >= deadline) {
-            std::fprintf(stderr, "wait: no recording stored within %g s (status %d: %s)\n", o.timeoutS, status,
-                         std::string(statusBoxText(status)).c_str());
+            std::fprintf(stderr, "wait: no recording stored within %g s (status %d: %s)\n", o.timeoutS, recording,
+                         std::string(statusBoxText(recording)).c_str());
             Disconnect(run.app);
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         status = CheckStatus(run.app, run.op);
+        if (status == -1 && run.app.instrumentSession)
+            continue;
+        recording = status;
     }
     if (status < 0)
         return 1;

@@ -14,12 +14,14 @@
 #include "Run.h"
 #include "Commands.h"
 #include "Options.h"
+#include "SummaryOutput.h"
 #include "device/Device.h"
 #include "device/Service.h"
 #include "files/FileSave.h"
 #include "files/ReadRawFile.h"
-#include "processing/GetTorvanData.h"
-#include "ui/LedIsoCode.h"
+#include "session/DataSetSummary.h"
+#include "session/Download.h"
+#include "session/LedCodes.h"
 
 namespace torvan::cli {
 
@@ -37,6 +39,8 @@ struct DownloadOptions {
     std::string position;    // empty: the window's first choice for the type
     std::string calDir;
     std::optional<LocalTime> timestamp;
+    bool summary = false;  // the test summary on standard output after the export
+    bool json = false;
 };
 
 int connect(Run& run, const DownloadOptions& o) { return connectLink(run, o.address, o.serial); }
@@ -44,24 +48,9 @@ int connect(Run& run, const DownloadOptions& o) { return connectLink(run, o.addr
 // The LED table's code cells for the type, side, test object and position.
 std::vector<std::string> codeCells(const Run& run, DeviceType type, bool right, const DownloadOptions& o)
 {
-    std::vector<std::string> cells;
-    const InstrumentProfile& profile = profileOf(type);
-    const int leds = profile.ledCount;
-    const char testObject = o.testObject.empty() ? windowTestObject(type, run.configFolder) : o.testObject[0];
+    const char testObject = o.testObject.empty() ? windowTestObject(type) : o.testObject[0];
     const char position = o.position.empty() ? windowPosition(type) : o.position[0];
-    for (int led = 1; led <= leds; ++led) {
-        const LedDesignation d = profile.designation(led);
-        ui::LedCodeFields f;
-        f.type = type;
-        f.led = led;
-        f.testObject = testObject;
-        f.position = position;
-        f.ribText = d.rib;
-        f.positionText = d.position;
-        f.rightSide = right;
-        cells.push_back(ui::composeLedIsoCode(f, run.config));
-    }
-    return cells;
+    return session::ledCodeCells(run.config, type, right, testObject, position);
 }
 
 int runDownload(Run& run, const DownloadOptions& o)
@@ -69,33 +58,31 @@ int runDownload(Run& run, const DownloadOptions& o)
     const int status = connect(run, o);
     if (status < 0)
         return 1;
-    if (status != 0 && status != 3) {
+    if (!session::idle(status)) {
         std::fprintf(stderr, "download: the Torvan is not idle (status %d: %s); nothing was sent\n", status,
                      std::string(statusBoxText(status)).c_str());
         Disconnect(run.app);
         return 1;
     }
-    if (GetTNinfo(run.app, run.op, run.info, run.record) != 0 &&
-        GetTNinfo(run.app, run.op, run.info, run.record) != 0) {
-        Disconnect(run.app);
-        run.op.message("Error", "Could not get info from Torvan -- Disconnecting");
+    if (!readIdentity(run))
         return 1;
-    }
-    // A link lost during the read has been reported.
-    if (!run.app.instrumentSession)
-        return 1;
-    const DeviceType type = deviceTypeFromTypeText(run.info.typeText);
-    run.record.applyTypeGeometry(type);
+    const DeviceType type = run.info.deviceType;
 
-    DownloadInputs in;
+    session::DownloadInputs in;
     const bool sides = profileOf(type).sides;
     bool right = sides && o.direction == "right";
     // The window asks a raw WorldSID which side it is mounted on and sets its
     // ring and codes from the answer; every other instrument starts on the left.
+    // Unanswered, the side is not assumed: the calibration file and the codes of
+    // the other side would make a file of wrong positions.
     if (o.direction.empty() && profileOf(type).rawWords && run.info.serialValue > 100) {
         bool left = true;
-        if (Direction(run.app, run.op, left) == 0)
-            right = !left;
+        if (Direction(run.app, run.op, left) != 0) {
+            Disconnect(run.app);
+            run.op.fail(linktext::BadReplyTitle, DirectionErrorText);
+            return 1;
+        }
+        right = !left;
     }
     in.directionValue = !sides ? "CX" : right ? "RI" : "LE";
     in.directionLabel = !sides ? "CENTER in X Dir" : right ? "Right Side" : "Left Side";
@@ -106,20 +93,29 @@ int runDownload(Run& run, const DownloadOptions& o)
     in.dataStartText = run.info.dataStartMs;
     in.dataStopText = run.info.dataStopMs;
     in.ledCodeCells = codeCells(run, type, right, o);
+    in.deviceType = type;
+    in.calDate = run.info.calDate;
+    in.triggerMode = run.info.triggerMode;
     in.connectSerialValue = run.info.serialValue;
     in.useMmeIrtChannelNames = run.config.useMmeIrtChannelNames != 0;
     in.calibrationFolder = o.calDir;
     const LocalTime moment = stampMoment(o.timestamp);
     if (o.timestamp)
         in.testDate = testDateText(moment);
-    const int got = GetTorvanData(run.app, run.op, run.record, run.conversion, in);
+    // The summary is of the data set as downloaded, as the window shows it.
+    std::optional<session::DataSetSummary> summary;
+    session::SummaryReceiver keep;
+    if (o.summary)
+        keep = [&summary](session::DataSetSummary s) { summary = std::move(s); };
+    const int got =
+        session::downloadDataSet(run.app, run.op, run.record, run.conversion, in, run.workspace, run.config, keep);
     Disconnect(run.app);
     if (got != 0)
         return 1;
 
-    if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, moment) != 0)
+    if (exportDataSet(run.op, run.config, run.record, run.workspace, o.exportFlags, o.out, moment) != 0)
         return 1;
-    return 0;
+    return summary ? printSummary(run.op, *summary, o.json) : 0;
 }
 
 }  // namespace
@@ -132,7 +128,7 @@ void registerDownloadCommand(CLI::App& app, Context& context)
     sub->footer("Example: torvan-cli download --address 192.168.1.50 --start -10 --stop 400 --out T1.CSV "
                 "--filter 600 --direction left");
     auto* group = sub->add_option_group("link", "how to reach the Torvan (one of)");
-    group->add_option("--address", o->address, "IPv4 address of the Torvan (TCP port 3000)");
+    group->add_option("--address", o->address, "IPv4 address of the Torvan (TCP port 3000)")->transform(ipv4Address());
     group->add_option("--serial", o->serial, "serial device of the Torvan, e.g. /dev/ttyUSB0 or COM3");
     group->require_option(1);
     sub->add_option("--start", o->startMs, "start of the window in ms relative to the trigger")->required();
@@ -146,14 +142,18 @@ void registerDownloadCommand(CLI::App& app, Context& context)
                     "reports, else left)")
         ->check(CLI::IsMember({"left", "right"}));
     sub->add_option("--test-object", o->testObject,
-                    "ISO test object character of the codes (default: the first entry of isotestobject.txt, "
-                    "the third for a Polar, as the window starts)")
+                    "ISO test object character of the codes (default: as the window starts, the first entry of "
+                    "isotestobject.txt, the third for a Polar when the list has one; lines shorter than 3 characters "
+                    "are not entries; a blank without any)")
         ->check(oneCharacter());
     sub->add_option("--position", o->position, "ISO position character of the codes (default 1, 0 for a Polar)")
         ->check(oneCharacter());
     sub->add_option("--cal-dir", o->calDir,
                     "folder of the calibration files of a raw download (default: the working directory)");
     addTimestampOption(sub, o->timestamp, "the test date and the export");
+    sub->add_flag("--summary", o->summary,
+                  "print the test summary (peak deflections, VC, rates, data quality) once the file is written");
+    sub->add_flag("--json", o->json, "the summary as one JSON object")->needs("--summary");
     sub->callback([&context, o] {
         context.exitCode = runCommand<Run>(context, [&](Run& run) { return runDownload(run, *o); });
     });

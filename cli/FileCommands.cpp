@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // convert and reprocess: reading any data file back and exporting it again, and
-// re-processing a raw data file, without the window.
+// re-processing a raw data file, without the window; summary and report: the
+// Plot page's test summary of a data file and its PDF report.
+#include <QtGui/QGuiApplication>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +15,10 @@
 #include "Options.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
+#include "report/ReportPdf.h"
+#include "session/DataSetSummary.h"
+#include "session/LedCodes.h"
+#include "SummaryOutput.h"
 
 namespace torvan::cli {
 
@@ -33,8 +40,8 @@ struct FileOptions {
 struct Run {
     CliOperator op{true};
     Config config;
-    std::filesystem::path configFolder;
-    TestRecord record;
+    DataSet record;
+    Workspace workspace;
 };
 
 // How to name a file the readers pass over: its extension in upper case.
@@ -64,23 +71,25 @@ RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
 {
     RawFileHooks h;
     auto type = std::make_shared<DeviceType>(WorldSid);
-    h.prepareConnectPage = [type](const TestRecord& r) { *type = r.deviceType; };
+    h.prepareConnectPage = [type](const DataSet& r) { *type = r.deviceType; };
     const std::string label = directionLabel(o.direction);
     // A raw data file is always a WorldSID's, never a Polar's.
-    const char testObject = o.testObject.empty() ? windowTestObject(WorldSid, run.configFolder) : o.testObject[0];
+    const char testObject = o.testObject.empty() ? windowTestObject(WorldSid) : o.testObject[0];
     const char position = o.position.empty() ? windowPosition(WorldSid) : o.position[0];
     const Config* config = &run.config;
-    h.ledCodeCell = [config, type, label, testObject, position](int led) {
-        return composeWorldSidCodeCell(*config, *type, label, testObject, position, led);
+    const bool right = o.direction == "right";
+    h.ledCodeCell = [config, type, right, testObject, position](int led) {
+        return session::ledCodeCell(*config, *type, right, testObject, position, led + 1);
     };
     h.directionLabel = [label] { return label; };
     h.calibrationFolder = o.calDir;
     return h;
 }
 
-// Reads IN as the Plot page's file selection does, then exports it to OUT as the
-// Export page does. The format follows OUT's extension.
-int readAndExport(Run& run, const FileOptions& o)
+// Reads IN as the Plot page's file selection does (a raw data file re-processed
+// with the options' side, codes and calibration folder); `summarized`, when
+// given, receives the summary of what was read. 0 or 1.
+int readInput(Run& run, const FileOptions& o, const session::SummaryReceiver& summarized = {})
 {
     if (o.rawOnly && readerKindOf(o.in) != 'R') {
         run.op.message("Error", "Not a raw data file: " + o.in + " (reprocess reads .RDF files)");
@@ -91,14 +100,16 @@ int readAndExport(Run& run, const FileOptions& o)
                                     upperCaseAdvice(o.in) + ")");
         return 1;
     }
+    // What is there but not a file is refused by the reader, which says what it is.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(o.in, ec)) {
-        run.op.message("Error", "Not read: " + o.in +
-                                    (std::filesystem::exists(o.in, ec) ? " (not a file)" : " (no such file)"));
+    if (!std::filesystem::exists(o.in, ec)) {
+        run.op.message("Error", "No such file: " + o.in);
         return 1;
     }
     FileReadHooks hooks;
     hooks.raw = headlessRawHooks(run, o);
+    hooks.raw.workspace = &run.workspace;
+    hooks = session::summarizingReadHooks(std::move(hooks), run.config, summarized);
     const int shown = run.op.messagesShown();
     if (ReadDataFile(run.record, o.in, run.config, run.op, hooks) != 0) {
         // A reader that refuses a file says why; one that could not open it does not.
@@ -106,7 +117,16 @@ int readAndExport(Run& run, const FileOptions& o)
             run.op.message("Error", "Not read: " + o.in + " (the file could not be read)");
         return 1;
     }
-    if (exportDataSet(run.op, run.config, run.record, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
+    return 0;
+}
+
+// Reads IN, then exports it to OUT as the Export page does. The format follows
+// OUT's extension.
+int readAndExport(Run& run, const FileOptions& o)
+{
+    if (readInput(run, o) != 0)
+        return 1;
+    if (exportDataSet(run.op, run.config, run.record, run.workspace, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
         return 1;
     return 0;
 }
@@ -129,12 +149,56 @@ void addRawOptions(CLI::App* sub, FileOptions& o)
     sub->add_option("--direction", o.direction, "mounting side for the conversion (default left)")
         ->check(CLI::IsMember({"left", "right"}));
     sub->add_option("--test-object", o.testObject,
-                    "ISO test object character of the codes (default: the first entry of isotestobject.txt, "
-                    "as the window starts)")
+                    "ISO test object character of the codes (default: as the window starts, the first entry of "
+                    "isotestobject.txt; lines shorter than 3 characters are not entries; a blank without any)")
         ->check(oneCharacter());
     sub->add_option("--position", o.position, "ISO position character of the codes (default 1)")
         ->check(oneCharacter());
     sub->add_option("--cal-dir", o.calDir, "folder of the calibration files (default: the working directory)");
+}
+
+// The summary the session gives of the file read.
+std::optional<session::DataSetSummary> readSummary(Run& run, const FileOptions& o)
+{
+    std::optional<session::DataSetSummary> summary;
+    if (readInput(run, o, [&summary](session::DataSetSummary s) { summary = std::move(s); }) != 0)
+        return std::nullopt;
+    return summary;
+}
+
+// The Plot page's summary of IN, as text or JSON.
+int summarizeFile(Run& run, const FileOptions& o, bool json)
+{
+    const std::optional<session::DataSetSummary> summary = readSummary(run, o);
+    return summary ? printSummary(run.op, *summary, json) : 1;
+}
+
+// The window's Report… for IN: the one-page PDF at OUT.
+int reportFile(Run& run, const FileOptions& o)
+{
+    const std::optional<session::DataSetSummary> summary = readSummary(run, o);
+    if (!summary)
+        return 1;
+    if (!summary->available()) {
+        run.op.message("Error", summary->whyNone());
+        return 1;
+    }
+    // The report's fonts want a graphical application object; no window is shown.
+    int argc = 1;
+    char name[] = "torvan-cli";
+    char platformFlag[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* argv[] = {name, platformFlag, offscreen, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        argc = 3;
+    QGuiApplication gui(argc, argv);
+    std::string error;
+    if (!writeReportPdf(*summary, o.out, error)) {
+        run.op.message("Error", error);
+        return 1;
+    }
+    std::fprintf(stderr, "report written to %s\n", o.out.c_str());
+    return 0;
 }
 
 }  // namespace
@@ -163,6 +227,30 @@ void registerFileCommands(CLI::App& app, Context& context)
         ->required()
         ->check(exportFile());
     addRawOptions(reprocessCmd, *reprocess);
+
+    auto summary = std::make_shared<FileOptions>();
+    auto json = std::make_shared<bool>(false);
+    CLI::App* summaryCmd = app.add_subcommand(
+        "summary", "read a data file (CSV, DAT, MME, RDF) and print its test summary: peak deflections, VC, rates, "
+                   "data quality, rated by the configured limits");
+    summaryCmd->footer("Example: torvan-cli summary T1.MME --json");
+    summaryCmd->add_option("FILE", summary->in, "file to read (.CSV, .DAT, .MME or .RDF)")->required();
+    summaryCmd->add_flag("--json", *json, "one JSON object instead of the table");
+    addRawOptions(summaryCmd, *summary);
+    summaryCmd->callback([&context, summary, json] {
+        context.exitCode = runCommand<Run>(context, [&](Run& run) { return summarizeFile(run, *summary, *json); });
+    });
+
+    auto report = std::make_shared<FileOptions>();
+    CLI::App* reportCmd = app.add_subcommand(
+        "report", "read a data file (CSV, DAT, MME, RDF) and write its one-page PDF test report");
+    reportCmd->footer("Example: torvan-cli report T1.MME T1-report.pdf");
+    reportCmd->add_option("FILE", report->in, "file to read (.CSV, .DAT, .MME or .RDF)")->required();
+    reportCmd->add_option("OUT", report->out, "the report to write (.pdf)")->required()->check(pdfFile());
+    addRawOptions(reportCmd, *report);
+    reportCmd->callback([&context, report] {
+        context.exitCode = runCommand<Run>(context, [&](Run& run) { return reportFile(run, *report); });
+    });
 }
 
 }  // namespace torvan::cli

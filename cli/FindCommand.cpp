@@ -6,6 +6,7 @@
 
 #include "CliOperator.h"
 #include "Commands.h"
+#include "Options.h"
 #include "config/Config.h"
 #include "config/ReadINIfile.h"
 #include "discovery/FindTorvan.h"
@@ -37,9 +38,8 @@ std::string keyText(const discovery::FoundDevice& d)
 // One line per instrument: its address, how it was found, and for the query
 // scheme its key bytes (and "shared-key" when its address cannot be changed
 // over the network).
-int runFind(const Context& context, const FindArgs& args)
+int search(const Context& context, const FindArgs& args, CliOperator& op)
 {
-    CliOperator op(true);
     Config config;
     if (ReadINIfileAt(config, op, configFile(context, op)) != 0)
         return 1;
@@ -73,6 +73,12 @@ int runFind(const Context& context, const FindArgs& args)
     return 0;
 }
 
+int runFind(const Context& context, const FindArgs& args)
+{
+    CliOperator op(true);
+    return op.finish(search(context, args, op));
+}
+
 }  // namespace
 
 void registerFindCommand(CLI::App& app, Context& context)
@@ -83,14 +89,15 @@ void registerFindCommand(CLI::App& app, Context& context)
                 "(address, query or announce, key bytes); exit 1 when none answers");
     sub->footer("Example: torvan-cli find --nic 192.168.0.10");
     sub->add_option("--nic", args->nic,
-                    "local address to search from (default: \"NIC To Use\" of MultipleNICs.ini, else the system's choice)");
+                    "local address to search from (default: \"NIC To Use\" of MultipleNICs.ini, else the system's choice)")
+        ->transform(ipv4Address());
     sub->add_flag("--query-only", args->queryOnly,
                   "only the port-30718 query, as with widgetType 1 (well under a second instead of about 11)");
     sub->add_option("--to", args->to,
                     "send the queries to this address instead of 255.255.255.255 (for a simulator on a loopback "
                     "address: torvan-sim --address 127.0.0.2 --discovery, then find --nic 127.0.0.3 --to 127.0.0.2 "
                     "--query-only; the search needs an address of its own)")
-        ->check(CLI::ValidIPV4);
+        ->transform(ipv4Address());
     sub->callback([&context, args] { context.exitCode = runFind(context, *args); });
 }
 

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "processing/FilterClass.h"
+#include "common/Ipv4.h"
+#include "session/ExportRules.h"
+#include "session/TestObjects.h"
 
 namespace torvan::cli {
 
@@ -99,38 +101,15 @@ void addExportOptions(CLI::App* sub, ExportFlags& flags)
     sub->add_flag("--absolute", flags.absolute, "export absolute values (no zeroing)")->excludes(relative);
 }
 
-std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const TestRecord& record,
+std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const DataSet& record,
                                          const ExportFlags& flags)
 {
-    ExportChoice choice;
-    choice.absRel = flags.relative ? 1 : flags.absolute ? 0 : std::clamp(config.defaultRelativeAbsolute, 0, 1);
-    if (record.isRelative == 1) {
-        if (flags.absolute) {
-            op.message("Export Problem", "Data is Already Zeroed: they can only be exported relative");
-            return std::nullopt;
-        }
-        choice.absRel = 1;
-    } else if (record.startTimeMs > -10.0f || record.sampleCount < 100) {
-        if (flags.relative) {
-            char from[32];
-            std::snprintf(from, sizeof from, "%.1f", static_cast<double>(record.startTimeMs));
-            op.message("Export Problem", "Not Enough pre-T0 Data for Zeroing: " + std::to_string(record.sampleCount) +
-                                             " samples from " + from + " ms; zeroing needs 100 from -10 ms on");
-            return std::nullopt;
-        }
-        choice.absRel = 0;
-    }
-    choice.filter = flags.filter;
-    if (record.filterCode != '0') {
-        const int own = filterClass(record.filterCode);
-        if (flags.filterGiven && flags.filter != own) {
-            op.message("Export Problem", "Data is already filtered (class " + std::to_string(own) +
-                                             "): they can only be exported with their own class");
-            return std::nullopt;
-        }
-        choice.filter = own;
-    }
-    return choice;
+    session::ExportRequest request;
+    if (flags.relative || flags.absolute)
+        request.relative = flags.relative;
+    if (flags.filterGiven)
+        request.filter = flags.filter;
+    return session::exportChoice(op, config, record, request);
 }
 
 const CLI::Validator& oneCharacter()
@@ -140,6 +119,32 @@ const CLI::Validator& oneCharacter()
         "CHAR");
     return v;
 }
+
+const CLI::Validator& ipv4Address()
+{
+    static const CLI::Validator v(
+        [](std::string& text) -> std::string {
+            const std::optional<std::string> address = canonicalIpv4(text);
+            if (!address)
+                return "expected an IPv4 address, four numbers 0 to 255 separated by '.': " + text;
+            text = *address;
+            return {};
+        },
+        "IPV4");
+    return v;
+}
+
+namespace {
+// Why a file cannot be written at `text` before anything is done: its folder is missing.
+std::string missingFolder(const std::string& text)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(text).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return "no folder " + folder.string() + " for " + text;
+    return {};
+}
+}  // namespace
 
 const CLI::Validator& exportFile()
 {
@@ -153,36 +158,36 @@ const CLI::Validator& exportFile()
             if (extension.find("CSV") == std::string::npos && extension.find("DAT") == std::string::npos &&
                 extension.find("MME") == std::string::npos)
                 return "the extension picks the format: .CSV, .DAT or .MME: " + text;
-            std::error_code ec;
-            const std::filesystem::path folder = std::filesystem::path(text).parent_path();
-            if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-                return "no folder " + folder.string() + " for " + text;
-            return {};
+            return missingFolder(text);
         },
         "FILE");
     return v;
 }
 
-char windowTestObject(DeviceType type, const std::filesystem::path& configFolder)
+const CLI::Validator& pdfFile()
 {
-    std::vector<char> objects;
-    if (std::FILE* f = std::fopen((configFolder / "isotestobject.txt").string().c_str(), "rb")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (line[0] != '\r' && line[0] != '\n' && line[0] != '\0')
-                objects.push_back(line[0]);
-        std::fclose(f);
-    }
-    const std::size_t index = static_cast<std::size_t>(profileOf(type).testObjectEntry);
-    return index < objects.size() ? objects[index] : 'D';
+    static const CLI::Validator v(
+        [](const std::string& text) -> std::string {
+            std::string extension = std::filesystem::path(text).extension().string();
+            for (char& c : extension)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            if (extension != ".pdf")
+                return "the report is a PDF file, named .pdf: " + text;
+            return missingFolder(text);
+        },
+        "FILE.pdf");
+    return v;
 }
 
-char windowPosition(DeviceType type)
+char windowTestObject(DeviceType type)
 {
-    return static_cast<char>('0' + profileOf(type).positionEntry);
+    return session::defaultTestObject(profileOf(type), session::readTestObjects(session::TestObjectFile));
 }
 
-int exportDataSet(Operator& op, const Config& config, TestRecord& record, const ExportFlags& flags,
+char windowPosition(DeviceType type) { return session::defaultPosition(profileOf(type)); }
+
+int exportDataSet(Operator& op, const Config& config, DataSet& record, Workspace& workspace, const ExportFlags& flags,
                   const std::string& path, const LocalTime& moment)
 {
     const std::optional<ExportChoice> choice = exportChoice(op, config, record, flags);
@@ -192,16 +197,17 @@ int exportDataSet(Operator& op, const Config& config, TestRecord& record, const 
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     op.progressOpen("Exporting Data", "Writing the export file - Please Wait");
     ExportWritten written;
-    const int result = FileSaveTo(op, config, record, *choice, ec ? path : full.string(), moment, &written);
+    const int result =
+        session::exportDataSet(op, config, record, *choice, ec ? path : full.string(), moment, workspace, &written);
     op.progressClose();
     if (result != 0) {
-        op.message("ERROR", "Export Failed");
+        op.message("ERROR", exportFailedText(written.failure));
         return -1;
     }
     std::fprintf(stderr, "%d samples x %d channels written to %s\n", record.sampleCount, record.columnCount,
                  written.file.c_str());
-    if (!written.rawFile.empty())
-        std::fprintf(stderr, "raw data written to %s\n", written.rawFile.c_str());
+    if (written.rawFile)
+        std::fprintf(stderr, "raw data written to %s\n", written.lastFile.c_str());
     return 0;
 }
 

@@ -14,7 +14,8 @@
 #include "config/Config.h"
 #include "files/ExportTime.h"
 #include "files/FileSave.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 
 namespace torvan::cli {
 
@@ -38,38 +39,42 @@ struct ExportFlags {
 };
 void addExportOptions(CLI::App* sub, ExportFlags& flags);
 
-// The Export page's choices for the data set in memory, as its set-up leaves the
-// rings: zeroing from the flags, else the configuration's default, and open only
-// with at least 100 samples from -10 ms on; data already zeroed stay relative and
-// data already filtered keep their class. A flag asking for what the page keeps
-// closed gives its reason ("Not Enough pre-T0 Data for Zeroing", "Data is Already
-// Zeroed", "Data is already filtered") and nullopt, rather than a file that is not
-// what was asked for.
-std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const TestRecord& record,
+// The Export page's choices for the data set in memory (session/ExportRules.h):
+// the flags where its locks leave a ring open, else the page's defaults. A flag
+// asking for what the page keeps closed gives its reason ("Not Enough pre-T0 Data
+// for Zeroing", "Data is Already Zeroed", "Data is already filtered") and nullopt,
+// rather than a file that is not what was asked for.
+std::optional<ExportChoice> exportChoice(Operator& op, const Config& config, const DataSet& record,
                                          const ExportFlags& flags);
 
 // An option value of exactly one character (ISO test object and position).
 const CLI::Validator& oneCharacter();
 
+// An IPv4 address as the program reads every address (common/Ipv4.h); the value
+// is made its decimal text ("127.0.22.010" becomes 127.0.22.10).
+const CLI::Validator& ipv4Address();
+
 // --out / OUT of an export: a name whose extension picks the format (CSV, DAT,
 // MME, as the export driver reads it) in a folder that exists. Checked before
 // anything is downloaded or read, so that a typing error costs nothing.
 const CLI::Validator& exportFile();
+// OUT of a report: a .pdf name in a folder that exists.
+const CLI::Validator& pdfFile();
 
 // The ISO choices the window starts with after laying its screens out for a
-// type: the first test object of "isotestobject.txt" in the configuration
-// folder (the third for a Polar; 'D' without the file) and position '1' ('0'
-// for a Polar).
-char windowTestObject(DeviceType type, const std::filesystem::path& configFolder);
+// type (session/TestObjects.h): the type's test object of "isotestobject.txt" in
+// the working directory (the first; the third for a Polar, the first when the
+// list is shorter; a blank without any) and position '1' ('0' for a Polar).
+char windowTestObject(DeviceType type);
 char windowPosition(DeviceType type);
 
 // The Export page's export of the data set to `path` (made absolute, as a save
 // dialog returns it) with exportChoice's choices: "Exporting Data" while the file
-// is written, then "ERROR" / "Export Failed" when it could not be, as the page
-// shows them. 0 or -1. On success the line "N samples x M channels written to
-// FILE" on standard error names the file actually written (and a second line
-// the raw data file, when one was owed).
-int exportDataSet(Operator& op, const Config& config, TestRecord& record, const ExportFlags& flags,
+// is written, then "ERROR" / "Export Failed" (and the system's reason) when it
+// could not be, as the page shows them. 0 or -1. On success the line "N
+// samples x M channels written to FILE" on standard error names the file
+// actually written (and a second line the raw data file, when one was owed).
+int exportDataSet(Operator& op, const Config& config, DataSet& record, Workspace& workspace, const ExportFlags& flags,
                   const std::string& path, const LocalTime& moment);
 
 }  // namespace torvan::cli

@@ -54,6 +54,11 @@ const std::filesystem::path& scratchFolder()
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes)
 {
+    // A new file rather than the old one cut to nothing: a file system may write a
+    // truncated file out to the disk at once (ext4 does), which would cost each
+    // input more than the input's own work.
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -83,7 +88,7 @@ std::string joinParts(const std::vector<std::string>& parts)
     return out;
 }
 
-std::uint64_t fingerprint(const TestRecord& r)
+std::uint64_t fingerprint(const DataSet& r)
 {
     Hash h;
     h.value(r.deviceType);
@@ -101,8 +106,7 @@ std::uint64_t fingerprint(const TestRecord& r)
     h.bytes(r.channelOffsets.data(), sizeof r.channelOffsets);
     for (const ChannelCode& c : r.isoCodes)
         h.text(c.text());
-    for (const std::string& t : r.typeNames)
-        h.text(t);
+    h.text(r.typeName());
     for (const std::string* s : {&r.serialNumber, &r.calDate, &r.directionLabel, &r.testComment, &r.testDate,
                                  &r.filePath})
         h.text(*s);
@@ -114,7 +118,7 @@ std::uint64_t fingerprint(const TestRecord& r)
     return h.h;
 }
 
-void fillBeforeRecord(TestRecord& r)
+void fillBeforeRecord(DataSet& r)
 {
     r.applyTypeGeometry(Polar);
     r.setShape(4, 15);

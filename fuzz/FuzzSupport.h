@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/Operator.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan::fuzz {
 
@@ -50,6 +50,8 @@ public:
     void progressClose() override { progressDepth = 0; }
     void statusText(std::string_view, Rgb) override {}
     void processEvents() override {}
+    // A fuzzed exchange has no instrument to give time to.
+    void wait(int) override {}
 };
 
 // A broken promise: reported on standard error and ended, so that the fuzzer
@@ -78,8 +80,8 @@ std::vector<std::string_view> splitParts(std::string_view input, std::size_t max
 std::string joinParts(const std::vector<std::string>& parts);
 
 // A hash of everything a reader or a download may change in the data set.
-std::uint64_t fingerprint(const TestRecord& record);
+std::uint64_t fingerprint(const DataSet& record);
 // A small data set with recognisable content, standing for the one in memory.
-void fillBeforeRecord(TestRecord& record);
+void fillBeforeRecord(DataSet& record);
 
 }  // namespace torvan::fuzz

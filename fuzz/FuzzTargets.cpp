@@ -9,11 +9,18 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "session/LedCodes.h"
 #include "config/ReadINIfile.h"
 #include "device/Connection.h"
 #include "device/Download.h"
 #include "device/Frame.h"
+#include "device/Service.h"
+#include "discovery/FindTorvan.h"
+#include "common/Ipv4.h"
 #include "files/GetFileData.h"
+#include "files/ReaderInternals.h"
+#include "processing/IRTraccCalcs.h"
+#include "processing/LengthCalcs.h"
 #include "processing/Calibration.h"
 #include "processing/ConvertWorldsidData.h"
 #include "sim/cal/CalibrationGenerator.h"
@@ -81,18 +88,50 @@ private:
 
 // ---------------------------------------------------------------- calibration
 
+// The generated calibration of each family, built once: an input's edits are
+// made in the built values themselves and undone afterwards, since the grids
+// depend on the family's layout alone and a copy of 600,000 values per input
+// would cost more than everything else the input runs.
 struct CalibrationBase {
-    std::vector<float> values[2];
+    Calibration built[2];
     std::array<std::uint16_t, 2 * 120> frames{};
     CalibrationBase()
     {
-        values[0] = sim::generateCalibration(WorldSid);
-        values[1] = sim::generateCalibration(WorldSid5th);
+        check(built[0].build(WorldSid, sim::generateCalibration(WorldSid)), "the generated calibration builds");
+        check(built[1].build(WorldSid5th, sim::generateCalibration(WorldSid5th)), "the generated calibration builds");
         const sim::ForwardModel model(WorldSid);
         const sim::AmbientCounts ambient{300, 310, 320, 400, 410, 420};
         model.frame(sim::ForwardModel::crashPulse(WorldSid, -5.0), ambient, frames.data());
         model.frame(sim::ForwardModel::crashPulse(WorldSid, 30.0), ambient, frames.data() + 120);
     }
+};
+
+// Edits (index, float bits) of a built calibration's values, undone when it ends.
+class CalibrationEdits {
+public:
+    CalibrationEdits(const Calibration& cal, std::string_view edits)
+        // The object is not const; only its accessor is.
+        : values_(const_cast<std::vector<float>&>(cal.values()))
+    {
+        for (std::size_t i = 0; i + 8 <= edits.size() && !values_.empty(); i += 8) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(edits.data() + i);
+            const std::size_t at = le32(p) % values_.size();
+            const std::uint32_t bits = le32(p + 4);
+            undo_.emplace_back(at, values_[at]);
+            std::memcpy(&values_[at], &bits, sizeof bits);
+        }
+    }
+    ~CalibrationEdits()
+    {
+        for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
+            values_[it->first] = it->second;
+    }
+    CalibrationEdits(const CalibrationEdits&) = delete;
+    CalibrationEdits& operator=(const CalibrationEdits&) = delete;
+
+private:
+    std::vector<float>& values_;
+    std::vector<std::pair<std::size_t, float>> undo_;
 };
 
 const CalibrationBase& calibrationBase()
@@ -160,7 +199,7 @@ std::filesystem::path freshFolder(const char* name)
 // it exactly as it was; an accepted one holds what its shape says.
 int readBack(const std::string& path, const FileReadHooks& hooks)
 {
-    TestRecord record;
+    DataSet record;
     fillBeforeRecord(record);
     const std::uint64_t before = fingerprint(record);
     QuietOperator op;
@@ -241,7 +280,7 @@ int fuzzDownload(const std::uint8_t* data, std::size_t size)
 
     QuietOperator op;
     op.twoButtonAnswer = (flags & 0x08) ? 2 : 1;
-    TestRecord record;
+    DataSet record;
     fillBeforeRecord(record);
     const std::uint64_t before = fingerprint(record);
 
@@ -282,53 +321,50 @@ int fuzzCalibration(const std::uint8_t* data, std::size_t size)
         return 0;
     const CalibrationBase& base = calibrationBase();
     const int family = data[0] & 1;
-    std::vector<float> values = base.values[family];
-    const std::uint32_t keep = le32(data + 1);
-    if (keep != 0 && keep < values.size())
-        values.resize(keep);
-
     std::string_view rest = asText(data + 5, size - 5);
     std::string_view words;
     if (const std::size_t at = rest.find(PartSeparator); at != std::string_view::npos) {
         words = rest.substr(at + PartSeparator.size());
         rest = rest.substr(0, at);
     }
-    for (std::size_t i = 0; i + 8 <= rest.size() && !values.empty(); i += 8) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(rest.data() + i);
-        float v;
-        std::uint32_t bits = le32(p + 4);
-        std::memcpy(&v, &bits, sizeof v);
-        values[le32(p) % values.size()] = v;
-    }
 
-    // Through a file, as the program meets it.
+    // The loader, on a file of the input's own bytes: each whole value is its four
+    // bytes, low byte first, and no more values are read than were asked for.
     const std::filesystem::path file = scratchFolder() / "cal.bin";
-    std::string raw(values.size() * 4, '\0');
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &values[i], 4);
-        for (int k = 0; k < 4; ++k)
-            raw[4 * i + k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
-    }
-    writeFile(file, raw);
+    writeFile(file, rest);
+    const std::size_t asked = 64 + static_cast<std::size_t>(data[0] >> 1) * 32;
     std::vector<float> loaded;
-    if (!loadCalibrationValues(file.string(), loaded)) {
-        check(values.empty(), "a file of values loads");
-        return 0;
+    check(loadCalibrationValues(file.string(), loaded, asked), "a file of bytes loads");
+    check(loaded.size() == std::min(rest.size() / 4, asked), "every whole value is loaded, and no more than asked for");
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &loaded[i], sizeof bits);
+        check(bits == le32(reinterpret_cast<const std::uint8_t*>(rest.data()) + 4 * i), "a value is its four bytes");
     }
-    check(loaded.size() == values.size(), "every whole value is loaded");
 
+    // The family's values cut to the count the input gives: refused when fewer
+    // than its curves need, and empty then.
     const DeviceType type = family ? WorldSid5th : WorldSid;
-    Calibration cal;
-    std::string error;
-    if (!cal.build(type, std::move(loaded), &error)) {
-        check(!cal.loaded() && !error.empty(), "a refused calibration is empty and says why");
+    const Calibration& full = base.built[family];
+    const std::uint32_t keep = le32(data + 1);
+    if (keep != 0 && keep < full.values().size()) {
+        Calibration cut;
+        std::string error;
+        if (!cut.build(type, std::vector<float>(full.values().begin(), full.values().begin() + keep), &error)) {
+            check(!cut.loaded() && !error.empty(), "a refused calibration is empty and says why");
+            return 0;
+        }
+        checkGrids(cut);
         return 0;
     }
-    checkGrids(cal);
+    checkGrids(full);
+
+    // With the input's edits (index, float bits) in its values: a conversion.
+    const CalibrationEdits edits(full, rest);
+    const Calibration& cal = full;
 
     // Two frames converted with it, from the input's words where it gives them.
-    TestRecord record;
+    DataSet record;
     record.applyTypeGeometry(type);
     record.rawWords.assign(base.frames.begin(), base.frames.end());
     if (!words.empty())
@@ -409,22 +445,215 @@ int fuzzIso(const std::uint8_t* data, std::size_t size)
 
 int fuzzRawFile(const std::uint8_t* data, std::size_t size)
 {
-    // The calibration file the seeds' instrument (serial 123, 01-02-2025, left) needs.
-    static const std::string calFolder = [] {
-        const std::filesystem::path dir = scratchFolder() / "rawcal";
+    static const std::string noCalibration = [] {
+        const std::filesystem::path dir = scratchFolder() / "nocal";
         std::filesystem::create_directories(dir);
-        sim::writeCalibrationFile(dir.string(), WorldSid, "123", "01-02-2025", "Left Side");
         return dir.string();
     }();
-    const std::filesystem::path dir = freshFolder("raw");
-    writeFile(dir / "T.RDF", asText(data, size));
+    // One file, replaced by each input: nothing else is written beside it.
+    static const std::string path = [] { return (freshFolder("raw") / "T.RDF").string(); }();
+    writeFile(path, asText(data, size));
+    auto codeCell = [](int led) { return session::ledCodeCell(readerConfig(), WorldSid, false, 'D', '0', led + 1); };
+
+    // Read as the Plot page reads it, where no calibration file lies: whatever the
+    // file holds, the read is refused and the data set stays as it was.
     FileReadHooks hooks;
-    hooks.raw.ledCodeCell = [](int led) {
-        return composeWorldSidCodeCell(readerConfig(), WorldSid, "Left Side", 'D', '0', led);
-    };
+    hooks.raw.ledCodeCell = codeCell;
     hooks.raw.directionLabel = [] { return std::string("Left Side"); };
-    hooks.raw.calibrationFolder = calFolder;
-    return readBack((dir / "T.RDF").string(), hooks);
+    hooks.raw.calibrationFolder = noCalibration;
+    readBack(path, hooks);
+
+    // What parses is converted as a re-processing converts it, with a calibration of
+    // its family loaded once (loading 600,000 values per input would be all the
+    // target did), and gets the derived channels a read adds.
+    DataSet r;
+    r.filePath = path;
+    QuietOperator op;
+    if (files::parseRawFile(r, op) != 0)
+        return 0;
+    check(r.sampleCount > 0, "a parsed raw data file holds samples");
+    check(r.rawWords.size() >= static_cast<std::size_t>(r.sampleCount) * limits::RawWordsPerSample,
+          "the raw words hold what the file announces");
+    r.directionLabel = "Left Side";
+    setRawFileCodes(r, codeCell);
+    ConversionState state;
+    ConversionOptions options;
+    options.path = ConversionPath::Plain;
+    const int rc = convertRawRecording(calibrationBase().built[r.deviceType == WorldSid5th ? 1 : 0], r, op, Side::Left,
+                                       state, options);
+    check(rc == 0 || rc == 1, "the conversion returns 0 or 1");
+    if (rc != 0)
+        return 0;
+    if (IRTraccCalcs(r, false))
+        LengthCalcs(r);
+    check(r.columnCount <= columns::WithLengthChange, "no more columns than a WorldSID record has");
+    check(static_cast<std::size_t>(r.sampleCount) * static_cast<std::size_t>(r.columnCount) <= r.samples.size(),
+          "the samples hold what the record announces");
+    return 0;
+}
+
+// ---------------------------------------------------------------- service replies and discovery
+
+namespace {
+
+// Datagrams that have already arrived: each socket hands out those of its port, in
+// order, and then times out at once.
+class ReplayTransport : public discovery::DatagramTransport {
+public:
+    struct Arrival {
+        std::uint16_t port;
+        discovery::Datagram datagram;
+    };
+    explicit ReplayTransport(std::vector<Arrival> arrivals) : arrivals_(std::move(arrivals)) {}
+
+    std::unique_ptr<discovery::DatagramSocket> open(std::uint16_t port, const std::string&) override
+    {
+        return std::make_unique<Socket>(*this, port);
+    }
+    std::vector<std::string> localAddresses() override { return {"192.168.0.10"}; }
+    discovery::PingResult ping(const std::string&, int) override { return discovery::PingResult::NoAnswer; }
+
+private:
+    class Socket : public discovery::DatagramSocket {
+    public:
+        Socket(ReplayTransport& t, std::uint16_t port) : t_(t), port_(port) {}
+        bool send(const discovery::Bytes&, const std::string&, std::uint16_t) override { return true; }
+        std::optional<discovery::Datagram> receive(std::size_t maxBytes, int) override
+        {
+            for (Arrival& a : t_.arrivals_) {
+                if (a.port != port_ || a.datagram.size == 0)
+                    continue;
+                discovery::Datagram d = std::move(a.datagram);
+                a.datagram.size = 0;
+                if (d.bytes.size() > maxBytes)
+                    d.bytes.resize(maxBytes);
+                return d;
+            }
+            return std::nullopt;
+        }
+
+    private:
+        ReplayTransport& t_;
+        std::uint16_t port_;
+    };
+    std::vector<Arrival> arrivals_;
+};
+
+// The reply with the checksum its frame calls for: everything up to its last '#',
+// the sum of those bytes modulo 256 in decimal, CR LF. A fuzzer seldom guesses a
+// checksum; with it, the fields themselves are what it varies.
+std::string withChecksum(std::string_view reply)
+{
+    const std::size_t hash = reply.rfind('#');
+    std::string framed(reply.substr(0, hash == std::string_view::npos ? reply.size() : hash + 1));
+    unsigned sum = 0;
+    for (char c : framed)
+        sum += static_cast<unsigned char>(c);
+    return framed + std::to_string(sum % 256) + "\r\n";
+}
+
+// One reply of a service command through the link, as the instrument sent it (bit
+// 7 of `count`: with its checksum made right).
+int serviceReply(std::uint8_t which, std::uint8_t count, std::string_view reply)
+{
+    const std::string framed = (count & 0x80) ? withChecksum(reply) : std::string(reply);
+    count &= 0x7F;
+    AppState app;
+    app.instrumentSession = std::make_unique<ReplayLink>(framed, false);
+    app.resourceManager = true;
+    app.connectionType = 1;
+    app.linkStatus = 0;
+    QuietOperator op;
+    switch (which % 5) {
+    case 0: {
+        int n = -1;
+        std::array<double, MaxLivePositions> values{};
+        const int rc = getPoints(app, op, n, values);
+        check(rc == 0 || rc == -1, "getPoints returns 0 or -1");
+        check(rc != 0 || (n >= 0 && n <= MaxLivePositions), "no more positions than 18 LEDs have");
+        break;
+    }
+    case 1:
+    case 2: {
+        LedValues values{};
+        const int n = count % (AdjustableLedCount + 1);
+        const int rc = which % 5 == 1 ? ShowLedRib(app, op, n, values) : ShowLedPosn(app, op, n, values);
+        check(rc == 0 || rc == -1, "an LED list returns 0 or -1");
+        break;
+    }
+    case 3: {
+        const int word = GetIO(app, op);
+        check(word >= -32768 && word <= 32767, "the I/O word is a 16-bit word (or -1)");
+        (void)revBCIndicators(word);
+        (void)revDSwitchesFromWord(word);
+        break;
+    }
+    default: {
+        std::array<int, MaxLedAdValues> values{};
+        const int rc = LedAD(app, op, count % 18, count >> 5, count % (MaxLedAdValues + 2), values);
+        check(rc == 0 || rc == -1, "LedAD returns 0 or -1");
+        break;
+    }
+    }
+    return 0;
+}
+
+// A search that hears the input's datagrams (each part but the last: port flag, the
+// sender's four address bytes, the bytes), then the IP change datagrams of what it
+// found, and the new address the last part names.
+int discoveryDatagrams(std::string_view input)
+{
+    std::vector<ReplayTransport::Arrival> arrivals;
+    const std::vector<std::string_view> parts = splitParts(input, 16);
+    const std::string newAddress(parts.back());
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const std::string_view part = parts[i];
+        if (part.size() < 5)
+            continue;
+        const auto* b = reinterpret_cast<const std::uint8_t*>(part.data());
+        discovery::Datagram d;
+        d.sender = ipv4Text({b[1], b[2], b[3], b[4]});
+        d.bytes.assign(b + 5, b + part.size());
+        // A datagram may be longer than what arrives of it.
+        d.size = d.bytes.size() + ((b[0] & 2) ? 1 : 0);
+        if (d.size == 0)
+            continue;
+        arrivals.push_back({(b[0] & 1) ? discovery::AnnouncePort : discovery::QueryPort, std::move(d)});
+    }
+    ReplayTransport transport(std::move(arrivals));
+    discovery::DiscoveryState state;
+    QuietOperator op;
+    discovery::FindOptions options;
+    options.announceWaitMs = 0;
+    const int found = discovery::findTorvan(state, transport, op, options, {});
+    check(found >= 0 && found <= static_cast<int>(discovery::MaxFound), "at most four instruments are listed");
+    check(found == static_cast<int>(state.foundDevices.size()), "the count is the table's");
+    check(state.ownAddress.size() <= discovery::AddressCapacity, "the PC's address within its field");
+    for (const discovery::FoundDevice& d : state.foundDevices) {
+        check(d.address.size() <= discovery::AddressCapacity, "an address within its field");
+        check(d.reply.size() <= discovery::ReplyCapacity, "a reply within its field");
+        const std::array<std::uint8_t, 4> to{10, 1, 2, 3};
+        check(discovery::queryChangeDatagram(d, to).size() == discovery::QueryChangeLength, "the query change's length");
+        check(discovery::announceChangeDatagram(d, to).size() == discovery::AnnounceChangeLength,
+              "the announced change's length");
+    }
+    // An address the IP change takes is one the program reads the same way again.
+    if (const auto a = discovery::parseNewAddress(newAddress)) {
+        check(parseIpv4(ipv4Text(*a)) == *a, "an accepted address reads back as itself");
+        check((*a)[3] >= 2, "the last number of a new address is at least 2");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int fuzzService(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    if (data[0] >= 0xF0)
+        return discoveryDatagrams(asText(data + 1, size - 1));
+    return serviceReply(data[0], data[1], asText(data + 2, size - 2));
 }
 
 const std::vector<Target>& targets()
@@ -432,7 +661,7 @@ const std::vector<Target>& targets()
     static const std::vector<Target> all = {
         {"parser", fuzzParser}, {"download", fuzzDownload}, {"calibration", fuzzCalibration},
         {"ini", fuzzIni},       {"csv", fuzzCsv},           {"diadem", fuzzDiadem},
-        {"iso", fuzzIso},       {"rawfile", fuzzRawFile},
+        {"iso", fuzzIso},       {"rawfile", fuzzRawFile},   {"service", fuzzService},
     };
     return all;
 }

@@ -29,6 +29,14 @@ int fuzzCsv(const std::uint8_t* data, std::size_t size);
 int fuzzDiadem(const std::uint8_t* data, std::size_t size);
 int fuzzIso(const std::uint8_t* data, std::size_t size);
 int fuzzRawFile(const std::uint8_t* data, std::size_t size);
+// First byte below 0xF0: the service command whose reply follows the second byte
+// (0 current positions, 1 and 2 the LED lists, 3 the I/O word, 4 LEDAD, by the
+// first byte modulo 5; the second byte gives the count asked for, and with bit 7
+// set the reply's checksum is made right). From 0xF0 on:
+// discovery datagrams, each a part (see PartSeparator): a flag byte (bit 0 the
+// announcing port, bit 1 the datagram longer than what arrives), the sender's
+// four address bytes and the datagram; the last part is an IP change address.
+int fuzzService(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     std::string_view name;

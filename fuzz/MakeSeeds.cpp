@@ -8,6 +8,7 @@
 //
 // Files other programs wrote (DIAdem headers with their data files, ISO MME
 // channel files) join the reader corpora when their folder is given.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -22,7 +24,7 @@
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
 #include "files/RawFile.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "sim/Simulator.h"
 #include "support/RawDownload.h"
 
@@ -47,9 +49,9 @@ std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // A small data set as a download leaves it: every code in place, a smooth motion,
 // one LED lost for a few rows.
-TestRecord makeRecord(DeviceType type, int rows, int columns)
+DataSet makeRecord(DeviceType type, int rows, int columns)
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(type);
     r.resetTypeName();
     r.setShape(rows, columns);
@@ -110,7 +112,7 @@ Config seedConfig(int alternate)
 }
 
 // The export of `record` in `format` (0 CSV, 1 DIAdem, 2 ISO) as one input.
-std::string exported(const fs::path& work, const std::string& name, TestRecord record, int format, int alternate,
+std::string exported(const fs::path& work, const std::string& name, DataSet record, int format, int alternate,
                      int filter, int relative)
 {
     fuzz::QuietOperator op;
@@ -142,10 +144,10 @@ std::string exported(const fs::path& work, const std::string& name, TestRecord r
 
 std::string rawDataFile(const fs::path& work, int frames)
 {
-    TestRecord r = torvan::testing::rawCrashDownload(WorldSid, "Left Side", frames);
+    DataSet r = torvan::testing::rawCrashDownload(WorldSid, "Left Side", frames);
     fs::create_directories(work / "rdf");
     r.filePath = (work / "rdf" / "R.CSV").string();
-    if (FileSave_Raw(r, r.calDate, "07:08:09") != 0)
+    if (FileSave_Raw(r, r.filePath, r.calDate, "07:08:09") != 0)
         return {};
     return readAll(work / "rdf" / "R.RDF");
 }
@@ -267,6 +269,42 @@ int main(int argc, char** argv)
     seed(out, "calibration", "nan", calibrationInput(0, 0, {{10, std::nanf("")}, {11, INFINITY}}));
     seed(out, "calibration", "short", calibrationInput(0, 611'000, {}));
     seed(out, "calibration", "words", calibrationInput(0, 0, {{7, 0.5f}}, std::string(480, '\x10')));
+
+    // Service replies (first byte: the command, second: the count asked for) as the
+    // instrument frames them, and discovery datagrams from the program's own devices.
+    const std::vector<std::tuple<int, int, std::string>> service = {
+        {0, 0, sim::frameLine("CURRENT_POSITIONS", {"6", "10.5,20.0,-3.2,11.0,21.5,7,"})},
+        {0, 0x80, sim::frameLine("CURRENT_POSITIONS", {"54", "1e3,-2.5,"})},
+        {4, 0x8C, sim::frameLine("LEDAD", {"1.5,-7,300,"})},
+        {1, 12, sim::frameLine("SHOW_LEDRIB", {"12", "1,2,3,4,5,6,1,2,3,4,5,6,"})},
+        {2, 12, sim::frameLine("SHOW_LEDPOSN", {"12", "0,1,2,3,0,1,2,3,0,1,2,3,"})},
+        {3, 0, sim::frameLine("GETIO", {"5154"})},
+        {4, 12, sim::frameLine("LEDAD", {"100,200,300,400,500,600,700,800,900,1000,1100,1200,"})},
+    };
+    for (std::size_t i = 0; i < service.size(); ++i) {
+        const auto& [command, count, reply] = service[i];
+        seed(out, "service", "reply" + std::to_string(i),
+             std::string{static_cast<char>(command), static_cast<char>(count)} + reply);
+    }
+    auto datagram = [](int flags, std::array<std::uint8_t, 4> from, const std::string& bytes) {
+        std::string d(1, static_cast<char>(flags));
+        for (std::uint8_t b : from)
+            d += static_cast<char>(b);
+        return d + bytes;
+    };
+    std::string identify(30, '\0');
+    identify[3] = '\xF7';
+    identify[28] = '\x4A';
+    identify[29] = '\x01';
+    std::string setup(124, '\0');
+    setup[3] = '\xF9';
+    setup.replace(48, 6, "Torvan");
+    seed(out, "service", "discovery",
+         std::string(1, '\xF0') + fuzz::joinParts({datagram(0, {192, 168, 0, 10}, "\x00\x00\x00\xF6"),
+                                                   datagram(0, {192, 168, 0, 50}, identify),
+                                                   datagram(0, {192, 168, 0, 50}, setup),
+                                                   datagram(1, {192, 168, 0, 60}, std::string(40, 'A')),
+                                                   "192.168.002.077"}));
 
     // Foreign files, packed as the reader targets take them.
     if (argc > 3 && fs::is_directory(argv[3])) {

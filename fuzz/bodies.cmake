@@ -7,4 +7,4 @@ add_library(torvan_fuzz_bodies STATIC
     ${CMAKE_SOURCE_DIR}/fuzz/FuzzTargets.cpp
 )
 target_include_directories(torvan_fuzz_bodies PUBLIC ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
-target_link_libraries(torvan_fuzz_bodies PUBLIC torvan_files torvan_config torvan_device torvan_processing torvan_simcal)
+target_link_libraries(torvan_fuzz_bodies PUBLIC torvan_session torvan_files torvan_config torvan_device torvan_discovery torvan_processing torvan_simcal)

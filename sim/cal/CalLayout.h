@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "processing/TestRecord.h"
+#include "processing/DeviceType.h"
 
 namespace torvan::sim::callayout {
 

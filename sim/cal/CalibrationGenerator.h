@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan::sim {
 

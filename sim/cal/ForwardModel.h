@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "sim/RawFrameSource.h"
 
 namespace torvan::sim {

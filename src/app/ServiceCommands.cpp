@@ -17,10 +17,13 @@ void GetLedInfo(ui::GuiContext& gui)
 int Direction(ui::GuiContext& gui)
 {
     bool left = true;
-    if (torvan::Direction(gui.app, gui.op, left) != 0)
+    if (torvan::Direction(gui.app, gui.op, left) != 0) {
+        gui.sideUnread = true;
         return -1;
+    }
+    gui.sideUnread = false;
     gui.window.ring(ui::Ctl::TN_DIRECTION)->selectValue(QString(left ? "LE" : "RI"));
-    gui.record.directionLabel = left ? "Left Side" : "Right Side";
+    gui.info.directionLabel = left ? "Left Side" : "Right Side";
     return 0;
 }
 

@@ -2,6 +2,8 @@
 #include "app/Startup.h"
 
 #include "app/StartupLists.h"
+#include "common/Ipv4.h"
+#include "session/TestObjects.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
 
@@ -16,12 +18,15 @@ void restoreAddressList(ui::MainWindow& window, const std::filesystem::path& fol
         return;
     ui::Ring* select = window.ring(Ctl::IPSELECT);
     int inserted = 0;
+    // An address is listed as the program reads it ("010" is 10), so that a
+    // zero-padded line names the instrument it will reach.
+    auto listed = [](const std::string& token) { return QString::fromStdString(canonicalIpv4(token).value_or(token)); };
     for (const std::string& token : *tokens) {
-        const QString address = QString::fromStdString(token);
+        const QString address = listed(token);
         if (select->indexOfValue(address) < 0)
             select->insert(inserted++, address, address);
     }
-    const QString last = QString::fromStdString(tokens->back());
+    const QString last = listed(tokens->back());
     window.string(Ctl::IPADDRESS)->setText(last);
     // The ring shows the address the field holds.
     select->selectValue(last);
@@ -31,7 +36,7 @@ void restoreTestObjects(ui::MainWindow& window, const std::filesystem::path& fol
 {
     ui::Ring* objects = window.ring(Ctl::TESTOBJECT);
     objects->clear();
-    for (const std::string& line : readTestObjects(folder / TestObjectFile))
+    for (const std::string& line : session::readTestObjects(folder / session::TestObjectFile))
         objects->append(QString::fromStdString(line), static_cast<int>(static_cast<unsigned char>(line[0])));
 }
 

@@ -31,25 +31,4 @@ bool writeAddressList(const std::filesystem::path& file, const std::vector<std::
     return static_cast<bool>(out);
 }
 
-std::vector<std::string> readTestObjects(const std::filesystem::path& file)
-{
-    std::vector<std::string> objects;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return objects;
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        std::size_t end = content.find_first_of("\r\n", pos);
-        if (end == std::string::npos)
-            end = content.size();
-        // A long line is listed cut; its remainder is not a line of its own.
-        std::string line = content.substr(pos, std::min(end - pos, TestObjectLineLength));
-        if (line.size() >= TestObjectMinLength)
-            objects.push_back(std::move(line));
-        pos = end + 1;
-    }
-    return objects;
-}
-
 }  // namespace torvan::app

@@ -6,16 +6,16 @@
 #include <QTimer>
 #include <cctype>
 #include <charconv>
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
-#include "app/StartupLists.h"
+#include "session/Connect.h"
+#include "session/TestObjects.h"
 #include "device/Device.h"
 #include "device/Service.h"
 #include "files/DumpFileSave.h"
+#include "files/FileSave.h"
 #include "processing/ConvertWorldsidData.h"
 #include "ui/CablePanel.h"
 #include "ui/DownloadData.h"
@@ -30,32 +30,38 @@ namespace torvan::app {
 using ui::Ctl;
 namespace text = workflowtext;
 
-std::string ledErrorQuestion(int count)
-{
-    return " " + std::to_string(count) +
-           " LEDs are reporting error codes \r\n"
-           "Click YES to continue to ARM\r\n"
-           "Click NO to STOP and use Show Current XYZ's to see which LEDs are reporting errors";
-}
+namespace {
+// The pointer shows that the program is busy while an operation blocks the window.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+}  // namespace
 
 TnMain::TnMain(ui::GuiContext& gui, std::filesystem::path folder) : gui_(gui), folder_(std::move(folder)) {}
 
 TnMain::~TnMain()
 {
-    gui_.app.stopStatusTimer = nullptr;
-    gui_.app.showDisconnected = nullptr;
+    gui_.window.closeGuard = nullptr;
+    gui_.app.linkClosed = nullptr;
     discardCablePanel();
 }
 
 void TnMain::wire()
 {
     ui::MainWindow& w = gui_.window;
-    gui_.app.stopStatusTimer = [&w] { w.timer()->stop(); };
-    gui_.app.showDisconnected = [this] {
-        gui_.window.setActivePage(ui::tabs::Connect);
-        ui::CtrlScreens(gui_);
+    gui_.app.linkClosed = [this, &w](LinkClosure why) {
+        w.timer()->stop();
+        if (why == LinkClosure::OperatorChoseDisconnect) {
+            gui_.window.setActivePage(ui::tabs::Connect);
+            ui::CtrlScreens(gui_);
+        }
     };
 
+    w.closeGuard = [this] { return closeConfirmed(); };
     connect(&w, &ui::MainWindow::closeRequested, this, [this] { panelClose(); });
     connect(&w, &ui::MainWindow::gotFocus, this, [this] { panelGotFocus(); });
     connect(w.ring(Ctl::CONNECTION), &ui::Ring::committed, this, [this] { CONNECT_TYPE(); });
@@ -85,6 +91,7 @@ void TnMain::wire()
     connect(w.button(Ctl::DISABLE_SD), &QPushButton::clicked, this, [this] { DISABLE_SD(); });
     connect(w.button(Ctl::REPROCESS_BUTTON), &QPushButton::clicked, this, [this] { REPROCESS_BUTTON(); });
 
+    labelComPorts();
     CONNECT_TYPE();
     ui::CtrlScreens(gui_);
 }
@@ -101,6 +108,15 @@ int TnMain::panelClose()
     if (quitOnClose)
         QCoreApplication::quit();
     return 0;
+}
+
+bool TnMain::closeConfirmed()
+{
+    if (!gui_.dataSetUnexported)
+        return true;
+    const std::string text = std::string(text::Unexported) +
+                             gui_.window.string(Ctl::StrStatus)->text().toStdString() + text::UnexportedQuestion;
+    return gui_.op.twoButtons(text::UnexportedTitle, text, "Yes", "No", 2) == 1;
 }
 
 int TnMain::panelGotFocus()
@@ -142,15 +158,11 @@ int TnMain::TESTOBJECT_RIGHT_CLICK()
     const Busy busy(busy_);
     const std::optional<std::string> text =
         gui_.op.prompt("ADD ISO TEST OBJECT", "Enter a new test object in the form:\n 1 - Vehicle 1", 40);
-    if (!text || text->size() < TestObjectMinLength)
+    if (!text || !session::addTestObject(folder_ / session::TestObjectFile, *text))
         return 0;
     ui::Ring* objects = gui_.window.ring(Ctl::TESTOBJECT);
     objects->append(QString::fromStdString(*text), static_cast<int>(static_cast<unsigned char>((*text)[0])));
     objects->setIndex(objects->count() - 1);
-    std::ofstream file(folder_ / TestObjectFile, std::ios::binary | std::ios::app);
-    if (file)
-        file << '\n' << *text;
-    file.close();
     ui::TestObjectChange(gui_);
     return 0;
 }
@@ -211,16 +223,17 @@ int TnMain::GET_CUR_POS()
         hooks.getPoints(gui_, count, values);
     else
         getPoints(gui_.app, gui_.op, count, values);
-    const DeviceType type = gui_.record.deviceType;
+    const DeviceType type = gui_.info.deviceType;
+    const InstrumentProfile& profile = gui_.info.profile();
     CoordConvert(count, values.data(), type,
                  sideFromDirection(w.ring(Ctl::TN_DIRECTION)->value().toString().toStdString()));
     if (ui::screenProfileOf(type).currentPositionsYFirst)
-        for (int led = 0; led < gui_.record.ledCount && led < MaxLivePositions / 3; ++led)
+        for (int led = 0; led < profile.ledCount && led < MaxLivePositions / 3; ++led)
             std::swap(values[static_cast<std::size_t>(led * 3)], values[static_cast<std::size_t>(led * 3 + 1)]);
     ui::LedTable* t = w.ledTable();
-    const int per = gui_.record.coordsPerLed;
+    const int per = profile.coordsPerLed;
     std::size_t next = 0;
-    for (int row = 1; row <= gui_.record.ledCount && row <= t->rows(); ++row)
+    for (int row = 1; row <= profile.ledCount && row <= t->rows(); ++row)
         for (int c = 0; c < per && c < 3; ++c)
             t->setCellText(row, ui::ledcol::X + c, QString::number(values[next++], 'f', 2));
     return 0;
@@ -320,10 +333,26 @@ int TnMain::REPROCESS_BUTTON()
 
 // ---------------------------------------------------------------- connection
 
+void TnMain::labelComPorts()
+{
+    ui::Ring* ports = gui_.window.ring(Ctl::COMPORT);
+    const std::vector<std::string> devices = serialPortNames();
+    for (int i = 0; i < ports->count(); ++i) {
+        const QString name = QString("COM %1").arg(i + 1);
+        const std::optional<std::string> device = serialPortDevice(i, devices);
+        // The index stays the entry's value: the configuration and the link use it.
+        const bool other = device && QString::fromStdString(*device).remove(' ') != QString(name).remove(' ');
+        ports->setLabelAt(i, other ? name + QString::fromUtf8(" \u2014 ") + QString::fromStdString(*device) : name);
+    }
+}
+
 int TnMain::CONNECT_TYPE()
 {
     ui::MainWindow& w = gui_.window;
     const bool ethernet = w.ring(Ctl::CONNECTION)->index() == 0;
+    // Devices come and go (a USB adapter plugged in): the list is read again.
+    if (!ethernet)
+        labelComPorts();
     w.setShown(Ctl::IPADDRESS, ethernet);
     w.setShown(Ctl::IPSELECT, ethernet);
     w.setShown(Ctl::LISTEN, ethernet);
@@ -354,46 +383,40 @@ int TnMain::CONNECT_BUT()
     Operator& op = gui_.op;
 
     // 1. Connected: this is the "DISCONNECT" button.
-    if (app.linkStatus >= 0) {
+    if (session::connected(app)) {
         Disconnect(app);
         discardCablePanel();
         ui::CtrlScreens(gui_);
         return 0;
     }
 
-    // 2. Open the link chosen and synchronise with the instrument.
-    int status = -1;
+    // 2. Open the link chosen and synchronise with the instrument. Until the
+    // outcome the page says so and the pointer is busy.
+    const BusyCursor busyCursor;
+    recordingDownloaded_ = false;
+    op.statusText(connectingText(), colors::DarkRed);
+    session::LinkChoice link;
     if (w.ring(Ctl::CONNECTION)->index() == 0) {
-        if (ConnectEthernet(app, w.string(Ctl::IPADDRESS)->text().trimmed().toStdString()) == 0)
-            status = EthernetSync(app, op);
+        link.kind = session::LinkChoice::Tcp;
+        link.address = w.string(Ctl::IPADDRESS)->text().toStdString();
     } else {
-        if (ConnectSerial(app, w.ring(Ctl::COMPORT)->index()) == 0)
-            status = CheckStatus(app, op);
+        link.kind = session::LinkChoice::SerialPort;
+        link.portIndex = w.ring(Ctl::COMPORT)->index();
     }
-    // A negative status is no instrument, whichever link was chosen; closing is
-    // what keeps the page and the link in step.
+    const int status = session::openLink(app, op, link);
     if (status < 0) {
-        Disconnect(app);
-        app.linkStatus = -1;
-        op.message(text::OpenFailedTitle, text::OpenFailed);
         ui::CtrlScreens(gui_);
         return 0;
     }
-    app.linkStatus = status;
 
     // 3. Idle instrument: identity and screens now.
-    if (status == 0 || status == 3) {
-        if (ui::GetTNinfo(gui_) != 0 && ui::GetTNinfo(gui_) != 0) {
-            Disconnect(app);
-            ui::CtrlScreens(gui_);
-            op.message(text::OpenFailedTitle, text::NoInfo);
+    if (session::idle(status)) {
+        const auto shown = [this] {
+            ui::showIdentity(gui_);
+            ui::showDataSpan(gui_);
+        };
+        if (!session::readIdentity(app, op, gui_.info, shown, [this] { ui::CtrlScreens(gui_); }))
             return 0;
-        }
-        // A link lost during the read has been reported and closed.
-        if (!app.instrumentSession) {
-            ui::CtrlScreens(gui_);
-            return 0;
-        }
         ui::SetupScreens(gui_, 1);
         ui::CtrlScreens(gui_);
         w.timer()->start();
@@ -408,12 +431,29 @@ int TnMain::CONNECT_BUT()
 
 // ---------------------------------------------------------------- recording
 
+std::string TnMain::connectingText() const
+{
+    const ui::MainWindow& w = gui_.window;
+    const QString where = w.ring(Ctl::CONNECTION)->index() == 0 ? w.string(Ctl::IPADDRESS)->text().trimmed()
+                                                                 : w.ring(Ctl::COMPORT)->label();
+    return text::Connecting + where.toStdString();
+}
+
+bool TnMain::eraseConfirmed()
+{
+    Operator& op = gui_.op;
+    if (gui_.app.linkStatus == 3 && !recordingDownloaded_)
+        return op.twoButtons(text::EraseTitle, std::string(text::EraseQuestion) + text::EraseNotDownloaded, "Yes",
+                             "No", 2) == 1;
+    return op.confirm(text::EraseTitle, text::EraseQuestion);
+}
+
 int TnMain::ERASE_BUT()
 {
     const Busy busy(busy_);
     AppState& app = gui_.app;
     Operator& op = gui_.op;
-    if (!op.confirm(text::EraseTitle, text::EraseQuestion))
+    if (!eraseConfirmed())
         return 0;
     if (!idleOrRecorded())
         return 0;
@@ -430,20 +470,13 @@ int TnMain::ERASE_BUT()
 
 int TnMain::ledErrorCount()
 {
-    std::array<double, 54> values{};
+    std::array<double, MaxLivePositions> values{};
     int count = 0;
     if (hooks.getPoints)
         hooks.getPoints(gui_, count, values);
     else
         getPoints(gui_.app, gui_.op, count, values);
-    const int per = gui_.record.coordsPerLed;
-    int errors = 0;
-    for (int led = 0; led < gui_.record.ledCount && led < 18; ++led) {
-        const double* c = &values[static_cast<std::size_t>(led * per)];
-        const bool allEqual = per == 3 ? (c[0] == c[1] && c[1] == c[2]) : (c[0] == c[1]);
-        errors += allEqual ? 1 : 0;
-    }
-    return errors;
+    return session::ledErrorCount(gui_.info.profile(), values);
 }
 
 int TnMain::ARM_BUT()
@@ -469,7 +502,7 @@ int TnMain::ARM_BUT()
         return 0;
     // 4. LEDs the sensors do not see report all coordinates equal.
     if (const int errors = ledErrorCount(); errors != 0) {
-        if (!op.confirm(text::LedErrorsTitle, ledErrorQuestion(errors)))
+        if (!op.confirm(session::connecttext::LedErrorsTitle, session::ledErrorQuestion(errors)))
             return 0;
     }
     // 5.
@@ -480,7 +513,7 @@ int TnMain::ARM_BUT()
     settings.linear = w.switchCtl(Ctl::CIRC_LIN_BUT)->isOn();
     settings.stopMs = w.numeric(Ctl::TSTOP)->value();
     settings.postMs = w.numeric(Ctl::TPOST)->value();
-    if (Arm(app, op, settings, gui_.record.deviceType) != 0) {
+    if (Arm(app, op, settings, gui_.info.deviceType) != 0) {
         w.setShown(Ctl::TRIGGER_BUT, false);
         w.setLabel(Ctl::ARM_BUT, "ARM");
     }
@@ -532,9 +565,17 @@ int TnMain::DOWNLOAD_BUT()
         gui_.op.message(text::SaveLedsTitle, text::SaveLeds);
         return 0;
     }
+    // The raw words are converted with the calibration of one side: a side the
+    // instrument did not report is not taken for it.
+    if (gui_.sideUnread && session::downloadModeFor(gui_.info.deviceType, gui_.info.serialValue) == RawDownload) {
+        gui_.op.message(linktext::BadReplyTitle, std::string(DirectionErrorText) + " - download aborted");
+        return 0;
+    }
     const int result = hooks.getTorvanData ? hooks.getTorvanData(gui_) : ui::GetTorvanData(gui_);
-    if (result == 0)
+    if (result == 0) {
+        recordingDownloaded_ = true;
         w.setActivePage(ui::tabs::Export);
+    }
     return 0;
 }
 
@@ -557,11 +598,16 @@ int TnMain::RAWDOWNLOAD()
         return 0;
     }
     // The dump file is written from a record of its own: the data set in memory stays as it is.
-    TestRecord words;
+    DataSet words;
     words.rawWords = std::move(dump.data);
+    std::string chosen;
+    std::string failure;
     if (DumpFileSave(words, gui_.op, dump.records, dump.wordsPerRecord, w.string(Ctl::TNtype)->text().toStdString(),
-                     w.numeric(Ctl::DL_START_TIME)->value()) == 0)
-        gui_.record.filePath = words.filePath;
+                     w.numeric(Ctl::DL_START_TIME)->value(), &chosen, &failure) == 0)
+        gui_.record.filePath = chosen;
+    else if (!failure.empty())
+        // A file that could not be written is not passed over in silence (a full disk, say).
+        gui_.op.message("ERROR", exportFailedText(failure));
     return 0;
 }
 
@@ -586,6 +632,9 @@ int TnMain::TIMER_TICK()
         return 0;
     const int previous = app.linkStatus;
     app.linkStatus = status;
+    // Armed or recording: whatever the instrument holds next is a new recording.
+    if (status == 1 || status == 2)
+        recordingDownloaded_ = false;
     ui::CtrlScreens(gui_);
     if (previous == 0 && status == 1 && !cablePanel_) {
         cablePanel_ = new ui::CablePanel(w.page(ui::tabs::Connect));
@@ -625,7 +674,7 @@ int TnMain::STAY_CONN_BUTT()
     discardCablePanel();
     gui_.window.setActivePage(ui::tabs::Connect);
     if (stayWaitMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(stayWaitMs));
+        gui_.op.wait(stayWaitMs);
     gui_.window.timer()->start();
     return 0;
 }

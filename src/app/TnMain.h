@@ -45,6 +45,9 @@ public:
     // PANELCB.
     int panelClose();
     int panelGotFocus();
+    // Asked before the window closes: a downloaded or re-processed data set that
+    // no export has written is discarded only when the operator says so.
+    bool closeConfirmed();
 
     // Callbacks, named after their controls.
     int CONNECT_TYPE();
@@ -92,8 +95,17 @@ public:
     // The download request the Connect page describes.
     DownloadRequest downloadRequest(int mode) const;
 
+    // The Connect page's port ring with the device of each entry beside its name
+    // ("COM 1 — /dev/ttyUSB0"), where the system has one for it.
+    void labelComPorts();
+
 private:
     void discardCablePanel();
+    // The erase question; for a recording not downloaded since it was made it
+    // says so and No is the default answer.
+    bool eraseConfirmed();
+    // What the status box says while the link is being opened.
+    std::string connectingText() const;
     void stopIoCheck();
     // Asks the instrument's status (a lost link lays the screens out as
     // disconnected) and says whether it is idle or holds a recording (0 or 3).
@@ -113,26 +125,28 @@ private:
     ui::GuiContext& gui_;
     std::filesystem::path folder_;
     int busy_ = 0;
+    // The recording the instrument holds has been downloaded by this program
+    // since it was made (a new recording or a new connection clears it).
+    bool recordingDownloaded_ = false;
     QPointer<ui::CablePanel> cablePanel_;
 };
 
 // Texts of the workflow's popups.
 namespace workflowtext {
-inline constexpr const char* OpenFailedTitle = "Error";
-inline constexpr const char* OpenFailed = "Could not open the COM port";
-inline constexpr const char* NoInfo = "Could not get info from Torvan -- Disconnecting";
 inline constexpr const char* EraseTitle = "Erase Request";
 inline constexpr const char* EraseQuestion = "Are you sure you want to Erase memory";
+inline constexpr const char* EraseNotDownloaded =
+    "\n\nThe recording in the Torvan has not been downloaded: erasing it loses the test.";
+inline constexpr const char* UnexportedTitle = "Data Not Exported";
+inline constexpr const char* Unexported = "The data set in memory has not been exported:\n";
+inline constexpr const char* UnexportedQuestion = "\n\nClose Torvan and discard it?";
+inline constexpr const char* Connecting = "Connecting to ";
 inline constexpr const char* EraseFailedTitle = "ERASE FAILED";
 inline constexpr const char* EraseFailed = "At least one Sector didn't erase";
 inline constexpr const char* CanNotArmTitle = "Can Not Arm";
 inline constexpr const char* CanNotArm = "Fix Trigger Setting";
-inline constexpr const char* LedErrorsTitle = "LED errors detected!";
 inline constexpr const char* SaveLedsTitle = "NOTE:";
 inline constexpr const char* SaveLeds = "Save or Cancel the LED settings";
 }  // namespace workflowtext
-
-// The question of the LED check for `count` LEDs reporting error codes.
-std::string ledErrorQuestion(int count);
 
 }  // namespace torvan::app

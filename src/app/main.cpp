@@ -12,7 +12,7 @@
 #include "config/ReadINIfile.h"
 #include "config/StandardFolders.h"
 #include "device/Device.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "ui/Widgets.h"  // FinderPanel.h needs Ring complete
 #include "ui/FinderPanel.h"
 #include "ui/MainWindow.h"
@@ -40,7 +40,7 @@ int main(int argc, char** argv)
 
     AppState state;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
 
     // 2-4. The main window with its five pages.

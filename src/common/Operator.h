@@ -66,6 +66,9 @@ public:
 
     // Let the user interface handle what is pending (repaints, clicks).
     virtual void processEvents() = 0;
+    // Waits about `milliseconds` before the caller goes on. The window keeps
+    // repainting and answering clicks meanwhile; a headless face simply sleeps.
+    virtual void wait(int milliseconds) = 0;
 };
 
 }  // namespace torvan

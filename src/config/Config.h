@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace torvan {
@@ -34,7 +36,17 @@ struct Config {
     int defaultRelativeAbsolute = 0;
     std::string defaultStorageLocation;
     std::string defaultReadLocation;
+    // Folder of the calibration files ("SN..._cal.bin"); "" = the working directory.
+    // Optional in the file: a configuration without it keeps the working directory.
+    std::string calibrationFolder;
     std::string nicToUse = "Default";
+    // The test summary's limits as the section SummaryLimitsSection gives them
+    // (session/SummaryLimits.h): key -> value, or nullopt for a key written
+    // without one. Keys the file leaves out take their defaults.
+    std::map<std::string, std::optional<double>> summaryLimitValues;
 };
+
+// The section of "Torvan_6_0.ini" that holds the test summary's limits.
+inline constexpr const char* SummaryLimitsSection = "Test_Summary_Limits";
 
 }  // namespace torvan

@@ -3,7 +3,10 @@
 
 #include <ini.h>
 
+#include "common/FileKind.h"
+
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <system_error>
@@ -14,11 +17,30 @@ namespace torvan {
 
 namespace {
 
+// A whole value as a number (a leading '+' allowed); false, `out` untouched, when it is not one.
+template <class T>
+bool parseNumber(const std::string& text, T& out)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    T value{};
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last || first == last)
+        return false;
+    out = value;
+    return true;
+}
+
 // The whole file parsed into memory; sections and keys match exactly as written.
 class IniFile {
 public:
     bool read(const std::filesystem::path& path)
     {
+        // A device such as /dev/zero would be parsed for ever.
+        if (!isRegularFile(path))
+            return false;
         std::FILE* f = std::fopen(path.string().c_str(), "rb");
         if (!f)
             return false;
@@ -45,18 +67,15 @@ public:
     int getInt(const std::string& section, const std::string& key, int& out) const
     {
         const std::string* v = find(section, key);
-        if (!v)
-            return 0;
-        const char* first = v->data();
-        const char* last = first + v->size();
-        if (first != last && *first == '+')
-            ++first;
-        int value = 0;
-        const auto [ptr, ec] = std::from_chars(first, last, value);
-        if (ec != std::errc() || ptr != last || first == last)
-            return 0;
-        out = value;
-        return 1;
+        return v && parseNumber(*v, out) ? 1 : 0;
+    }
+
+    // Every key of a section with its value, in key order (none when the section is absent).
+    const std::map<std::string, std::string>& section(const std::string& name) const
+    {
+        static const std::map<std::string, std::string> none;
+        const auto s = sections_.find(name);
+        return s == sections_.end() ? none : s->second;
     }
 
 private:
@@ -169,6 +188,29 @@ void readAllKeys(KeyReader& r, Config& c)
     r.string("ReadFilesDefault", "Default file Read Location", Config::FolderBuffer, c.defaultReadLocation);
 }
 
+// The optional limits of the test summary: a number, or nothing for "no such
+// limit". A value that is not a number is passed over, so its default holds.
+void readSummaryLimits(const IniFile& ini, Config& config)
+{
+    config.summaryLimitValues.clear();
+    for (const auto& [key, text] : ini.section(SummaryLimitsSection)) {
+        double value = 0.0;
+        if (text.empty())
+            config.summaryLimitValues[key] = std::nullopt;
+        else if (parseNumber(text, value) && std::isfinite(value))
+            config.summaryLimitValues[key] = value;
+    }
+}
+
+// Keys added after the file's layout was fixed: a missing one keeps its default
+// silently, so that older configuration files still start the program.
+void readOptionalKeys(const IniFile& ini, Config& c)
+{
+    c.calibrationFolder.clear();
+    ini.getString("CalibrationFiles", "Calibration File Location", Config::FolderBuffer, c.calibrationFolder);
+    readSummaryLimits(ini, c);
+}
+
 template <std::size_t N>
 void padShortCodes(std::array<std::string, N>& codes, Operator& op, std::string_view text)
 {
@@ -261,6 +303,8 @@ int ReadINIfileAt(Config& config, Operator& op, const std::filesystem::path& mai
                        "Aborting");
         return -1;
     }
+
+    readOptionalKeys(ini, config);
 
     padShortCodes(config.wsidLeftCodes, op,
                   "WorldSID ISO Code left side name too short,  \n Check the INI file and fix it now");

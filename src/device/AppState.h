@@ -10,6 +10,12 @@
 
 namespace torvan {
 
+// Why the link layer closed the link.
+enum class LinkClosure {
+    Closed,                   // Disconnect, for whatever reason
+    OperatorChoseDisconnect,  // after a communication error, the operator chose "Disconnect"
+};
+
 // Application-wide values several parts read or write: the link to the
 // instrument, its last known status and a few mode flags. The window's own
 // handles live in the GUI. main owns the one instance and passes it by reference.
@@ -29,12 +35,9 @@ struct AppState {
     // download of the same size needs no new memory.
     std::vector<std::uint16_t> downloadWords;
 
-    // What the window does when the link layer closes the link; empty when headless.
-    // Disconnect calls stopStatusTimer (the Connect page's TIMER). After the
-    // operator chose "Disconnect" in the communication error popup, showDisconnected
-    // makes the Connect page the active tab and redraws it (CtrlScreens).
-    std::function<void()> stopStatusTimer;
-    std::function<void()> showDisconnected;
+    // Told whenever the link layer closes the link (the window stops polling the
+    // status and shows itself disconnected); empty when nobody listens.
+    std::function<void(LinkClosure)> linkClosed;
 };
 
 }  // namespace torvan

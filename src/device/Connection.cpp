@@ -35,25 +35,30 @@ int adoptSerial(AppState& app, const std::string& device)
 
 }  // namespace
 
-int ConnectSerial(AppState& app, int portIndex)
+std::optional<std::string> serialPortDevice(int portIndex, const std::vector<std::string>& ports)
 {
-    if (app.instrumentSession)
-        Disconnect(app);
-    const std::vector<std::string> ports = serialPortNames();
 #if defined(_WIN32)
     // As the port ring names them: "COM 1" is the first port whose name contains
     // COM1, which may also be COM10 or COM11.
     const std::string wanted = "COM" + std::to_string(portIndex + 1);
     for (const std::string& port : ports) {
         if (port.find(wanted) != std::string::npos)
-            return adoptSerial(app, port);
+            return port;
     }
-    return -1;
+    return std::nullopt;
 #else
     if (portIndex < 0 || static_cast<std::size_t>(portIndex) >= ports.size())
-        return -1;
-    return adoptSerial(app, ports[static_cast<std::size_t>(portIndex)]);
+        return std::nullopt;
+    return ports[static_cast<std::size_t>(portIndex)];
 #endif
+}
+
+int ConnectSerial(AppState& app, int portIndex)
+{
+    if (app.instrumentSession)
+        Disconnect(app);
+    const std::optional<std::string> device = serialPortDevice(portIndex, serialPortNames());
+    return device ? adoptSerial(app, *device) : -1;
 }
 
 int ConnectSerialDevice(AppState& app, const std::string& device)
@@ -82,8 +87,8 @@ void Disconnect(AppState& app)
         app.instrumentSession->close();
     app.instrumentSession.reset();
     app.resourceManager = false;
-    if (app.stopStatusTimer)
-        app.stopStatusTimer();
+    if (app.linkClosed)
+        app.linkClosed(LinkClosure::Closed);
     app.linkStatus = -1;
     app.infoStale = -1;
 }
@@ -211,8 +216,8 @@ int sendRcv(AppState& app, Operator& op, std::string& buffer)
         app.ioCheckRunning = 0;
         Disconnect(app);
         app.linkStatus = -1;
-        if (app.showDisconnected)
-            app.showDisconnected();
+        if (app.linkClosed)
+            app.linkClosed(LinkClosure::OperatorChoseDisconnect);
     } else {
         // The command is not repeated; whatever arrives late must not answer the next one.
         link->clear();

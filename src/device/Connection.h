@@ -4,7 +4,9 @@
 // Opening, synchronising and closing the link, and the one command exchange
 // every instrument command goes through.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/Operator.h"
 #include "device/AppState.h"
@@ -16,10 +18,13 @@ namespace torvan {
 // Windows: the first port whose name contains "COM<index + 1>". Elsewhere: entry
 // `index` of serialPortNames(). Returns 0 or -1 (no popup; the caller reports it).
 int ConnectSerial(AppState& app, int portIndex);
+// The device that port index chooses among `ports` (serialPortNames()), as
+// ConnectSerial chooses it; nullopt when there is none.
+std::optional<std::string> serialPortDevice(int portIndex, const std::vector<std::string>& ports);
 // Opens the serial link on a named device ("/dev/ttyUSB0", "/dev/pts/4", "COM3").
 int ConnectSerialDevice(AppState& app, const std::string& device);
-// Opens the TCP link to a dotted IPv4 address on port 3000. Returns 0 or -1
-// (no popup); anything but a plain IPv4 address is refused.
+// Opens the TCP link to a dotted IPv4 address on port 3000 (read as parseIpv4
+// reads it: "010" is 10). Returns 0 or -1 (no popup); anything else is refused.
 int ConnectEthernet(AppState& app, const std::string& address, int port = linkdefaults::TcpPort);
 
 // After a TCP connect: up to 5 status queries until one valid reply. Returns the
@@ -27,7 +32,7 @@ int ConnectEthernet(AppState& app, const std::string& address, int port = linkde
 // failed attempts, none when the connection was lost).
 int EthernetSync(AppState& app, Operator& op);
 
-// Closes the link; always succeeds. Stops the status timer, linkStatus -1, infoStale -1.
+// Closes the link; always succeeds. Tells linkClosed; linkStatus -1, infoStale -1.
 void Disconnect(AppState& app);
 
 // Sends the command in `buffer` and reads the reply line (at most 2047 bytes)

@@ -11,7 +11,7 @@
 
 #include "common/Operator.h"
 #include "device/AppState.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
@@ -22,9 +22,14 @@ struct TriggerEntry {
 };
 
 // Identity as last read. A query that could not be exchanged leaves its field
-// as it was, as the Connect page keeps a control's previous text.
+// as it was, as the Connect page keeps a control's previous text. This is the
+// connected instrument's description; the data set in memory has its own.
 struct DeviceInfo {
     std::string typeText;      // TNtype
+    // The installation the window is laid out for (from typeText), and the side
+    // it is mounted on as the window or the instrument says ("Left Side", "Right Side").
+    DeviceType deviceType = Polar;
+    std::string directionLabel;
     std::string serialNumber;  // SERNUM
     int serialValue = 0;
     std::string calDate;       // CALDATE, cut at its first CR
@@ -44,7 +49,17 @@ struct DeviceInfo {
     std::string dataStopMs;
     int downloadMinMs = -30000;
     int downloadMaxMs = 30000;
+
+    const InstrumentProfile& profile() const { return profileOf(deviceType); }
+
+    // After GetTNinfo: the message of the first query whose answer is missing
+    // (its exchange failed, or its reply was refused), naming the query as its
+    // popup does; empty when every field above was read.
+    std::string unread;
 };
+
+// The message of a refused DUMPINFO reply.
+inline constexpr std::string_view DumpInfoErrorText = "in dump info";
 
 // Labels of the trigger modes (-1 .. 3).
 std::string_view triggerLabel(int mode);
@@ -57,12 +72,13 @@ DeviceType deviceTypeFromTypeText(std::string_view typeText);
 // "50th ADJ": the LED table of a 50th is read from the instrument.
 bool isAdjustableType(std::string_view typeText);
 
-// Reads the whole identity into `info` (serial number, calibration date and
-// trigger mode also into `record`), then the recorded span. 0, or -1 after a
-// "COMM ERROR" popup for an invalid reply to an identity query (not the trigger
-// query). A query whose exchange failed is skipped (its popup was shown); after
-// a link lost on the way the result is 0 too, and the caller finds the link closed.
-int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record);
+// Reads the whole identity into `info` (deviceType follows the type text), then
+// the recorded span. 0, or -1 after a "COMM ERROR" popup for an invalid reply to
+// an identity query (not the trigger query). A query whose exchange failed is
+// skipped (its popup was shown); after a link lost on the way the result is 0
+// too, and the caller finds the link closed. A 0 may thus leave fields unread:
+// info.unread names the first.
+int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info);
 // Reads the span of recorded data; 0 or -1.
 int DumpInfo(AppState& app, Operator& op, DeviceInfo& info);
 // The instrument status 0..3, -1 (no valid status) or -2 (connection lost).

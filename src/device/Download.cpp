@@ -90,7 +90,7 @@ void makeLinkUsable(AppState& app, Operator& op)
 }
 }  // namespace
 
-int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequest& request, RawDump* dump)
+int Download(AppState& app, Operator& op, DataSet& record, const DownloadRequest& request, RawDump* dump)
 {
     const int mode = request.mode;
     if (mode != DiagnosticRawDownload && mode != ConvertedDownload && mode != RawDownload)
@@ -151,6 +151,9 @@ int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequ
                   capacityMessage("words per record", static_cast<std::size_t>(*words),
                                   static_cast<std::size_t>(limits::MaxWordsPerRecord)) +
                   " - download aborted";
+    else if (request.wordsPerRecord > 0 && *records > 0 && *words != request.wordsPerRecord)
+        refusal = "in download - the Torvan announced " + std::to_string(*words) + " words per record, not " +
+                  std::to_string(request.wordsPerRecord) + " - download aborted";
     else if (static_cast<std::size_t>(*words) * static_cast<std::size_t>(*records) > limits::RawWords)
         refusal = "in download - " +
                   capacityMessage("words in the window", static_cast<std::size_t>(*words) *

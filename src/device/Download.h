@@ -9,7 +9,7 @@
 
 #include "common/Operator.h"
 #include "device/AppState.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
@@ -26,6 +26,9 @@ struct DownloadRequest {
     int stopMs = 0;              // DL_STOP_TIME
     std::string dataStartText;   // DATA_STRT, as DumpInfo showed it
     std::string dataStopText;    // DATA_STOP
+    // When not 0, the only record width the caller can use: an announcement of
+    // another is refused like one that cannot be held, before any record is read.
+    int wordsPerRecord = 0;
 };
 
 // The words of a diagnostic raw download, for the raw dump file writer
@@ -55,7 +58,7 @@ struct RawDump {
 // is read and dropped until the announced byte count has arrived or the line has
 // been quiet for another timeout; a TCP stream that stopped short of its length
 // then has its link closed (saying so), a serial line is cleared.
-int Download(AppState& app, Operator& op, TestRecord& record, const DownloadRequest& request,
+int Download(AppState& app, Operator& op, DataSet& record, const DownloadRequest& request,
              RawDump* dump = nullptr);
 
 }  // namespace torvan

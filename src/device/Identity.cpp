@@ -46,57 +46,66 @@ std::string_view statusBoxText(int status)
     }
 }
 
-int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
+int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info)
 {
     std::string first, second;
+    info.unread.clear();
     // One identity query: 0 answered, 1 when the exchange failed (already
-    // reported) and the query is skipped, -1 for an invalid reply.
-    auto query = [&](std::string_view command, std::string_view name) -> int {
+    // reported) and the query is skipped, -1 for an invalid reply. The message of
+    // the first query not answered is kept: a field left as it was is not read.
+    std::string_view message;
+    auto query = [&](std::string_view command, std::string_view name, std::string_view text) -> int {
+        message = text;
         switch (askInstrument(app, op, std::string(command), name, {}, first, second)) {
         case Answer::Received: return 0;
-        case Answer::NotExchanged: return 1;
-        case Answer::Rejected: break;
+        case Answer::NotExchanged: break;
+        case Answer::Rejected:
+            if (info.unread.empty())
+                info.unread = text;
+            return -1;
         }
-        return -1;
+        if (info.unread.empty())
+            info.unread = text;
+        return 1;
     };
-    auto reject = [&](std::string_view text) {
-        op.message(CommErrorTitle, text);
+    auto reject = [&]() {
+        op.message(CommErrorTitle, message);
         return -1;
     };
 
-    int r = query(commands::WhoAreYou, "WHO_ARE_YOU");
+    int r = query(commands::WhoAreYou, "WHO_ARE_YOU", "Communication error getting Torvan type");
     if (r < 0)
-        return reject("Communication error getting Torvan type");
-    if (r == 0)
+        return reject();
+    if (r == 0) {
         info.typeText = first;
+        info.deviceType = deviceTypeFromTypeText(first);
+    }
 
-    r = query(commands::SerialNumber, "SERIAL_NUMBER");
+    r = query(commands::SerialNumber, "SERIAL_NUMBER", "Communication error getting Torvan serial number");
     if (r < 0)
-        return reject("Communication error getting Torvan serial number");
+        return reject();
     if (r == 0) {
         info.serialNumber = first;
         info.serialValue = leadingValue(first);
-        record.serialNumber = cutText(first, limits::SerialNumberLength);
     }
 
-    r = query(commands::CalDate, "CAL_DATE");
+    r = query(commands::CalDate, "CAL_DATE", "Communication error getting Torvan calibration date");
     if (r < 0)
-        return reject("Communication error getting Torvan calibration date");
+        return reject();
     if (r == 0) {
         info.calDate = first.substr(0, first.find('\r'));
-        record.calDate = cutText(info.calDate, limits::CalDateLength);
     }
 
-    r = query(commands::Firmware, "FIRMWARE");
+    r = query(commands::Firmware, "FIRMWARE", "Communication error getting Torvan firmware version");
     if (r < 0)
-        return reject("Communication error getting Torvan firmware version");
+        return reject();
     if (r == 0)
         info.firmware = first;
 
-    r = query(commands::GetTrigger, "GETTRIGGER");
+    r = query(commands::GetTrigger, "GETTRIGGER", "Communication error getting Torvan trigger setting");
     if (r < 0) {
         // The ring keeps its entries and triggerInvalid its value.
-        op.message(CommErrorTitle, "Communication error getting Torvan trigger setting");
+        op.message(CommErrorTitle, message);
     } else if (r == 0) {
         const std::optional<int> mode = decimalValue(first);
         const int highest = info.serialValue < 100 ? 3 : 1;
@@ -105,7 +114,6 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
             info.triggerColor = colors::Black;
             info.triggerSelected = *mode;
             info.triggerMode = *mode;
-            record.triggerMode = *mode;
             app.triggerInvalid = 0;
         } else {
             app.triggerInvalid = 1;
@@ -119,32 +127,37 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info, TestRecord& record)
         }
     }
 
-    r = query(commands::GetTestComment, "GETTESTCOMMENT");
+    r = query(commands::GetTestComment, "GETTESTCOMMENT", "Communication error getting Torvan TEST COMMENT");
     if (r < 0)
-        return reject("Communication error getting Torvan TEST COMMENT");
+        return reject();
     if (r == 0) {
         // The instrument keeps the field separator '#' as byte 3; a comma would
-        // split the comment in the CSV files.
+        // split the comment in the CSV files, and a line end would end its header
+        // line there (the file would then read back as no samples).
         std::string comment = first;
         for (char& c : comment) {
             if (c == '\x03')
                 c = '#';
             else if (c == ',')
                 c = '_';
+            else if (c == '\r' || c == '\n')
+                c = ' ';
         }
         info.testComment = std::move(comment);
     }
 
     // A query whose exchange failed was skipped; a link lost on the way has been
-    // reported, and the caller sees it closed.
-    DumpInfo(app, op, info);
+    // reported, and the caller sees it closed. Either way the fields it did not
+    // bring are named in info.unread.
+    if (DumpInfo(app, op, info) != 0 && info.unread.empty())
+        info.unread = DumpInfoErrorText;
     return 0;
 }
 
 int DumpInfo(AppState& app, Operator& op, DeviceInfo& info)
 {
     std::string first, second;
-    if (askInstrument(app, op, std::string(commands::DumpInfo), "DUMPINFO", "in dump info", first, second) !=
+    if (askInstrument(app, op, std::string(commands::DumpInfo), "DUMPINFO", DumpInfoErrorText, first, second) !=
         Answer::Received)
         return -1;
     info.dataStartMs = first;

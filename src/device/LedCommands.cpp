@@ -157,8 +157,8 @@ int SetLedInfo(AppState& app, Operator& op, const LedValues& ribs, const LedValu
 int Direction(AppState& app, Operator& op, bool& left)
 {
     std::string first, second;
-    if (askInstrument(app, op, std::string(commands::Direction), "DIRECTION",
-                      "Communication error getting Torvan Direction", first, second) != Answer::Received)
+    if (askInstrument(app, op, std::string(commands::Direction), "DIRECTION", DirectionErrorText, first, second) !=
+        Answer::Received)
         return -1;
     left = contains(first, "LEFT");
     return 0;

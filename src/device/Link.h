@@ -54,7 +54,8 @@ inline constexpr std::size_t SerialReceiveBuffer = 2048;
 }  // namespace linkdefaults
 
 // Opens a TCP link to a dotted IPv4 address (keep-alive on, 2000 ms timeout);
-// nullptr when nothing answers there. `address` must be a plain IPv4 literal.
+// nullptr when nothing answers there. `address` is read as parseIpv4 reads it
+// (common/Ipv4.h); anything else is refused.
 std::unique_ptr<Link> openTcpLink(const std::string& address, int port = linkdefaults::TcpPort);
 
 // Opens a serial link on a device (a path such as "/dev/ttyUSB0" or "/dev/pts/3",

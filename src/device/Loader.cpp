@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/FileKind.h"
 #include "common/Text.h"
 #include "device/Connection.h"
 #include "device/Frame.h"
@@ -18,7 +19,12 @@ constexpr std::size_t MaxLoaderReply = 200;
 
 }  // namespace
 
-FirmwareUnits::FirmwareUnits(const std::filesystem::path& file) : in_(file, std::ios::binary) {}
+FirmwareUnits::FirmwareUnits(const std::filesystem::path& file)
+{
+    // A device such as /dev/zero would be counted for ever, a pipe waited on.
+    if (isRegularFile(file))
+        in_.open(file, std::ios::binary);
+}
 
 bool FirmwareUnits::next(std::string& unit)
 {

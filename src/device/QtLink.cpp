@@ -3,6 +3,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QDeadlineTimer>
 #include <QtNetwork/QHostAddress>
+
+#include "common/Ipv4.h"
 #include <QtNetwork/QTcpSocket>
 #include <QtSerialPort/QSerialPort>
 #include <QtSerialPort/QSerialPortInfo>
@@ -234,9 +236,10 @@ protected:
 
 std::unique_ptr<Link> openTcpLink(const std::string& address, int port)
 {
-    QHostAddress host;
-    if (!host.setAddress(QString::fromStdString(address)) || host.protocol() != QAbstractSocket::IPv4Protocol)
+    const std::optional<Ipv4> ip = parseIpv4(address);
+    if (!ip)
         return nullptr;
+    const QHostAddress host(static_cast<quint32>(ipv4Value(*ip)));
     auto link = std::make_unique<TcpLink>();
     if (!link->open(host, port))
         return nullptr;

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/RecordingControl.h"
 
-#include <chrono>
-#include <thread>
-
 #include "common/Text.h"
 #include "device/Connection.h"
 
@@ -91,7 +88,7 @@ int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalM
     bool allErasedSeen = false;
     std::chrono::steady_clock::time_point allErasedSince{};
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(pollIntervalMs));
+        op.wait(pollIntervalMs);
         Link* link = app.instrumentSession.get();
         if (!link)
             return -1;

@@ -6,7 +6,7 @@
 #include "common/Operator.h"
 #include "device/AppState.h"
 #include "device/DeviceInfo.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
@@ -21,7 +21,8 @@ inline constexpr int EraseTimeoutMs = 10000;
 // final answer, then reads the recorded span again. Returns that answer's n (0:
 // every sector erased) or -1. The progress popup is closed and the 2000 ms
 // timeout restored on every way out. `pollIntervalMs` is the pause between
-// progress queries (one second), `timeoutMs` the erase's timeout (tests shorten both).
+// progress queries (one second), spent in the operator's wait so that the window
+// and the popup keep repainting; `timeoutMs` the erase's timeout (tests shorten both).
 int EraseStatus(AppState& app, Operator& op, DeviceInfo& info, int pollIntervalMs = 1000,
                 int timeoutMs = EraseTimeoutMs);
 

@@ -68,9 +68,10 @@ int SetLedInfo(AppState& app, Operator& op, const LedValues& ribs, const LedValu
 // ---------------------------------------------------------------- direction and calibration
 
 // "DIRECTION": `left` is set when the first field contains "LEFT". 0, or -1
-// (after "COMM ERROR" / "Communication error getting Torvan Direction" for an
-// invalid reply); `left` is untouched on failure.
+// (after "COMM ERROR" / DirectionErrorText for an invalid reply); `left` is
+// untouched on failure.
 int Direction(AppState& app, Operator& op, bool& left);
+inline constexpr std::string_view DirectionErrorText = "Communication error getting Torvan Direction";
 
 // The wait panel shown while the instrument processes an uploaded file.
 struct WaitPanel {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "discovery/FindTorvan.h"
 
+#include "common/Ipv4.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -269,26 +271,13 @@ void addFoundToAddressList(const DiscoveryState& state, AddressList& list)
 
 std::optional<std::array<std::uint8_t, 4>> parseNewAddress(std::string_view text)
 {
-    std::array<std::uint8_t, 4> out{};
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (i > 0) {
-            if (pos >= text.size() || text[pos] != '.')
-                return std::nullopt;
-            ++pos;
-        }
-        const std::size_t start = pos;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 4)
-            ++pos;
-        if (pos == start || pos - start > 3)
+    const std::optional<Ipv4> out = parseIpv4(text);
+    if (!out)
+        return std::nullopt;
+    for (std::uint8_t v : *out)
+        if (v > 254)
             return std::nullopt;
-        int value = 0;
-        std::from_chars(text.data() + start, text.data() + pos, value);
-        if (value > 254)
-            return std::nullopt;
-        out[i] = static_cast<std::uint8_t>(value);
-    }
-    if (pos != text.size() || out[3] < 2)
+    if ((*out)[3] < 2)
         return std::nullopt;
     return out;
 }
@@ -322,23 +311,25 @@ ChangeOutcome FINDER__CHANGEIP(DiscoveryState& state, std::size_t selected, std:
     if (selected >= state.foundDevices.size())
         return ChangeOutcome::Refused;
 
+    // The text is checked before it is handed to the ping, so that nothing but
+    // a plain address ever reaches the network layer; from here on the address is
+    // its decimal text, the one the datagrams carry ("002" is 2 everywhere).
+    const auto numbers = parseNewAddress(newAddress);
+    const std::string address = numbers ? ipv4Text(*numbers) : std::string(newAddress);
+
     // The new address must not be one of the devices found.
     for (const auto& d : state.foundDevices) {
-        if (d.address == newAddress) {
+        if (d.address == address) {
             op.message("IP Address Conflict",
                        "The new IP Address is the same as another Torvan on the network\n Select another address");
             return ChangeOutcome::Refused;
         }
     }
 
-    // The text is checked before it is handed to the ping, so that nothing but
-    // a plain address ever reaches the network layer.
-    const auto numbers = parseNewAddress(newAddress);
     if (!numbers) {
         op.message("BAD IP Address", "The new IP Address has numbers >255 or last number < 2\n Fix it and try again");
         return ChangeOutcome::Refused;
     }
-    const std::string address(newAddress);
 
     PingResult ping = transport.ping(address, options.pingTimeoutMs);
     if (ping == PingResult::CannotPing)

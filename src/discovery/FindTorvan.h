@@ -107,8 +107,8 @@ public:
 // FINDER_OK: every found address not yet in the list goes in at the device's index.
 void addFoundToAddressList(const DiscoveryState& state, AddressList& list);
 
-// The new address typed for an IP change: four decimal numbers of at most 254,
-// the last at least 2, nothing else.
+// The new address typed for an IP change: an address as parseIpv4 reads it
+// (common/Ipv4.h) whose numbers are at most 254, the last at least 2.
 std::optional<std::array<std::uint8_t, 4>> parseNewAddress(std::string_view text);
 
 // The two IP change datagrams.

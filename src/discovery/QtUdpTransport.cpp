@@ -9,9 +9,18 @@
 #include <QProcess>
 #include <QUdpSocket>
 
+#include "common/Ipv4.h"
+
 namespace torvan::discovery {
 
 namespace {
+
+// An address as the program reads every address (common/Ipv4.h); null when it is none.
+QHostAddress hostOf(const std::string& text)
+{
+    const std::optional<Ipv4> a = parseIpv4(text);
+    return a ? QHostAddress(static_cast<quint32>(ipv4Value(*a))) : QHostAddress();
+}
 
 // The index of the interface holding `address`, or 0 when no interface holds it.
 int interfaceIndexOf(const QHostAddress& address)
@@ -29,7 +38,7 @@ public:
     {
         QHostAddress bindTo(QHostAddress::AnyIPv4);
         if (!localAddress.empty()) {
-            source_ = QHostAddress(QString::fromStdString(localAddress));
+            source_ = hostOf(localAddress);
             if (source_.isNull() || source_.protocol() != QAbstractSocket::IPv4Protocol)
                 return false;
 #ifdef Q_OS_WIN
@@ -55,7 +64,7 @@ public:
 
     bool send(const Bytes& data, const std::string& address, std::uint16_t port) override
     {
-        const QHostAddress to(QString::fromStdString(address));
+        const QHostAddress to = hostOf(address);
         if (to.isNull())
             return false;
         QNetworkDatagram datagram(QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())),
@@ -126,7 +135,7 @@ PingResult QtUdpTransport::ping(const std::string& address, int timeoutMs)
 {
     // The system ping, started with an argument vector: the address (already
     // checked to be four numbers) is one argument and never passes a shell.
-    const QHostAddress target(QString::fromStdString(address));
+    const QHostAddress target = hostOf(address);
     if (target.isNull() || target.protocol() != QAbstractSocket::IPv4Protocol)
         return PingResult::CannotPing;
     QStringList args;

@@ -21,11 +21,9 @@ std::string withCharacter15(std::string name, char c)
     return name;
 }
 
-void cutSerialNumber(std::string& serial)
+std::string_view cutSerialNumber(std::string_view serial)
 {
-    const std::size_t cut = serial.find_first_of("\r,");
-    if (cut != std::string::npos)
-        serial.resize(cut);
+    return serial.substr(0, std::min(serial.size(), serial.find_first_of("\r,")));
 }
 
 }  // namespace
@@ -37,7 +35,7 @@ std::string csvClassText(char letter)
     return letter == UnfilteredLetter ? " - no filter,,,," : ",,,,";
 }
 
-std::optional<std::vector<std::string>> alternateCsvNames(const TestRecord& record, const Config& config)
+std::optional<std::vector<std::string>> alternateCsvNames(const DataSet& record, const Config& config)
 {
     const char position = record.codeAt(1).position();
     if (position < '0' || position > '9')
@@ -79,18 +77,19 @@ std::optional<std::vector<std::string>> alternateCsvNames(const TestRecord& reco
     return names;
 }
 
-int FileSave_NATIVE(TestRecord& record, const Config& config, int relative)
+int FileSave_NATIVE(const DataSet& record, const ExportRows& rows, const Config& config, const std::string& path,
+                    FileBatch* batch)
 {
     std::optional<std::vector<std::string>> altNames;
     if (config.useAltCsv != 0)
         altNames = alternateCsvNames(record, config);
-    cutSerialNumber(record.serialNumber);
+    const int relative = rows.relative;
 
-    OutputFile file(record.filePath);
+    OutputFile file(path, batch);
     if (!file.isOpen())
         return -1;
 
-    const char filterLetterOfCodes = record.codeAt(1).filterLetter();
+    const char filterLetterOfCodes = rows.code(record, 1).filterLetter();
     file.put("Torvan Type: ");
     file.put(record.typeName());
     file.put(",,,,,,");
@@ -104,9 +103,9 @@ int FileSave_NATIVE(TestRecord& record, const Config& config, int relative)
     file.put("Torvan Facing Toward Dummy ");
     file.put(record.directionLabel);
     file.put(",,,,,,Serial Number:");
-    file.put(record.serialNumber);
+    file.put(cutSerialNumber(record.serialNumber));
     file.put(",,,,,,ISO Test Object code=");
-    file.put(record.codeAt(1).testObject());
+    file.put(rows.code(record, 1).testObject());
     file.put(",,,,Trigger:");
     file.put(std::to_string(record.triggerMode));
     file.put('\r');
@@ -116,20 +115,20 @@ int FileSave_NATIVE(TestRecord& record, const Config& config, int relative)
     file.put(",,,,,,Test Date:");
     file.put(record.testDate);
     file.put(",,,,,,ISO Position code=");
-    file.put(record.codeAt(1).position());
+    file.put(rows.code(record, 1).position());
     file.put('\r');
 
     file.put("Time(ms),");
     for (int j = 1; j < record.columnCount; ++j) {
         file.put(altNames ? std::string_view((*altNames)[static_cast<std::size_t>(j - 1)])
-                          : std::string_view(record.codeAt(j - 1).text()));
+                          : std::string_view(rows.code(record, j - 1).text()));
         if (j + 1 < record.columnCount)
             file.put(',');
     }
     file.put('\r');
 
     const std::size_t columns = static_cast<std::size_t>(record.columnCount);
-    const float* values = record.exportSamples.data();
+    const float* values = rows.values;
     for (int i = 0; i < record.sampleCount; ++i) {
         const float* row = values + static_cast<std::size_t>(i) * columns;
         char* out = file.room(columns * (numfmt::MaxChars + 1) + 1);

@@ -38,9 +38,13 @@ std::string diademDate(std::string date)
 
 }  // namespace
 
-int FileSave_DIADEM(TestRecord& record, std::size_t /*extension*/, int relative, const LocalTime& now)
+int FileSave_DIADEM(const DataSet& record, const ExportRows& rows, std::string& path, const LocalTime& now,
+                    FileBatch* batch)
 {
-    std::string& path = record.filePath;
+    // The header names its data file: the two reach their names together or not at all.
+    FileBatch own;
+    FileBatch& files = batch ? *batch : own;
+    const int relative = rows.relative;
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos)
         return -1;
@@ -49,7 +53,7 @@ int FileSave_DIADEM(TestRecord& record, std::size_t /*extension*/, int relative,
     if (separator == std::string::npos || separator > dot || separator + 1 == dot)
         return -1;
 
-    OutputFile header(path);
+    OutputFile header(path, &files);
     if (!header.isOpen())
         return -1;
     line(header, "DIAEXTENDED  {@:ENGLISH");
@@ -77,9 +81,9 @@ int FileSave_DIADEM(TestRecord& record, std::size_t /*extension*/, int relative,
         if (c == 0) {
             line(header, "200,time");
         } else {
-            const ChannelCode& code = record.codeAt(c - 1);
+            const ChannelCode& code = rows.code(record, c - 1);
             line(header, "200," + code.text());
-            line(header, "201," + ChannelDescription(record, c, relative));
+            line(header, "201," + ChannelDescription(code, relative));
             line(header, code.isAmbient() ? "202,1" : "202,mm");
         }
         line(header, "210,EXPLICIT");
@@ -110,29 +114,31 @@ int FileSave_DIADEM(TestRecord& record, std::size_t /*extension*/, int relative,
     if (!header.close())
         return -1;
 
-    OutputFile data(path);
+    OutputFile data(path, &files);
     if (!data.isOpen())
         return -1;
     const std::size_t columns = static_cast<std::size_t>(record.columnCount);
-    const std::size_t rows = static_cast<std::size_t>(std::max(record.sampleCount, 0));
+    const std::size_t rowCount = static_cast<std::size_t>(std::max(record.sampleCount, 0));
     // A batch of columns at a time out of the row-major samples: each row is
     // read once per batch rather than once per column.
     constexpr std::size_t Batch = 16;
-    std::vector<std::uint32_t> batch(rows * Batch);
+    std::vector<std::uint32_t> columnsOut(rowCount * Batch);
     for (std::size_t first = 0; first < columns; first += Batch) {
         const std::size_t count = std::min(Batch, columns - first);
-        for (std::size_t i = 0; i < rows; ++i) {
-            const float* row = record.exportSamples.data() + i * columns + first;
+        for (std::size_t i = 0; i < rowCount; ++i) {
+            const float* row = rows.values + i * columns + first;
             for (std::size_t k = 0; k < count; ++k) {
                 std::uint32_t bits = std::bit_cast<std::uint32_t>(row[k]);
                 if constexpr (std::endian::native == std::endian::big)
                     bits = (bits >> 24) | ((bits >> 8) & 0xFF00u) | ((bits << 8) & 0xFF0000u) | (bits << 24);
-                batch[k * rows + i] = bits;
+                columnsOut[k * rowCount + i] = bits;
             }
         }
-        data.putBytes(batch.data(), count * rows * sizeof(std::uint32_t));
+        data.putBytes(columnsOut.data(), count * rowCount * sizeof(std::uint32_t));
     }
-    return data.close() ? 0 : -1;
+    if (!data.close())
+        return -1;
+    return batch || own.commit() ? 0 : -1;
 }
 
 }  // namespace torvan

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/Operator.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
@@ -13,12 +13,14 @@ namespace torvan {
 std::string rawDumpStartFolder();
 
 // The diagnostic raw dump of a raw download (Download mode 0): asks for a file name
-// ("Save Data File"; the path goes into record.filePath) and writes the type line
+// ("Save Data File"; the path chosen goes into *chosenPath) and writes the type line
 // "Torvan Type:<tnTypeText>" and one line per record: the time, starting at
 // dlStartTimeMs and growing by 0.1 in single precision, then each word as a signed
-// 16-bit number times 2, every item followed by a comma; CR line ends. 0, or -1 when
-// cancelled or the file cannot be written.
-int DumpFileSave(TestRecord& record, Operator& op, int records, int wordsPerRecord, std::string_view tnTypeText,
-                 int dlStartTimeMs);
+// 16-bit number times 2, every item followed by a comma; CR line ends. The file
+// reaches its name only when complete. 0, or -1 when cancelled or the file cannot
+// be written (`failure`, when given, then holds the system's reason; it is left
+// empty for a cancel).
+int DumpFileSave(const DataSet& record, Operator& op, int records, int wordsPerRecord, std::string_view tnTypeText,
+                 int dlStartTimeMs, std::string* chosenPath = nullptr, std::string* failure = nullptr);
 
 }  // namespace torvan

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "processing/Butfilt.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 

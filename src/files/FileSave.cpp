@@ -37,11 +37,11 @@ FileDialogRequest exportFileDialog(int format, const Config& config)
     return r;
 }
 
-void EncodeFilter(TestRecord& record, char letter)
+void EncodeFilter(ChannelCodes& codes, int columnCount, char letter)
 {
-    const int slots = std::min<int>(record.columnCount - 1, static_cast<int>(record.isoCodes.size()));
+    const int slots = std::min<int>(columnCount - 1, static_cast<int>(codes.size()));
     for (int k = 0; k < slots; ++k) {
-        ChannelCode& code = record.isoCodes[static_cast<std::size_t>(k)];
+        ChannelCode& code = codes[static_cast<std::size_t>(k)];
         if (!code.complete())
             continue;  // not a channel code; nothing to stamp
         if (code.isAmbient())
@@ -51,17 +51,17 @@ void EncodeFilter(TestRecord& record, char letter)
     }
 }
 
-void prepareExportSamples(TestRecord& record, int filterClass, int relative, bool diadem)
+const float* prepareExportSamples(const DataSet& record, Workspace& workspace, int filterClass, int relative,
+                                  bool diadem)
 {
     const int columns = record.columnCount;
     const int rows = record.sampleCount;
     const int cpl = record.coordsPerLed > 0 ? record.coordsPerLed : 1;
     const std::size_t values = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-    record.sizeExportSamples();
+    float* out = workspace.exportRows(record);
     if (values == 0)
-        return;
+        return out;
     const float* in = record.samples.data();
-    float* out = record.exportSamples.data();
     // Columns that are neither zeroed nor filtered are the input as it is.
     std::memcpy(out, in, values * sizeof(float));
 
@@ -95,7 +95,7 @@ void prepareExportSamples(TestRecord& record, int filterClass, int relative, boo
     // Filtered columns: up to eight at a time into channel buffers, zeroed on
     // the way in, filtered side by side, and put back.
     if (filtered.empty())
-        return;
+        return out;
     std::vector<std::vector<float>> traces(MaxInterleavedChannels, std::vector<float>(static_cast<std::size_t>(rows)));
     FilterScratch work;
     const float period = static_cast<float>(record.samplePeriodMs);
@@ -118,38 +118,57 @@ void prepareExportSamples(TestRecord& record, int filterClass, int relative, boo
                 row[filtered[first + k]] = channel[k][i];
         }
     }
+    return out;
 }
 
-int FileSave(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice)
+int FileSave(Operator& op, const Config& config, const DataSet& record, const ExportChoice& choice)
 {
     const std::optional<std::string> path = op.selectFile(exportFileDialog(choice.format, config));
     return FileSaveTo(op, config, record, choice, path ? *path : std::string(), localTimeNow());
 }
 
-int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice,
+int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const ExportChoice& choice,
                std::string_view path, const LocalTime& now, ExportWritten* written)
 {
-    record.filePath.assign(path.substr(0, std::min(path.size(), limits::FilePathLength)));
-    if (record.filePath.empty())
+    Workspace workspace;
+    return FileSaveTo(op, config, record, choice, path, now, workspace, written);
+}
+
+int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const ExportChoice& choice,
+               std::string_view chosen, const LocalTime& now, Workspace& workspace, ExportWritten* written)
+{
+    // The path follows the files as they are written: the raw data file is named
+    // after the last one.
+    std::string path(chosen.substr(0, std::min(chosen.size(), limits::FilePathLength)));
+    if (path.empty())
         return -1;
-    const std::size_t dot = record.filePath.rfind('.');
+    const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos)
         return -1;
-    upperCaseExtension(record.filePath, dot);
-    const std::string_view fromDot = std::string_view(record.filePath).substr(dot);
+    upperCaseExtension(path, dot);
+    const std::string_view fromDot = std::string_view(path).substr(dot);
     const bool csv = contains(fromDot, "CSV");
     const bool dat = contains(fromDot, "DAT");
     const bool mme = contains(fromDot, "MME");
     if (!csv && !dat && !mme)
         return -1;
+    // A file of headings alone would read back as nothing.
+    if (record.sampleCount <= 0) {
+        op.message("Export Problem", "The data set holds no samples: nothing is exported");
+        return -1;
+    }
 
+    ExportRows rows;
     int cfc = 0;
-    if (record.filterCode == '0') {
+    ChannelCodes codes;
+    if (record.filterCode == UnfilteredLetter) {
         const char letter = filterLetter(choice.filter);
-        EncodeFilter(record, letter);
+        codes = record.isoCodes;
+        EncodeFilter(codes, record.columnCount, letter);
+        rows.codes = &codes;
         cfc = filterClass(letter);
     }
-    const int relative = choice.absRel;
+    rows.relative = choice.absRel;
     // The markers are prepared for the writer that will run, so that a name such
     // as ".XDAT" (written as DIAdem) is not zeroed twice.
     const bool diadem = !csv && dat;
@@ -160,26 +179,39 @@ int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const Exp
         op.message("Export Problem", capacityMessage("Samples to export", static_cast<std::size_t>(record.sampleCount), limit));
         return -1;
     }
-    prepareExportSamples(record, cfc, relative, diadem);
+    rows.values = prepareExportSamples(record, workspace, cfc, rows.relative, diadem);
 
-    const std::string requested = record.filePath;
+    const std::string requested = path;
+    // The export and the raw data file owed beside it reach their names together:
+    // a failure anywhere leaves every earlier file as it was, and the raw words owed.
+    FileBatch files;
     int result;
     if (csv)
-        result = FileSave_NATIVE(record, config, relative);
+        result = FileSave_NATIVE(record, rows, config, path, &files);
     else if (dat)
-        result = FileSave_DIADEM(record, dot, relative, now);
+        result = FileSave_DIADEM(record, rows, path, now, &files);
     else
-        result = FileSave_ISO(op, record, dot, record.startTimeMs, relative, now);
+        result = FileSave_ISO(op, record, rows, path, record.startTimeMs, now, &files);
 
-    std::string rawFile;
-    if (record.hasRawWords == 1 && record.rawFileSaved == 0) {
-        if (FileSave_Raw(record, record.calDate, timeOfDayText(now)) == 0)
-            rawFile = record.filePath;
-        record.rawFileSaved = 1;
-    }
-    if (written && result == 0)
-        *written = {csv || dat ? requested : isoDescriptionPath(requested, dot), rawFile};
+    const bool raw = rawFileOwed(record);
+    if (result == 0 && raw && FileSave_Raw(record, path, record.calDate, timeOfDayText(now), &files) != 0)
+        result = -1;
+    if (result == 0 && !files.commit())
+        result = -1;
+    if (written)
+        *written = {path, raw && result == 0, result == 0 ? std::string() : files.error(),
+                    result != 0 ? std::string() : csv || dat ? requested : isoDescriptionPath(requested, dot)};
     return result;
+}
+
+std::string exportFailedText(std::string_view failure)
+{
+    std::string text = "Export Failed";
+    if (!failure.empty()) {
+        text += ": ";
+        text += failure;
+    }
+    return text;
 }
 
 }  // namespace torvan

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The export driver: asks for the file, stamps the filter letter into the
-// codes, prepares the zeroed and filtered copy in exportSamples and hands it to
-// the CSV, DIAdem or ISO MME writer; afterwards writes the raw data file owed
-// after a raw download.
+// The export driver: asks for the file, stamps the filter letter into a copy of
+// the codes, prepares the zeroed and filtered copy of the values in the
+// workspace and hands both to the CSV, DIAdem or ISO MME writer; afterwards
+// writes the raw data file owed after a raw download. The data set itself is
+// only read.
 
 #include <string>
 #include <string_view>
 
 #include "common/Operator.h"
 #include "config/Config.h"
+#include "files/ExportRows.h"
 #include "files/ExportTime.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 
 namespace torvan {
 
@@ -29,32 +32,47 @@ FileDialogRequest exportFileDialog(int format, const Config& config);
 // Shows the save dialog and exports to the chosen path. 0 when the writer
 // succeeded, -1 (or the writer's failure) otherwise; the caller shows
 // "Export Successful" / "Export Failed".
-int FileSave(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice);
+int FileSave(Operator& op, const Config& config, const DataSet& record, const ExportChoice& choice);
 
-// What an export wrote: the file to open again (the .CSV; the DIAdem .DAT header,
-// its .R32 beside it; the .MME inside the test folder), and the raw data file
-// when the export owed one (else empty).
+// What an export wrote: the last file (the raw data file when there was one),
+// whether the raw data file a raw download owes was written, and after a failed
+// write the system's reason (such as "No space left on device").
 struct ExportWritten {
+    std::string lastFile;
+    bool rawFile = false;
+    std::string failure;
+    // The file to open again: the .CSV, the DIAdem .DAT header (its .R32 beside
+    // it), the .MME inside the test folder; empty after a failure.
     std::string file;
-    std::string rawFile;
 };
 
 // FileSave after its dialog: `path` as the dialog returned it ("" = cancelled).
-// The format written follows the path's extension, not choice.format. On
-// success `written` (when given) names what was written.
-int FileSaveTo(Operator& op, const Config& config, TestRecord& record, const ExportChoice& choice,
+// The format written follows the path's extension, not choice.format. The raw
+// data file a raw download owes (rawFileOwed) is written beside the export;
+// the caller marks it saved. Every file is written under a temporary name and put
+// in place only when all are complete: on -1 no earlier file has changed (and no
+// raw data file was written).
+int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const ExportChoice& choice,
+               std::string_view path, const LocalTime& now, Workspace& workspace, ExportWritten* written = nullptr);
+// The same with a workspace of its own.
+int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const ExportChoice& choice,
                std::string_view path, const LocalTime& now, ExportWritten* written = nullptr);
+
+// What the export's caller shows after a failure: "Export Failed", followed by
+// the reason when there is one.
+std::string exportFailedText(std::string_view failure);
 
 // Sets the 16th character of the codes of slots 0 .. columnCount - 2 to
 // `letter`; ambient ("SENS") codes get '0'; length-change codes (containing
-// "DSL" but not "SENS") keep theirs. Permanent in the record.
-void EncodeFilter(TestRecord& record, char letter);
+// "DSL" but not "SENS") keep theirs.
+void EncodeFilter(ChannelCodes& codes, int columnCount, char letter);
 
-// Fills exportSamples from samples: column 0 copied; each group zeroed on a
-// relative export (markers kept for CSV / ISO MME, markers plus offset for
-// DIAdem, whose header subtracts the offset) and filtered with `filterClass`
-// (> 0) unless ambient or length change. Every filtered column is
-// bit-identical to Butfilt on that column alone.
-void prepareExportSamples(TestRecord& record, int filterClass, int relative, bool diadem);
+// Fills the workspace's exportValues from samples: column 0 copied; each group
+// zeroed on a relative export (markers kept for CSV / ISO MME, markers plus
+// offset for DIAdem, whose header subtracts the offset) and filtered with
+// `filterClass` (> 0) unless ambient or length change. Every filtered column is
+// bit-identical to Butfilt on that column alone. Returns the rows.
+const float* prepareExportSamples(const DataSet& record, Workspace& workspace, int filterClass, int relative,
+                                  bool diadem);
 
 }  // namespace torvan

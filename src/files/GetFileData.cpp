@@ -3,9 +3,11 @@
 // pages after a read.
 #include "files/GetFileData.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
+#include "common/FileKind.h"
 #include "files/PathText.h"
 #include "files/ReadSupport.h"
 #include "files/ReaderInternals.h"
@@ -15,17 +17,42 @@
 
 namespace torvan {
 
-int ReadDataFile(TestRecord& record, const std::string& path, const Config& config, Operator& op,
+namespace {
+constexpr std::string_view NotReadTitle = "Error in Plot";
+}  // namespace
+
+std::string unreadableNameText(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    std::string ext(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (readerKindOf(ext) != 0) {
+        const std::string renamed = std::string(name.substr(0, dot)) + ext;
+        return "The file " + std::string(name) + " was not read: only names ending in upper case (" + ext +
+               ") are read.\rRename it to " + renamed + " and select it again.";
+    }
+    return "The file " + std::string(name) + " was not read: the program reads .CSV, .DAT, .MME and .RDF files.";
+}
+
+int ReadDataFile(DataSet& record, const std::string& path, const Config& config, Operator& op,
                  const FileReadHooks& hooks)
 {
-    if (path.size() < 4)
+    if (const std::string why = notAFileReason(fsPath(path), path); !why.empty()) {
+        op.message(NotReadTitle, why);
         return -1;
-    const char kind = readerKindOf(path);
-    if (kind == 0)
-        return -1;  // names in lower case and other kinds are not read
+    }
+    const char kind = path.size() < 4 ? 0 : readerKindOf(path);
+    if (kind == 0) {
+        // Names in lower case and other kinds are not read; the operator is told why.
+        op.message(NotReadTitle, unreadableNameText(path));
+        return -1;
+    }
 
-    files::PendingRecord pending(record);
-    TestRecord& next = pending.next();
+    // The new data set, built beside the one in memory and moved in whole.
+    DataSet next;
     next.filePath = path;
     int rc = -1;
     switch (kind) {
@@ -35,12 +62,14 @@ int ReadDataFile(TestRecord& record, const std::string& path, const Config& conf
     case 'R':
         rc = files::readRawInto(next, op, hooks.raw);
         if (rc == 0) {
+            Workspace own;
+            Workspace& workspace = hooks.raw.workspace ? *hooks.raw.workspace : own;
             if (next.profile().derivedChannels && IRTraccCalcs(next, config.useMmeIrtChannelNames != 0))
-                LengthCalcs(next);
+                LengthCalcs(next, workspace);
         }
         break;
     }
-    if (rc != 0)
+    if (rc != 0 || files::refuseWithoutSamples(op, next))
         return -1;
 
     // What the data set now is: a file already on disk, so no raw data file is owed;
@@ -48,10 +77,12 @@ int ReadDataFile(TestRecord& record, const std::string& path, const Config& conf
     next.hasRawWords = kind == 'R' ? 1 : 0;
     next.rawFileSaved = 1;
     next.filterCode = next.isoCodes[0].complete() ? next.isoCodes[0].filterLetter() : 'x';
-    if (next.startTimeMs <= -10.0f || next.sampleCount >= 100)
+    if (offsetsAreDue(next))
         CalcChannelOffsets(next);
-    pending.commit(kind == 'R');
+    record = std::move(next);
 
+    if (hooks.loaded)
+        hooks.loaded(record);
     if (hooks.disconnect)
         hooks.disconnect();
     if (hooks.ctrlScreens)
@@ -65,7 +96,7 @@ int ReadDataFile(TestRecord& record, const std::string& path, const Config& conf
     return 0;
 }
 
-int GetFileData(TestRecord& record, const Config& config, Operator& op, const FileReadHooks& hooks)
+int GetFileData(DataSet& record, const Config& config, Operator& op, const FileReadHooks& hooks)
 {
     FileDialogRequest request;
     request.save = false;
@@ -76,9 +107,8 @@ int GetFileData(TestRecord& record, const Config& config, Operator& op, const Fi
     const std::optional<std::string> chosen = op.selectFile(request);
     if (!chosen || chosen->empty())
         return -1;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(fsPath(*chosen), ec))
-        return -1;
+    // What cannot be read (a missing file, a folder, a device) is refused by the
+    // read, which says why.
     return ReadDataFile(record, *chosen, config, op, hooks);
 }
 

@@ -15,6 +15,20 @@ void refuseOverCapacity(Operator& op, std::string_view what, std::size_t wanted,
     op.message("Error in Plot", capacityMessage(what, wanted, limit) + ";\rthe file was not read");
 }
 
+bool refuseWithoutSamples(Operator& op, const DataSet& r)
+{
+    if (r.sampleCount > 0)
+        return false;
+    // A header alone would be plotted as nothing and exported as a file of no data.
+    op.message("Error in Plot", "No samples in the file, which was not read: " + r.filePath);
+    return true;
+}
+
+void refuseUnopened(Operator& op, std::string_view what, std::string_view path)
+{
+    op.message("Error in Plot", std::string(what) + " " + std::string(path) + " could not be opened;\rthe file was not read");
+}
+
 std::size_t maxRowsFor(int columns)
 {
     if (columns <= 0)
@@ -24,7 +38,7 @@ std::size_t maxRowsFor(int columns)
 
 }  // namespace files
 
-int GetTNtype(TestRecord& r, std::string_view text, Operator& op)
+int GetTNtype(DataSet& r, std::string_view text, Operator& op)
 {
     if (!contains(text, "Torvan Type")) {
         op.message("Error", "Not a Valid Torvan File");

@@ -22,14 +22,14 @@ std::string threeDigits(int j)
     return s;
 }
 
-bool writeDescriptionFile(const std::string& path, const TestRecord& record, std::string_view name,
-                          const LocalTime& now)
+bool writeDescriptionFile(const std::string& path, const DataSet& record, const ExportRows& rows,
+                          std::string_view name, const LocalTime& now, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
     const std::string_view nv = "NOVALUE";
-    const std::string testObject(1, record.codeAt(0).testObject());
+    const std::string testObject(1, rows.code(record, 0).testObject());
     const std::pair<std::string_view, std::string_view> lines[] = {
         {"Data format edition number", "1.4"},
         {"Laboratory name", nv},
@@ -86,21 +86,21 @@ bool writeDescriptionFile(const std::string& path, const TestRecord& record, std
     return f.close();
 }
 
-bool writeChannelList(const std::string& path, const TestRecord& record)
+bool writeChannelList(const std::string& path, const DataSet& record, const ExportRows& rows, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
     f.put(isoLine("Instrumentation standard", "ISO 6487 (1987) / SAE J211 (MAR95)"));
     f.put(isoLine("Number of channels", std::to_string(record.columnCount - 1)));
     for (int j = 1; j < record.columnCount; ++j)
-        f.put(isoLine("Name of channel " + threeDigits(j), record.codeAt(j - 1).text()));
+        f.put(isoLine("Name of channel " + threeDigits(j), rows.code(record, j - 1).text()));
     return f.close();
 }
 
 // Columns whose LED shows a sensor-failure code (1 .. 7, all coordinates
 // equal) in any sample of the unzeroed data.
-std::vector<char> errorColumns(const TestRecord& record)
+std::vector<char> errorColumns(const DataSet& record)
 {
     std::vector<char> flagged(static_cast<std::size_t>(std::max(record.columnCount, 1)), 0);
     const int cpl = record.coordsPerLed;
@@ -127,16 +127,17 @@ std::vector<char> errorColumns(const TestRecord& record)
     return flagged;
 }
 
-bool writeChannelFile(const std::string& path, const TestRecord& record, int j, const float* values, bool errors,
-                      int relative, float startTimeMs)
+bool writeChannelFile(const std::string& path, const DataSet& record, const ExportRows& rows, int j,
+                      const float* values, bool errors, float startTimeMs, FileBatch& batch)
 {
-    OutputFile f(path);
+    OutputFile f(path, &batch);
     if (!f.isOpen())
         return false;
-    const ChannelCode& code = record.codeAt(j - 1);
+    const ChannelCode& code = rows.code(record, j - 1);
+    const int relative = rows.relative;
     f.put(isoLine("Test object number", code.prefix().substr(0, 1)));
     f.put(isoLine("Errors occurred", errors ? "YES" : "NO"));
-    f.put(isoLine("Name of the channel", ChannelDescription(record, j, relative)));
+    f.put(isoLine("Name of the channel", ChannelDescription(code, relative)));
     f.put(isoLine("Laboratory channel code", "NOVALUE"));
     f.put(isoLine("Customer channel code", "NOVALUE"));
     f.put(isoLine("Channel code", code.text()));
@@ -147,7 +148,7 @@ bool writeChannelFile(const std::string& path, const TestRecord& record, int j, 
                                          "  Trigger:" + std::to_string(record.triggerMode)));
     f.put(isoLine("Pre-filter type", "none"));
     f.put(isoLine("Cut off frequency", "None"));
-    f.put(isoLine("Channel amplitude class", std::to_string(GetCAC(record, j - 1))));
+    f.put(isoLine("Channel amplitude class", std::to_string(GetCAC(code))));
     f.put(isoLine("Bit resolution", "16"));
     f.put(isoLine("Reference channel", "Implicit"));
     f.put(isoLine("Reference channel name", "NOVALUE"));
@@ -235,11 +236,6 @@ std::string ChannelDescription(const ChannelCode& code, int relative)
     return code.text();
 }
 
-std::string ChannelDescription(const TestRecord& record, int column, int relative)
-{
-    return ChannelDescription(record.codeAt(column - 1), relative);
-}
-
 int GetCAC(const ChannelCode& code)
 {
     // The dummy letters, "DS" and the axis of an LED channel of a type with classes of its own.
@@ -257,8 +253,6 @@ int GetCAC(const ChannelCode& code)
     return 327;
 }
 
-int GetCAC(const TestRecord& record, int slot) { return GetCAC(record.codeAt(slot)); }
-
 std::string isoDescriptionPath(std::string_view given, std::size_t extension)
 {
     std::string path(given);
@@ -272,20 +266,21 @@ std::string isoDescriptionPath(std::string_view given, std::size_t extension)
     return path.substr(0, extension) + PathSeparator + name + path.substr(extension);
 }
 
-int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float startTimeMs, int relative,
-                 const LocalTime& now)
+int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, std::string& path, float startTimeMs,
+                 const LocalTime& now, FileBatch* batch)
 {
-    std::string& path = record.filePath;
-    const std::string description = isoDescriptionPath(path, extension);
-    if (description.empty())
+    const std::size_t extension = path.rfind('.');
+    if (extension >= path.size() || path[extension] != '.')
         return -1;
     upperCaseExtension(path, extension);
     const std::size_t separator = lastSeparator(path);
+    if (separator == std::string::npos || separator + 1 >= extension)
+        return -1;
     const std::string name = path.substr(separator + 1, extension - separator - 1);
     const std::string testFolder = path.substr(0, extension);
 
     std::error_code error;
-    if (!std::filesystem::create_directory(fsPath(testFolder), error)) {
+    if (std::filesystem::exists(fsPath(testFolder), error)) {
         op.message("ISO Export Problem",
                    "Unable to create the output directory.\n"
                    "Most likely cause - it already exists.\n"
@@ -294,40 +289,47 @@ int FileSave_ISO(Operator& op, TestRecord& record, std::size_t extension, float 
         return -1;
     }
 
-    path = description;
-    if (!writeDescriptionFile(path, record, name, now))
+    // The test folder is built under a temporary name and takes its own once every
+    // file in it is complete, so that a reader never finds a test cut short.
+    FileBatch own;
+    FileBatch& files = batch ? *batch : own;
+    if (files.stageFolder(testFolder).empty())
+        return -1;
+    path = isoDescriptionPath(path, extension);
+    if (!writeDescriptionFile(path, record, rows, name, now, files))
         return -1;
 
     const std::string channelFolder = testFolder + PathSeparator + "CHANNEL";
-    std::filesystem::create_directory(fsPath(channelFolder), error);  // a failure shows at the next file
+    if (files.stageFolder(channelFolder).empty())
+        return -1;
     const std::string prefix = channelFolder + PathSeparator + name;
     path = prefix + ".CHN";
-    if (!writeChannelList(path, record))
+    if (!writeChannelList(path, record, rows, files))
         return -1;
 
     const std::vector<char> errors = errorColumns(record);
     // Channels are taken out of the row-major samples a batch at a time, so that
     // each row is read once per batch rather than once per channel.
     constexpr int Batch = 16;
-    const std::size_t rows = static_cast<std::size_t>(std::max(record.sampleCount, 0));
+    const std::size_t rowCount = static_cast<std::size_t>(std::max(record.sampleCount, 0));
     const std::size_t columns = static_cast<std::size_t>(record.columnCount);
-    std::vector<float> batch(rows * Batch);
+    std::vector<float> columnsOut(rowCount * Batch);
     for (int first = 1; first < record.columnCount; first += Batch) {
         const int count = std::min(Batch, record.columnCount - first);
-        for (std::size_t i = 0; i < rows; ++i) {
-            const float* row = record.exportSamples.data() + i * columns + first;
+        for (std::size_t i = 0; i < rowCount; ++i) {
+            const float* row = rows.values + i * columns + first;
             for (int k = 0; k < count; ++k)
-                batch[static_cast<std::size_t>(k) * rows + i] = row[k];
+                columnsOut[static_cast<std::size_t>(k) * rowCount + i] = row[k];
         }
         for (int k = 0; k < count; ++k) {
             const int j = first + k;
             path = prefix + "." + threeDigits(j);
-            if (!writeChannelFile(path, record, j, batch.data() + static_cast<std::size_t>(k) * rows,
-                                  errors[static_cast<std::size_t>(j)] != 0, relative, startTimeMs))
+            if (!writeChannelFile(path, record, rows, j, columnsOut.data() + static_cast<std::size_t>(k) * rowCount,
+                                  errors[static_cast<std::size_t>(j)] != 0, startTimeMs, files))
                 return -1;
         }
     }
-    return 0;
+    return batch || own.commit() ? 0 : -1;
 }
 
 }  // namespace torvan

@@ -1,32 +1,203 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/OutputFile.h"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
 
+#include "files/FilePlatform.h"
 #include "files/PathText.h"
 
 namespace torvan {
 
+namespace {
+
+constexpr int NameAttempts = 100;
+
+std::string systemText(int errorNumber)
+{
+    return std::error_code(errorNumber, std::generic_category()).message();
+}
+
+std::FILE* openForWriting(const std::string& path, bool mustBeNew)
+{
+#ifdef _WIN32
+    return _wfopen(fsPath(path).c_str(), mustBeNew ? L"wbx" : L"wb");
+#else
+    return std::fopen(path.c_str(), mustBeNew ? "wbx" : "wb");
+#endif
+}
+
+// A name beside `finalPath` that no reader takes for a data file: the name up to
+// its first '.', '~', eight hexadecimal digits and ".tmp".
+std::string temporaryName(std::string_view finalPath)
+{
+    thread_local std::mt19937 random{std::random_device{}()};
+    const std::size_t separator = lastSeparator(finalPath);
+    const std::size_t leaf = separator == std::string_view::npos ? 0 : separator + 1;
+    std::string_view stem = finalPath.substr(leaf);
+    stem = stem.substr(0, stem.find('.'));
+    char digits[9];
+    static const char hex[] = "0123456789abcdef";
+    std::uint32_t value = static_cast<std::uint32_t>(random());
+    for (int i = 7; i >= 0; --i, value >>= 4)
+        digits[i] = hex[value & 0xF];
+    digits[8] = '\0';
+    return std::string(finalPath.substr(0, leaf)) + std::string(stem) + "~" + digits + ".tmp";
+}
+
+}  // namespace
+
+// --- FileBatch ------------------------------------------------------------
+
+FileBatch::~FileBatch()
+{
+    if (committed_)
+        return;
+    std::error_code ec;
+    for (auto it = staged_.rbegin(); it != staged_.rend(); ++it) {
+        if (it->temporary.empty())
+            continue;  // already in place
+        if (it->folder)
+            std::filesystem::remove_all(fsPath(it->temporary), ec);
+        else
+            std::filesystem::remove(fsPath(it->temporary), ec);
+    }
+}
+
+void FileBatch::fail(std::string reason)
+{
+    if (error_.empty())
+        error_ = reason.empty() ? std::string("the file could not be written") : std::move(reason);
+}
+
+std::string FileBatch::stageFile(std::string_view finalPath)
+{
+    for (const Staged& s : staged_)
+        if (s.folder && finalPath.size() > s.final.size() && finalPath.substr(0, s.final.size()) == s.final &&
+            isPathSeparator(finalPath[s.final.size()]))
+            return s.temporary + std::string(finalPath.substr(s.final.size()));
+    // The name is taken by creating the file, so that two exports never share one.
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        std::string name = temporaryName(finalPath);
+        errno = 0;
+        if (std::FILE* f = openForWriting(name, true)) {
+            std::fclose(f);
+            staged_.push_back({name, std::string(finalPath), false});
+            return name;
+        }
+        if (errno != EEXIST) {
+            fail(systemText(errno));
+            return {};
+        }
+    }
+    fail(systemText(EEXIST));
+    return {};
+}
+
+std::string FileBatch::stageFolder(std::string_view finalFolder)
+{
+    std::error_code ec;
+    for (const Staged& s : staged_)
+        if (s.folder && finalFolder.size() > s.final.size() && finalFolder.substr(0, s.final.size()) == s.final &&
+            isPathSeparator(finalFolder[s.final.size()])) {
+            const std::string inside = s.temporary + std::string(finalFolder.substr(s.final.size()));
+            if (!std::filesystem::create_directory(fsPath(inside), ec)) {
+                fail(ec ? ec.message() : systemText(EEXIST));
+                return {};
+            }
+            return inside;
+        }
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        std::string name = temporaryName(finalFolder);
+        if (std::filesystem::create_directory(fsPath(name), ec)) {
+            staged_.push_back({name, std::string(finalFolder), true});
+            return name;
+        }
+        if (ec) {
+            fail(ec.message());
+            return {};
+        }
+    }
+    fail(systemText(EEXIST));
+    return {};
+}
+
+bool FileBatch::commit()
+{
+    if (failed())
+        return false;
+    // A file cannot replace a folder: found before anything moves, so that no
+    // export is put in place in part.
+    for (const Staged& s : staged_) {
+        std::error_code ec;
+        if (!s.folder && std::filesystem::is_directory(fsPath(s.final), ec)) {
+            fail(systemText(EISDIR) + ": " + s.final);
+            return false;
+        }
+    }
+    for (auto it = staged_.rbegin(); it != staged_.rend(); ++it) {
+        std::string why;
+        if (!moveIntoPlace(it->temporary, it->final, why)) {
+            fail(why);
+            return false;
+        }
+        it->temporary.clear();
+    }
+    committed_ = true;
+    return true;
+}
+
+// --- OutputFile -----------------------------------------------------------
+
 OutputFile::OutputFile(std::string_view path)
 {
-    stream_.open(fsPath(path), std::ios::out | std::ios::binary | std::ios::trunc);
-    open_ = stream_.is_open();
-    if (open_)
-        buffer_.resize(BufferSize);
+    open(path, nullptr);
+}
+
+OutputFile::OutputFile(std::string_view path, FileBatch* batch)
+{
+    open(path, batch);
+}
+
+void OutputFile::open(std::string_view path, FileBatch* batch)
+{
+    batch_ = batch ? batch : &own_;
+    temporary_ = batch_->stageFile(path);
+    if (temporary_.empty())
+        return;
+    errno = 0;
+    file_ = openForWriting(temporary_, false);
+    if (!file_) {
+        noteFailure(errno);
+        return;
+    }
+    buffer_.resize(BufferSize);
 }
 
 OutputFile::~OutputFile()
 {
-    if (open_)
-        close();
+    if (!file_)
+        return;
+    // Abandoned: the file is closed unfinished and its batch removes it.
+    std::fclose(file_);
+    file_ = nullptr;
+    batch_->fail("the export was abandoned");
+}
+
+void OutputFile::noteFailure(int errorNumber)
+{
+    batch_->fail(errorNumber != 0 ? systemText(errorNumber) : std::string());
 }
 
 void OutputFile::flush(std::size_t wanted)
 {
-    if (used_ > 0 && !failed_) {
-        stream_.write(buffer_.data(), static_cast<std::streamsize>(used_));
-        if (!stream_)
-            failed_ = true;
+    if (used_ > 0 && file_ && !batch_->failed()) {
+        errno = 0;
+        if (std::fwrite(buffer_.data(), 1, used_, file_) != used_)
+            noteFailure(errno);
     }
     used_ = 0;
     if (wanted > buffer_.size())
@@ -55,12 +226,24 @@ void OutputFile::putBytes(const void* data, std::size_t n)
 
 bool OutputFile::close()
 {
-    if (!open_)
+    if (!file_)
         return false;
     flush(0);
-    stream_.close();
-    open_ = false;
-    return !failed_ && !stream_.fail();
+    errno = 0;
+    if (!batch_->failed() && !flushToDisk(file_))
+        noteFailure(errno);
+    errno = 0;
+    if (std::fclose(file_) != 0)
+        noteFailure(errno);
+    file_ = nullptr;
+    if (batch_ == &own_)
+        return own_.commit();
+    return !batch_->failed();
+}
+
+const std::string& OutputFile::error() const
+{
+    return batch_->error();
 }
 
 }  // namespace torvan

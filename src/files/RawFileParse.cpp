@@ -22,7 +22,7 @@ std::string cutLine(const std::string& line, std::size_t maxLength)
 
 // 120 words to a sample, as 16-bit words; the data end at the first item that is not
 // a word, and an incomplete last sample is not counted.
-int readRawSamples(std::FILE* file, TestRecord& r, Operator& op)
+int readRawSamples(std::FILE* file, DataSet& r, Operator& op)
 {
     constexpr std::size_t perSample = limits::RawWordsPerSample;
     const std::size_t capacity = limits::RawWords / perSample;
@@ -63,14 +63,16 @@ int readRawSamples(std::FILE* file, TestRecord& r, Operator& op)
 
 }  // namespace
 
-int parseRawFile(TestRecord& r, Operator& op)
+int parseRawFile(DataSet& r, Operator& op)
 {
     if (r.filePath.size() <= 3)
         return -1;
     {
         InFile in(r.filePath);
-        if (!in)
+        if (!in) {
+            refuseUnopened(op, "The raw data file", r.filePath);
             return -1;
+        }
         std::FILE* f = in.get();
         std::string line;
 
@@ -100,7 +102,7 @@ int parseRawFile(TestRecord& r, Operator& op)
         readTextLine(line, f);
         r.calDate = cutLine(line, limits::CalDateLength);
 
-        if (readRawSamples(f, r, op) != 0)
+        if (readRawSamples(f, r, op) != 0 || refuseWithoutSamples(op, r))
             return -1;
     }
 

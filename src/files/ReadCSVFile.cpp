@@ -56,7 +56,7 @@ std::string compactFragment(const std::string& fragment)
 // Codes of the alternate layout, which names its columns with configured texts:
 // the LED codes as the screen set-up composes them, with the dummy letters of
 // the type, and for a WorldSID the derived channels' codes after their LEDs.
-void rebuildAlternateCodes(TestRecord& r, const Config& config, char testObject, char position)
+void rebuildAlternateCodes(DataSet& r, const Config& config, char testObject, char position)
 {
     const std::string prefix{testObject, position};
     const char filter = r.filterCode;
@@ -87,7 +87,7 @@ void rebuildAlternateCodes(TestRecord& r, const Config& config, char testObject,
 }
 
 // Line 4 of the standard layout: "Time(ms)," then one code per data column.
-int readCodeLine(std::FILE* file, TestRecord& r, Operator& op)
+int readCodeLine(std::FILE* file, DataSet& r, Operator& op)
 {
     // Slots the line does not fill must not keep the codes of the data set before.
     for (auto& code : r.isoCodes)
@@ -133,7 +133,7 @@ int readCodeLine(std::FILE* file, TestRecord& r, Operator& op)
 // Reads `columns` values per row with the "%f," rule into fresh.samples; sets
 // sampleCount to the complete rows. -1 (after its popup) when more rows follow than
 // the record holds.
-int readValueRows(std::FILE* file, TestRecord& r, Operator& op)
+int readValueRows(std::FILE* file, DataSet& r, Operator& op)
 {
     const int cols = r.columnCount;
     const std::size_t capacityRows = maxRowsFor(cols);
@@ -167,13 +167,15 @@ int readValueRows(std::FILE* file, TestRecord& r, Operator& op)
     return 0;
 }
 
-int readCsvInto(TestRecord& r, const Config& config, Operator& op)
+int readCsvInto(DataSet& r, const Config& config, Operator& op)
 {
     if (r.filePath.size() < 4)
         return -1;
     InFile in(r.filePath);
-    if (!in)
+    if (!in) {
+        refuseUnopened(op, "The file", r.filePath);
         return -1;
+    }
     std::FILE* f = in.get();
 
     std::string line;
@@ -238,12 +240,13 @@ int readCsvInto(TestRecord& r, const Config& config, Operator& op)
 
 }  // namespace files
 
-int ReadCSVFile(TestRecord& record, const Config& config, Operator& op)
+int ReadCSVFile(DataSet& record, const Config& config, Operator& op)
 {
-    files::PendingRecord pending(record);
-    if (files::readCsvInto(pending.next(), config, op) != 0)
+    DataSet next;
+    next.filePath = record.filePath;
+    if (files::readCsvInto(next, config, op) != 0)
         return -1;
-    pending.commit(false);
+    record = std::move(next);
     return 0;
 }
 

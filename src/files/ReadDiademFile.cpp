@@ -28,7 +28,7 @@ float readLittleEndianFloat(const unsigned char* b)
 // Puts the error markers of a relative export back: the writer stored a marker k of
 // a zeroed group as k + offset so that the header's offset would leave it k. The
 // groups are exactly those the export zeroes (processing/Zeroing.h).
-void restoreMarkers(TestRecord& r)
+void restoreMarkers(DataSet& r)
 {
     const int cpl = r.coordsPerLed;
     if (cpl < 2)
@@ -54,11 +54,13 @@ void restoreMarkers(TestRecord& r)
 
 }  // namespace
 
-int readDiademInto(TestRecord& r, Operator& op)
+int readDiademInto(DataSet& r, Operator& op)
 {
     InFile in(r.filePath);
-    if (!in)
+    if (!in) {
+        refuseUnopened(op, "The DIAdem header file", r.filePath);
         return -1;
+    }
     std::FILE* f = in.get();
     std::string line;
 
@@ -133,8 +135,10 @@ int readDiademInto(TestRecord& r, Operator& op)
     if (dat != std::string::npos)
         dataPath = dataPath.substr(0, dat) + ".R32";
     InFile data(dataPath);
-    if (!data)
+    if (!data) {
+        refuseUnopened(op, "The DIAdem data file", dataPath);
         return -1;
+    }
     const std::size_t rows = static_cast<std::size_t>(count);
     const std::size_t cols = static_cast<std::size_t>(r.columnCount);
     if (bytesLeft(data.get()) < rows * cols * 4) {
@@ -160,12 +164,13 @@ int readDiademInto(TestRecord& r, Operator& op)
 
 }  // namespace files
 
-int ReadDiademFile(TestRecord& record, Operator& op)
+int ReadDiademFile(DataSet& record, Operator& op)
 {
-    files::PendingRecord pending(record);
-    if (files::readDiademInto(pending.next(), op) != 0)
+    DataSet next;
+    next.filePath = record.filePath;
+    if (files::readDiademInto(next, op) != 0)
         return -1;
-    pending.commit(false);
+    record = std::move(next);
     return 0;
 }
 

@@ -46,13 +46,15 @@ std::string threeDigits(int j)
 
 }  // namespace
 
-int readIsoInto(TestRecord& r, Operator& op)
+int readIsoInto(DataSet& r, Operator& op)
 {
     std::string line;
     {
         InFile mme(r.filePath);
-        if (!mme)
+        if (!mme) {
+            refuseUnopened(op, "The ISO test file", r.filePath);
             return -1;
+        }
         if (searchKey(line, mme.get(), "Date of the test"))
             r.testDate = valueAfterColon(line, "unknown", limits::TestDateLength);
         else
@@ -63,8 +65,10 @@ int readIsoInto(TestRecord& r, Operator& op)
     long count = 0;
     {
         InFile first(prefix + "001");
-        if (!first)
+        if (!first) {
+            refuseUnopened(op, "The ISO channel file", prefix + "001");
             return -1;
+        }
         std::FILE* f = first.get();
         searchKey(line, f, "Name of the channel");
         r.isRelative = contains(line, "Relative") ? 1 : 0;
@@ -125,8 +129,10 @@ int readIsoInto(TestRecord& r, Operator& op)
         Channel& ch = channels[j];
         ch.path = prefix + threeDigits(static_cast<int>(j));
         ch.file = std::make_unique<InFile>(ch.path);
-        if (!*ch.file)
+        if (!*ch.file) {
+            refuseUnopened(op, "The ISO channel file", ch.path);
             return -1;
+        }
         searchKey(line, ch.file->get(), "End offset interval");
         ch.scan = std::make_unique<NumberScanner>(ch.file->get(), 64 * 1024);
     }
@@ -147,8 +153,10 @@ int readIsoInto(TestRecord& r, Operator& op)
 
     {
         InFile list(prefix + "CHN");
-        if (!list)
+        if (!list) {
+            refuseUnopened(op, "The ISO channel list", prefix + "CHN");
             return -1;
+        }
         readTextLine(line, list.get());
         readTextLine(line, list.get());
         for (std::size_t k = 0; k + 1 < cols; ++k) {
@@ -163,12 +171,13 @@ int readIsoInto(TestRecord& r, Operator& op)
 
 }  // namespace files
 
-int ReadISOFile(TestRecord& record, Operator& op)
+int ReadISOFile(DataSet& record, Operator& op)
 {
-    files::PendingRecord pending(record);
-    if (files::readIsoInto(pending.next(), op) != 0)
+    DataSet next;
+    next.filePath = record.filePath;
+    if (files::readIsoInto(next, op) != 0)
         return -1;
-    pending.commit(false);
+    record = std::move(next);
     return 0;
 }
 

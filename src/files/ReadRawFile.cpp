@@ -31,7 +31,7 @@ std::string directionValueOf(std::string_view label)
 }
 }  // namespace
 
-int readRawInto(TestRecord& r, Operator& op, const RawFileHooks& hooks)
+int readRawInto(DataSet& r, Operator& op, const RawFileHooks& hooks)
 {
     if (parseRawFile(r, op) != 0)
         return -1;
@@ -40,14 +40,12 @@ int readRawInto(TestRecord& r, Operator& op, const RawFileHooks& hooks)
     if (hooks.prepareConnectPage)
         hooks.prepareConnectPage(r);
 
-    if (hooks.reprocessContinue) {
+    if (hooks.awaitCodes) {
         if (hooks.showReprocessButton)
             hooks.showReprocessButton(true);
         op.message("Re-Processing Raw Data File", "Set the ISO Codes and then click on Continue Reprocessing button");
-        // The operator edits codes and direction meanwhile; every other callback stays live.
-        while (*hooks.reprocessContinue != 1)
-            op.processEvents();
-        *hooks.reprocessContinue = 0;
+        // The operator edits codes and direction meanwhile.
+        hooks.awaitCodes();
         if (hooks.showReprocessButton)
             hooks.showReprocessButton(false);
     }
@@ -59,31 +57,14 @@ int readRawInto(TestRecord& r, Operator& op, const RawFileHooks& hooks)
     ConversionState fresh;
     ConversionOptions options;
     options.calDirectory = hooks.calibrationFolder;
+    options.workspace = hooks.workspace;
     const Side side = sideFromDirection(directionValueOf(r.directionLabel));
     return ConvertWSIDdata(r, op, side, hooks.conversionState ? *hooks.conversionState : fresh, options);
 }
 
 }  // namespace files
 
-std::string composeWorldSidCodeCell(const Config& config, DeviceType type, std::string_view direction,
-                                    char testObject, char position, int led)
-{
-    const bool right = !direction.empty() && direction[0] == 'R';
-    std::string fragment = (right ? config.wsidRightCodes : config.wsidLeftCodes)[static_cast<std::size_t>(led)];
-    fragment.resize(10, ' ');
-    std::string cell;
-    cell += testObject;
-    cell += ' ';
-    cell += position;
-    cell += ' ';
-    cell += fragment;
-    cell += ' ';
-    cell += profileOf(type).dummyLetters;
-    cell += " DS XYZ ";
-    return cell;
-}
-
-void setRawFileCodes(TestRecord& r, const std::function<std::string(int led)>& ledCodeCell)
+void setRawFileCodes(DataSet& r, const std::function<std::string(int led)>& ledCodeCell)
 {
     r.columnCount = RawFileWords;
     std::vector<std::string> cells;
@@ -92,12 +73,13 @@ void setRawFileCodes(TestRecord& r, const std::function<std::string(int led)>& l
     setLedTableCodes(r, RawFileWords, cells);
 }
 
-int ReadRawFile(TestRecord& record, Operator& op, const RawFileHooks& hooks)
+int ReadRawFile(DataSet& record, Operator& op, const RawFileHooks& hooks)
 {
-    files::PendingRecord pending(record);
-    const int rc = files::readRawInto(pending.next(), op, hooks);
+    DataSet next;
+    next.filePath = record.filePath;
+    const int rc = files::readRawInto(next, op, hooks);
     if (rc == 0)
-        pending.commit(true);
+        record = std::move(next);
     return rc;
 }
 

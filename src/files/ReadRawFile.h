@@ -10,7 +10,8 @@
 
 #include "common/Operator.h"
 #include "config/Config.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 
 namespace torvan {
 
@@ -23,13 +24,14 @@ struct RawFileHooks {
     // date in CALDATE, lays the Connect page out for the type without asking the
     // instrument (SetupScreens(0)), and un-dims LED_TABLE, POSITION, TESTOBJECT and
     // TN_DIRECTION.
-    std::function<void(const TestRecord&)> prepareConnectPage;
+    std::function<void(const DataSet&)> prepareConnectPage;
     // true: switch TAB to Con_Tab and show REPROCESS_BUTTON; false: hide it and
     // switch TAB to Plot_Tab.
     std::function<void(bool)> showReprocessButton;
-    // The flag the REPROCESS_BUTTON callback sets to 1. When null, the dialogue
-    // (popup and wait) is left out: the codes are taken as the hooks give them.
-    int* reprocessContinue = nullptr;
+    // Returns once the operator has set the codes and the direction and asked to
+    // continue (the window keeps its callbacks live meanwhile). When empty, the
+    // dialogue (popup and wait) is left out: the codes are taken as the hooks give them.
+    std::function<void()> awaitCodes;
     // Text of the LED table's ISO code cell (column 4) of LED n = 0 .. 17 (row n + 1).
     std::function<std::string(int led)> ledCodeCell;
     // Label of the selected TN_DIRECTION item ("Left Side", "Right Side").
@@ -39,22 +41,18 @@ struct RawFileHooks {
     // The triangulation's starting points, kept from one conversion to the next as
     // a download keeps them; null: a fresh state for this run.
     ConversionState* conversionState = nullptr;
+    // The conversion's and the derived channels' scratch; null: memory of its own.
+    Workspace* workspace = nullptr;
 };
-
-// The LED table's 25-character ISO code cell of WorldSID LED n (0-based) as the screen
-// set-up composes it: test object, position, the 10 location characters of
-// wsidRightCodes (direction beginning with 'R') or wsidLeftCodes, dummy code "WS" or
-// "WF", "DS" and "XYZ", single blanks between.
-std::string composeWorldSidCodeCell(const Config& config, DeviceType type, std::string_view direction,
-                                    char testObject, char position, int led);
 
 // Channel codes of a re-processed raw recording (60 slots: 54 LED codes compacted from
 // the LED table cells, 6 ambient codes) and columnCount 60.
-void setRawFileCodes(TestRecord& record, const std::function<std::string(int led)>& ledCodeCell);
+void setRawFileCodes(DataSet& record, const std::function<std::string(int led)>& ledCodeCell);
 
-// Reads the raw data file named by record.filePath and converts it again: -1 when the
-// file cannot be read or is refused, otherwise ConvertWSIDdata's result (0 success,
-// 1 calibration file missing). The record is replaced only on 0.
-int ReadRawFile(TestRecord& record, Operator& op, const RawFileHooks& hooks);
+// Reads the raw data file named by record.filePath into a new data set and
+// converts it again: -1 when the file cannot be read or is refused, otherwise
+// ConvertWSIDdata's result (0 success, 1 calibration file missing). The new data
+// set is moved into `record` only on 0.
+int ReadRawFile(DataSet& record, Operator& op, const RawFileHooks& hooks);
 
 }  // namespace torvan

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/FileKind.h"
 #include "files/PathText.h"
 #include "processing/LineReader.h"
 
@@ -13,6 +14,9 @@ namespace torvan::files {
 
 InFile::InFile(const std::string& path)
 {
+    // Opening a pipe would wait for a writer, and a device never ends.
+    if (!isRegularFile(fsPath(path)))
+        return;
 #ifdef _WIN32
     // Paths are UTF-8 text; the wide call opens any name the folder holds.
     file_ = _wfopen(fsPath(path).c_str(), L"rb");
@@ -115,8 +119,21 @@ namespace {
 constexpr std::size_t TokenWindow = 4096;
 }  // namespace
 
+namespace {
+// A chunk no larger than what is left of the file (and never below four token
+// windows): a small file is not read through a megabyte set aside for it.
+std::size_t chunkFor(std::FILE* file, std::size_t chunkBytes)
+{
+    const std::uint64_t left = bytesLeft(file);
+    std::size_t size = chunkBytes;
+    if (left < chunkBytes)
+        size = static_cast<std::size_t>(left) + 1;
+    return std::max(size, 4 * TokenWindow);
+}
+}  // namespace
+
 NumberScanner::NumberScanner(std::FILE* file, std::size_t chunkBytes)
-    : file_(file), buffer_(std::max(chunkBytes, 4 * TokenWindow))
+    : file_(file), buffer_(chunkFor(file, chunkBytes))
 {
 }
 
@@ -287,46 +304,6 @@ std::uint64_t bytesLeft(std::FILE* file)
     const long end = std::ftell(file);
     std::fseek(file, here, SEEK_SET);
     return end > here ? static_cast<std::uint64_t>(end - here) : 0;
-}
-
-// --- PendingRecord --------------------------------------------------------
-
-PendingRecord::PendingRecord(TestRecord& current) : current_(current)
-{
-    std::vector<float> samples = std::move(current.samples);
-    std::vector<std::uint16_t> raw = std::move(current.rawWords);
-    std::vector<float> exportSamples = std::move(current.exportSamples);
-    std::vector<float> work = std::move(current.workSamples);
-    std::vector<float> traceA = std::move(current.traceA);
-    std::vector<float> traceB = std::move(current.traceB);
-    next_ = current;  // header fields only: the buffers are out
-    current.samples = std::move(samples);
-    current.rawWords = std::move(raw);
-    next_.exportSamples = std::move(exportSamples);
-    next_.workSamples = std::move(work);
-    next_.traceA = std::move(traceA);
-    next_.traceB = std::move(traceB);
-    next_.samples.clear();
-    next_.rawWords.clear();
-}
-
-PendingRecord::~PendingRecord()
-{
-    if (committed_)
-        return;
-    current_.exportSamples = std::move(next_.exportSamples);
-    current_.workSamples = std::move(next_.workSamples);
-    current_.traceA = std::move(next_.traceA);
-    current_.traceB = std::move(next_.traceB);
-}
-
-void PendingRecord::commit(bool replacesRawWords)
-{
-    if (!replacesRawWords)
-        next_.rawWords = std::move(current_.rawWords);
-    current_ = std::move(next_);
-    current_.holdDataSetLayout();
-    committed_ = true;
 }
 
 }  // namespace torvan::files

@@ -2,7 +2,7 @@
 #pragma once
 
 // Helpers the file readers share: line reading, the small text cuts the header
-// parsers use, a fast number scanner and the set-aside record of a read.
+// parsers use and a fast number scanner.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/Text.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan::files {
 
@@ -20,7 +20,8 @@ inline constexpr int LineBuffer = 1023;
 inline constexpr int CsvHeaderBuffer = 3999;
 inline constexpr std::size_t MaxCodeLength = 24;
 
-// A file opened for reading, closed when it goes out of scope.
+// A file opened for reading, closed when it goes out of scope. Only a regular
+// file is opened: a folder, a device or a pipe is not.
 class InFile {
 public:
     explicit InFile(const std::string& path);
@@ -94,27 +95,5 @@ const char* parsePlainDecimal(const char* first, const char* last, float& value)
 
 // Bytes left in the file from its current position (0 when unknown).
 std::uint64_t bytesLeft(std::FILE* file);
-
-// A read builds its data set here, beside the one in memory; commit() swaps it in.
-// Until then the record in memory is untouched, whatever the read meets.
-class PendingRecord {
-public:
-    // Copies every header field of `current` into the new record; the scratch
-    // buffers are lent to it (their contents are not part of the data set).
-    explicit PendingRecord(TestRecord& current);
-    ~PendingRecord();
-    PendingRecord(const PendingRecord&) = delete;
-    PendingRecord& operator=(const PendingRecord&) = delete;
-
-    TestRecord& next() { return next_; }
-    // Makes the new record the data set. Raw words are replaced only when the read
-    // filled them (raw data file); other reads keep the words of the last raw download.
-    void commit(bool replacesRawWords);
-
-private:
-    TestRecord& current_;
-    TestRecord next_;
-    bool committed_ = false;
-};
 
 }  // namespace torvan::files

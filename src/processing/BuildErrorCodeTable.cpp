@@ -14,12 +14,7 @@ namespace {
 constexpr int Coords = 3;  // the WorldSID LEDs the table serves have X, Y and Z
 }
 
-int errorCodeOfMarker(const float* coords, int coordsPerLed)
-{
-    if (!isErrorMarker(coords, coordsPerLed))
-        return 0;
-    return static_cast<int>(std::labs(static_cast<long>(coords[0])));
-}
+int errorCodeOfMarker(const float* coords, int coordsPerLed) { return errorCodeAt(coords, coordsPerLed); }
 
 void mergeErrorRuns(ErrorRunTable& table)
 {
@@ -61,7 +56,7 @@ struct RunScan {
 
 }  // namespace
 
-void buildErrorCodeTables(const TestRecord& record, const int* xColumns, int count, ErrorRunTable* tables,
+void buildErrorCodeTables(const DataSet& record, const int* xColumns, int count, ErrorRunTable* tables,
                           ThreadPool* pool)
 {
     for (int k = 0; k < count; ++k)
@@ -110,7 +105,7 @@ void buildErrorCodeTables(const TestRecord& record, const int* xColumns, int cou
     });
 }
 
-void BuildErrorCodeTable(const TestRecord& record, ErrorRunTable& table, int column)
+void BuildErrorCodeTable(const DataSet& record, ErrorRunTable& table, int column)
 {
     buildErrorCodeTables(record, &column, 1, &table);
 }

@@ -3,8 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
@@ -30,23 +31,19 @@ inline constexpr int ErrorRunMergeGap = 50;
 int errorCodeOfMarker(const float* coords, int coordsPerLed);
 inline int errorCodeAt(const float* coords, int coordsPerLed)
 {
-    // Nearly every row holds a position; a coordinate of 10 or more in size (or
-    // not a number) settles it without the full marker test.
-    for (int c = 0; c < coordsPerLed; ++c)
-        if (!(coords[c] < 10.0f && coords[c] > -10.0f))
-            return 0;
-    return errorCodeOfMarker(coords, coordsPerLed);
+    // The marker test settles nearly every row (a position) inline.
+    return isErrorMarker(coords, coordsPerLed) ? static_cast<int>(std::labs(static_cast<long>(coords[0]))) : 0;
 }
 
 // Fills `table` with the bad runs of the 3-coordinate LED whose X lies in
 // `column` (Y and Z follow), then merges runs separated by fewer than 50 samples
 // (one merge per entry per pass). Scanning stops after 10 closed runs.
-void BuildErrorCodeTable(const TestRecord& record, ErrorRunTable& table, int column);
+void BuildErrorCodeTable(const DataSet& record, ErrorRunTable& table, int column);
 
 // BuildErrorCodeTable for `count` LEDs (X in xColumns[k], table k) in one pass
 // over the rows; the same tables as one call per LED.
 // With a pool the rows are classified on its workers.
-void buildErrorCodeTables(const TestRecord& record, const int* xColumns, int count, ErrorRunTable* tables,
+void buildErrorCodeTables(const DataSet& record, const int* xColumns, int count, ErrorRunTable* tables,
                           ThreadPool* pool = nullptr);
 
 // True when the table holds no run at all.

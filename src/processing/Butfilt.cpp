@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 

@@ -4,16 +4,14 @@
 #include <algorithm>
 #include <array>
 
+#include "processing/Zeroing.h"
+
 namespace torvan {
 
-namespace {
-constexpr int OffsetRows = 100;
-}
-
-void CalcChannelOffsets(TestRecord& record)
+void CalcChannelOffsets(DataSet& record)
 {
     const int columns = std::min<int>(record.columnCount, static_cast<int>(limits::ChannelOffsets));
-    const int rows = std::min(record.sampleCount, OffsetRows);
+    const int rows = std::min(record.sampleCount, PreTriggerRows);
     std::array<double, limits::ChannelOffsets> sums{};
     for (int i = 0; i < rows; ++i) {
         const float* row = record.samples.data() + static_cast<std::size_t>(i) * record.columnCount;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processing/Calibration.h"
 
+#include "common/FileKind.h"
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace torvan {
@@ -32,6 +35,9 @@ bool isPlainFileName(std::string_view name)
 
 bool loadCalibrationValues(const std::string& path, std::vector<float>& values, std::size_t maxValues)
 {
+    // A pipe would hold the conversion until someone writes to it.
+    if (!isRegularFile(std::filesystem::path(path)))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;

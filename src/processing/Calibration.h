@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "processing/CalibrationLayout.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 

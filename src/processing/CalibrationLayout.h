@@ -9,7 +9,7 @@
 #include <array>
 #include <cstddef>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -43,12 +44,12 @@ struct ProgressSchedule {
     }
 };
 
-float timeOfRow(const TestRecord& record, int i)
+float timeOfRow(const DataSet& record, int i)
 {
     return static_cast<float>(record.startTimeMs + i * record.samplePeriodMs);
 }
 
-void convertPlain(const Calibration& cal, TestRecord& record, Operator& op, Side side, ConversionState& state)
+void convertPlain(const Calibration& cal, DataSet& record, Operator& op, Side side, ConversionState& state)
 {
     const int n = record.sampleCount;
     ProgressSchedule progress(n);
@@ -77,7 +78,7 @@ void convertPlain(const Calibration& cal, TestRecord& record, Operator& op, Side
     }
 }
 
-void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side side, ConversionState& state,
+void convertFast(const Calibration& cal, DataSet& record, Operator& op, Side side, ConversionState& state,
                  const ConversionOptions& options)
 {
     const int n = record.sampleCount;
@@ -95,8 +96,9 @@ void convertFast(const Calibration& cal, TestRecord& record, Operator& op, Side 
     // assembled afterwards, a range of whole rows per task, so no two threads ever
     // write into the same cache line while the chains run.
     const std::size_t lane = static_cast<std::size_t>(n) * 3;
-    record.sizeWorkSamples(lane * WorldSidLeds);
-    float* lanes = record.workSamples.data();
+    Workspace own;
+    Workspace& workspace = options.workspace ? *options.workspace : own;
+    float* lanes = workspace.laneValues(lane * WorldSidLeds);
     auto chainTask = [&](int led) {
         LedChain& chain = chains[static_cast<std::size_t>(led)];
         float* out = lanes + lane * static_cast<std::size_t>(led);
@@ -242,7 +244,7 @@ void CoordConvert(int count, double* values, DeviceType type, Side side)
     }
 }
 
-bool loadCalibrationForRecord(const TestRecord& record, Operator& op, const std::string& directory,
+bool loadCalibrationForRecord(const DataSet& record, Operator& op, const std::string& directory,
                               Calibration& cal)
 {
     const std::string name = calibrationFileName(record.serialNumber, record.calDate, record.directionLabel);
@@ -255,12 +257,28 @@ bool loadCalibrationForRecord(const TestRecord& record, Operator& op, const std:
         path += name;
         ok = loadCalibrationValues(path, values, CalValuesCapacity) && cal.build(record.deviceType, std::move(values));
     }
-    if (!ok)
+    if (!ok) {
         op.message(CalFileErrorTitle, CalFileErrorText);
+        // The popup's text is fixed; where it looked goes to the status line.
+        op.statusText(calibrationSearchText(name, directory), colors::DarkRed);
+    }
     return ok;
 }
 
-int convertRawRecording(const Calibration& cal, TestRecord& record, Operator& op, Side side,
+std::string calibrationSearchText(std::string_view fileName, const std::string& directory)
+{
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(directory.empty() ? "." : directory, ec);
+    if (ec)
+        folder = directory;
+    std::string where = folder.lexically_normal().string();
+    // A folder ends without its separator ("/work/cal", not "/work/cal/").
+    while (where.size() > 1 && (where.back() == '/' || where.back() == '\\'))
+        where.pop_back();
+    return "Calibration file not found\n" + std::string(fileName) + " in " + where;
+}
+
+int convertRawRecording(const Calibration& cal, DataSet& record, Operator& op, Side side,
                         ConversionState& state, const ConversionOptions& options)
 {
     const int n = record.sampleCount;
@@ -288,7 +306,7 @@ int convertRawRecording(const Calibration& cal, TestRecord& record, Operator& op
     return 0;
 }
 
-int ConvertWSIDdata(TestRecord& record, Operator& op, Side side, ConversionState& state,
+int ConvertWSIDdata(DataSet& record, Operator& op, Side side, ConversionState& state,
                     const ConversionOptions& options)
 {
     Calibration cal;

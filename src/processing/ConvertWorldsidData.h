@@ -10,7 +10,8 @@
 
 #include "common/Operator.h"
 #include "processing/Calibration.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 #include "processing/Triangulation.h"
 
 namespace torvan {
@@ -43,6 +44,7 @@ struct ConversionOptions {
     ConversionPath path = ConversionPath::Fast;
     ThreadPool* pool = nullptr;  // workers of the fast path; null: a pool for this run
     unsigned threads = 0;        // without a pool: worker count (0 = defaultConversionThreads())
+    Workspace* workspace = nullptr;  // where the fast path's LED chains run; null: memory of its own
 };
 
 // Workers the fast path uses by default: enough for the 18 LED chains to finish in
@@ -56,20 +58,24 @@ inline constexpr const char* ConvertProgressLabel = "Percent Complete";
 
 // Loads the calibration file named after the record's serial number, calibration
 // date and direction label, and builds the grids of the record's family. On
-// failure shows "Calibration File Error" and returns false.
-bool loadCalibrationForRecord(const TestRecord& record, Operator& op, const std::string& directory,
+// failure shows "Calibration File Error" and puts the name and the folder
+// searched in the status text (calibrationSearchText); returns false.
+bool loadCalibrationForRecord(const DataSet& record, Operator& op, const std::string& directory,
                               Calibration& cal);
+// "Calibration file not found", and on a second line "<name> in <folder>", the
+// folder made absolute ("" = the working directory).
+std::string calibrationSearchText(std::string_view fileName, const std::string& directory);
 
 // Converts record.rawWords (sampleCount frames of 120 words) into samples: rows of
 // time, 27 red values, 27 blue values and 6 ambient levels (61 columns), side
 // converted. Returns 0, or 1 when the calibration file cannot be loaded (or the
 // record does not hold what it announces); then the record is unchanged.
-int ConvertWSIDdata(TestRecord& record, Operator& op, Side side, ConversionState& state,
+int ConvertWSIDdata(DataSet& record, Operator& op, Side side, ConversionState& state,
                     const ConversionOptions& options = {});
 
 // The conversion run with a calibration already loaded (the record must announce
 // no more than it holds; see ConvertWSIDdata). Returns 0, or 1 on a capacity error.
-int convertRawRecording(const Calibration& cal, TestRecord& record, Operator& op, Side side,
+int convertRawRecording(const Calibration& cal, DataSet& record, Operator& op, Side side,
                         ConversionState& state, const ConversionOptions& options = {});
 
 }  // namespace torvan

@@ -6,14 +6,14 @@ namespace torvan {
 namespace {
 constexpr char Axes[3] = {'X', 'Y', 'Z'};
 
-void setCode(TestRecord& r, int slot, ChannelCode code)
+void setCode(DataSet& r, int slot, ChannelCode code)
 {
     if (slot >= 0 && static_cast<std::size_t>(slot) < limits::IsoCodeSlots)
         r.isoCodes[static_cast<std::size_t>(slot)] = std::move(code);
 }
 }  // namespace
 
-void setLedTableCodes(TestRecord& r, int wordColumns, const std::vector<std::string>& cells)
+void setLedTableCodes(DataSet& r, int wordColumns, const std::vector<std::string>& cells)
 {
     const int per = r.coordsPerLed;
     const int ledWords = wordColumns - r.ambientCount;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
 // Codes of the LED columns (from `cells`, LED 1 first; a missing cell is
 // blank) and of the ambient columns of a record of `wordColumns` values per row
 // (time column not included).
-void setLedTableCodes(TestRecord& record, int wordColumns, const std::vector<std::string>& cells);
+void setLedTableCodes(DataSet& record, int wordColumns, const std::vector<std::string>& cells);
 
 }  // namespace torvan

@@ -12,8 +12,7 @@
 
 namespace torvan {
 
-bool WorldSidDerivedChannels(TestRecord& record, bool useMmeIrtChannelNames, std::vector<double>& filterWork,
-                             ThreadPool* pool)
+bool WorldSidDerivedChannels(DataSet& record, bool useMmeIrtChannelNames, Workspace& workspace, ThreadPool* pool)
 {
     using namespace derived;
     if (!record.profile().derivedChannels || record.columnCount != record.profile().convertedColumns)
@@ -25,7 +24,7 @@ bool WorldSidDerivedChannels(TestRecord& record, bool useMmeIrtChannelNames, std
         static_cast<std::size_t>(n) * newColumns > limits::SampleValues ||
         static_cast<std::size_t>(newColumns) > limits::IsoCodeSlots)
         return false;
-    if (!record.sizeTraces(static_cast<std::size_t>(n)))
+    if (!workspace.sizeTraces(static_cast<std::size_t>(n)))
         return false;
 
     // The LED columns' pre-trigger means, which both families start from; the
@@ -39,7 +38,7 @@ bool WorldSidDerivedChannels(TestRecord& record, bool useMmeIrtChannelNames, std
     // The length change's traces of every LED, gathered from the converted rows
     // (noting the LEDs with an error marker) and filtered before the widening.
     TraceLanes lanes;
-    const std::uint32_t marked = lanes.gatherAndFilter(record, n, oldColumns, leds, pool);
+    const std::uint32_t marked = lanes.gatherAndFilter(record, workspace, n, oldColumns, leds, pool);
 
     // One widening writes both families as if every sample were good; the ribs
     // and LEDs with bad samples are done again through their bad-run tables.
@@ -54,7 +53,7 @@ bool WorldSidDerivedChannels(TestRecord& record, bool useMmeIrtChannelNames, std
     for (int p = 0; p < Ribs; ++p)
         if (marked & (1u << (3 * p + 1)))  // the rib's middle LED
             redoRib(record, ribs[p]);
-    redoLeds(record, leds, marked, filterWork);
+    redoLeds(record, leds, marked, workspace);
 
     setIrTraccCodes(record, useMmeIrtChannelNames);
     record.resetTypeName();

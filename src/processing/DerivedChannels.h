@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 
 namespace torvan {
 
@@ -14,7 +15,7 @@ class ThreadPool;
 // offsets to the bit, but the rows are widened once (61 to 91 columns) instead of
 // twice, the traces of the length change being gathered and filtered before.
 // False, changing nothing, for any other shape or when the wider rows would not fit.
-bool WorldSidDerivedChannels(TestRecord& record, bool useMmeIrtChannelNames, std::vector<double>& filterWork,
+bool WorldSidDerivedChannels(DataSet& record, bool useMmeIrtChannelNames, Workspace& workspace,
                              ThreadPool* pool = nullptr);
 
 }  // namespace torvan

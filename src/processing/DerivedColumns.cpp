@@ -35,12 +35,12 @@ void forRanges(ThreadPool* pool, int n, const std::function<void(int from, int t
     forTasks(pool, ranges, [&](int k) { task(k * step, std::min(n, (k + 1) * step)); });
 }
 
-bool widenRows(TestRecord& record, int extra, ThreadPool* pool)
+bool widenRows(DataSet& record, int extra, ThreadPool* pool)
 {
     return widenRows(record, extra, pool, RowFill());
 }
 
-bool widenRows(TestRecord& record, int extra, ThreadPool* pool, const RowFill& fill)
+bool widenRows(DataSet& record, int extra, ThreadPool* pool, const RowFill& fill)
 {
     if (extra < 0 || record.columnCount < 0 || record.sampleCount < 0)
         return false;
@@ -84,7 +84,7 @@ bool widenRows(TestRecord& record, int extra, ThreadPool* pool, const RowFill& f
     return true;
 }
 
-std::string widenCapacityMessage(const TestRecord& record, int extra)
+std::string widenCapacityMessage(const DataSet& record, int extra)
 {
     const std::size_t columns = static_cast<std::size_t>(record.columnCount + extra);
     if (columns > limits::IsoCodeSlots)

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
@@ -23,16 +23,16 @@ void forTasks(ThreadPool* pool, int count, const std::function<void(int)>& task)
 // Appends `extra` zero columns to every row of samples; columnCount grows by
 // `extra`. False, changing nothing, when the widened rows would not fit the
 // record's capacity or the ISO code slots.
-bool widenRows(TestRecord& record, int extra, ThreadPool* pool = nullptr);
+bool widenRows(DataSet& record, int extra, ThreadPool* pool = nullptr);
 
 // The same, with the new columns of each row written by fill(row, i) (row: the
 // widened row i, its old values already in place) instead of zeros, so that
 // values computed from a row need no second pass over the record. With a pool
 // fill runs on its workers, for different rows at once.
 using RowFill = std::function<void(float* row, std::size_t i)>;
-bool widenRows(TestRecord& record, int extra, ThreadPool* pool, const RowFill& fill);
+bool widenRows(DataSet& record, int extra, ThreadPool* pool, const RowFill& fill);
 
 // The message for a widening refused for capacity.
-std::string widenCapacityMessage(const TestRecord& record, int extra);
+std::string widenCapacityMessage(const DataSet& record, int extra);
 
 }  // namespace torvan

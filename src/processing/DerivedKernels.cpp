@@ -13,7 +13,7 @@
 
 namespace torvan::derived {
 
-void ribGeometries(const TestRecord& record, RibGeometry (&ribs)[Ribs])
+void ribGeometries(const DataSet& record, RibGeometry (&ribs)[Ribs])
 {
     const RibConstants& k = ribConstants(record.deviceType);
     for (int p = 0; p < Ribs; ++p) {
@@ -31,7 +31,7 @@ void ribGeometries(const TestRecord& record, RibGeometry (&ribs)[Ribs])
     }
 }
 
-void redoRib(TestRecord& record, const RibGeometry& g)
+void redoRib(DataSet& record, const RibGeometry& g)
 {
     const std::size_t rows = static_cast<std::size_t>(record.sampleCount);
     const std::size_t stride = static_cast<std::size_t>(record.columnCount);
@@ -57,7 +57,7 @@ void redoRib(TestRecord& record, const RibGeometry& g)
         });
 }
 
-void ledGeometries(const TestRecord& record, LedGeometry (&leds)[Leds])
+void ledGeometries(const DataSet& record, LedGeometry (&leds)[Leds])
 {
     const double s = lengthChangeSide(record.directionLabel);
     const RibConstants& constants = ribConstants(record.deviceType);
@@ -72,14 +72,14 @@ void ledGeometries(const TestRecord& record, LedGeometry (&leds)[Leds])
     }
 }
 
-void lengthChangeOfLed(TestRecord& record, const LedGeometry& g, const ErrorRunTable& table,
-                       std::vector<double>& filterWork)
+void lengthChangeOfLed(DataSet& record, const LedGeometry& g, const ErrorRunTable& table, Workspace& workspace)
 {
     const int n = record.sampleCount;
     const std::size_t stride = static_cast<std::size_t>(record.columnCount);
     float* const samples = record.samples.data();
-    float* const a = record.traceA.data();
-    float* const b = record.traceB.data();
+    float* const a = workspace.traceA.data();
+    float* const b = workspace.traceB.data();
+    std::vector<double>& filterWork = workspace.filterWork;
     for (int i = 0; i < n; ++i) {
         const float* row = samples + static_cast<std::size_t>(i) * stride;
         a[i] = static_cast<float>(row[g.xColumn] - g.shift);
@@ -104,8 +104,7 @@ void lengthChangeOfLed(TestRecord& record, const LedGeometry& g, const ErrorRunT
         samples[static_cast<std::size_t>(i) * stride + g.outColumn] = a[i];
 }
 
-void redoLeds(TestRecord& record, const LedGeometry (&leds)[Leds], std::uint32_t marked,
-              std::vector<double>& filterWork)
+void redoLeds(DataSet& record, const LedGeometry (&leds)[Leds], std::uint32_t marked, Workspace& workspace)
 {
     for (int r = 0; r < Leds; ++r) {
         if (!(marked & (1u << r)))
@@ -113,25 +112,24 @@ void redoLeds(TestRecord& record, const LedGeometry (&leds)[Leds], std::uint32_t
         ErrorRunTable table;
         BuildErrorCodeTable(record, table, leds[r].xColumn);
         if (!badThroughout(table))
-            lengthChangeOfLed(record, leds[r], table, filterWork);
+            lengthChangeOfLed(record, leds[r], table, workspace);
     }
 }
 
-void TraceLanes::prepare(TestRecord& record, int n, ThreadPool* pool)
+void TraceLanes::prepare(Workspace& workspace, int n, ThreadPool* pool)
 {
     width = filterLaneWidth(Channels, pool ? static_cast<int>(pool->size()) : 1);
     blocks = (Channels + width - 1) / width;
     blockValues = laneRows(std::max(n, 1)) * width;
-    record.sizeWorkSamples(blockValues * static_cast<std::size_t>(blocks));
-    lanes = record.workSamples.data();
+    lanes = workspace.laneValues(blockValues * static_cast<std::size_t>(blocks));
     for (int c = 0; c < Channels; ++c)
         laneOf[c] = blockValues * static_cast<std::size_t>(c / width) + c % width;
 }
 
-std::uint32_t TraceLanes::gatherAndFilter(TestRecord& record, int n, int columns, const LedGeometry (&leds)[Leds],
-                                          ThreadPool* pool)
+std::uint32_t TraceLanes::gatherAndFilter(const DataSet& record, Workspace& workspace, int n, int columns,
+                                          const LedGeometry (&leds)[Leds], ThreadPool* pool)
 {
-    prepare(record, n, pool);
+    prepare(workspace, n, pool);
     const std::size_t stride = static_cast<std::size_t>(columns);
     std::atomic<std::uint32_t> markedLeds{0};
     forRanges(pool, n, [&](int from, int to) {

@@ -12,7 +12,8 @@
 
 #include "processing/BuildErrorCodeTable.h"
 #include "processing/ButfiltLanes.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 
 namespace torvan {
 
@@ -39,7 +40,7 @@ struct RibGeometry {
 };
 
 // The six ribs of the record, from its offsets and type.
-void ribGeometries(const TestRecord& record, RibGeometry (&ribs)[Ribs]);
+void ribGeometries(const DataSet& record, RibGeometry (&ribs)[Ribs]);
 
 inline void deflectionRow(float* row, const RibGeometry& g)
 {
@@ -61,7 +62,7 @@ inline void deflectionRow(float* row, const RibGeometry& g)
 
 // A rib whose middle LED has bad samples, done again through its bad-run table:
 // codes in the runs, values in the good segments, zeros where the table saw nothing.
-void redoRib(TestRecord& record, const RibGeometry& g);
+void redoRib(DataSet& record, const RibGeometry& g);
 
 struct LedGeometry {
     int xColumn;
@@ -71,7 +72,7 @@ struct LedGeometry {
 };
 
 // The 18 LEDs of the record, from its offsets, type and direction label.
-void ledGeometries(const TestRecord& record, LedGeometry (&leds)[Leds]);
+void ledGeometries(const DataSet& record, LedGeometry (&leds)[Leds]);
 
 inline float lengthChange(const LedGeometry& g, float x, float y)
 {
@@ -80,9 +81,8 @@ inline float lengthChange(const LedGeometry& g, float x, float y)
     return static_cast<float>(g.l0 - std::sqrt(a * a + b * b));
 }
 
-// An LED with bad runs: each good segment filtered on its own in the trace buffers.
-void lengthChangeOfLed(TestRecord& record, const LedGeometry& g, const ErrorRunTable& table,
-                       std::vector<double>& filterWork);
+// An LED with bad runs: each good segment filtered on its own in the workspace's traces.
+void lengthChangeOfLed(DataSet& record, const LedGeometry& g, const ErrorRunTable& table, Workspace& workspace);
 
 // The LEDs of one row that show an error marker, as bits (LED r: bit r).
 inline std::uint32_t markedLedsOfRow(const float* row, const LedGeometry (&leds)[Leds])
@@ -96,10 +96,9 @@ inline std::uint32_t markedLedsOfRow(const float* row, const LedGeometry (&leds)
 
 // The LEDs in `marked` done again through their bad-run tables; an LED bad
 // throughout keeps the zeros it was given.
-void redoLeds(TestRecord& record, const LedGeometry (&leds)[Leds], std::uint32_t marked,
-              std::vector<double>& filterWork);
+void redoLeds(DataSet& record, const LedGeometry (&leds)[Leds], std::uint32_t marked, Workspace& workspace);
 
-// Both traces of every LED, interleaved in blocks in the record's scratch rows:
+// Both traces of every LED, interleaved in blocks in the workspace's lanes:
 // channel 2r is LED r's shifted X, 2r + 1 its Y, lane c % width of block c / width.
 struct TraceLanes {
     static constexpr int Channels = 2 * Leds;
@@ -109,8 +108,8 @@ struct TraceLanes {
     std::size_t laneOf[Channels] = {};
     float* lanes = nullptr;
 
-    // Sizes the record's scratch rows for n values per channel.
-    void prepare(TestRecord& record, int n, ThreadPool* pool);
+    // Sizes the workspace's lanes for n values per channel.
+    void prepare(Workspace& workspace, int n, ThreadPool* pool);
     float* row(std::size_t i) const { return lanes + (static_cast<std::size_t>(FilterPadding) + i) * width; }
     // Writes both traces of every LED of one row, and zeros into the unused lanes.
     void gather(const float* samplesRow, std::size_t i, const LedGeometry (&leds)[Leds]) const
@@ -127,8 +126,8 @@ struct TraceLanes {
     void filter(int n, ThreadPool* pool) const;
     // prepare, gather from the record's first n rows of `columns` values (noting the
     // LEDs that show an error marker anywhere) and filter: the LEDs with a marker.
-    std::uint32_t gatherAndFilter(TestRecord& record, int n, int columns, const LedGeometry (&leds)[Leds],
-                                  ThreadPool* pool);
+    std::uint32_t gatherAndFilter(const DataSet& record, Workspace& workspace, int n, int columns,
+                                  const LedGeometry (&leds)[Leds], ThreadPool* pool);
     // Writes the length change of row i into the widened row, 0 for the LEDs in `marked`.
     void writeLengthChanges(float* widenedRow, std::size_t i, const LedGeometry (&leds)[Leds],
                             std::uint32_t marked) const

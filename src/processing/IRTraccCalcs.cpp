@@ -36,7 +36,7 @@ const RibConstants& ribConstants(DeviceType type)
     return type == WorldSid ? WorldSid50Constants : WorldSid5Constants;
 }
 
-void setIrTraccCodes(TestRecord& record, bool mme)
+void setIrTraccCodes(DataSet& record, bool mme)
 {
     for (int p = 0; p < Ribs; ++p) {
         // The rib's middle LED is LED 3p + 1; its Y column is 9p + 5, slot 9p + 4.
@@ -59,7 +59,7 @@ void setIrTraccCodes(TestRecord& record, bool mme)
     }
 }
 
-bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames, ThreadPool* pool)
+bool IRTraccCalcs(DataSet& record, bool useMmeIrtChannelNames, ThreadPool* pool)
 {
     using namespace derived;
     if (!record.profile().derivedChannels || record.columnCount != record.profile().convertedColumns)

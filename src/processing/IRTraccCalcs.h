@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
 
@@ -25,9 +25,9 @@ const RibConstants& ribConstants(DeviceType type);
 // Expects a converted WorldSID record of 61 columns; false, changing nothing,
 // for any other shape or when the wider rows would not fit.
 // With a pool the rows are worked on its threads (the same numbers).
-bool IRTraccCalcs(TestRecord& record, bool useMmeIrtChannelNames, ThreadPool* pool = nullptr);
+bool IRTraccCalcs(DataSet& record, bool useMmeIrtChannelNames, ThreadPool* pool = nullptr);
 
 // The codes of columns 61..72 from the middle LEDs' Y codes (slots 60..71).
-void setIrTraccCodes(TestRecord& record, bool useMmeIrtChannelNames);
+void setIrTraccCodes(DataSet& record, bool useMmeIrtChannelNames);
 
 }  // namespace torvan

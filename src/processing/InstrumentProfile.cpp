@@ -85,6 +85,7 @@ const InstrumentProfile Profiles[] = {
         .alternateNames = AlternateNames::None, .amplitudeClasses = {},
         .plotEntries = PlanarPlots, .outlines = {}, .adjustableKey = {},
         .identity = {0, {"Polar"}}, .fileType = {0, {"Polar"}},
+        .summary = {.deflectionAxis = 0, .sideRibs = false},
     },
     {
         .type = Hybrid5th, .name = "5th Female",
@@ -98,6 +99,7 @@ const InstrumentProfile Profiles[] = {
         .plotEntries = HybridPlots, .outlines = Hybrid5Outlines, .adjustableKey = {},
         // An instrument that names no known installation is taken for a 5th female.
         .identity = {7, {""}}, .fileType = {4, {"5th"}},
+        .summary = {.deflectionAxis = 0, .sideRibs = false, .vcScale = 1.3, .vcD0M = 0.187},
     },
     {
         .type = Hybrid50th, .name = "50th Male",
@@ -110,6 +112,7 @@ const InstrumentProfile Profiles[] = {
         .alternateNames = AlternateNames::Hybrid, .amplitudeClasses = {90, 196, 0},
         .plotEntries = HybridPlots, .outlines = Hybrid50Outlines, .adjustableKey = "50th ADJ",
         .identity = {2, {"50th"}}, .fileType = {5, {"50th"}},
+        .summary = {.deflectionAxis = 0, .sideRibs = false, .vcScale = 1.3, .vcD0M = 0.229},
     },
     {
         .type = SidIIs, .name = "SIDIIs",
@@ -122,6 +125,7 @@ const InstrumentProfile Profiles[] = {
         .alternateNames = AlternateNames::None, .amplitudeClasses = {},
         .plotEntries = SpatialPlots, .outlines = {}, .adjustableKey = {},
         .identity = {3, {"SIDIIs"}}, .fileType = {6, {"SIDIIs"}},
+        .summary = {.deflectionAxis = 1, .sideRibs = true, .vcScale = 1.0, .vcD0M = 0.138},
     },
     {
         .type = Ballistic, .name = "Ballistic",
@@ -134,6 +138,7 @@ const InstrumentProfile Profiles[] = {
         .alternateNames = AlternateNames::None, .amplitudeClasses = {},
         .plotEntries = SpatialPlots, .outlines = {}, .adjustableKey = {},
         .identity = {4, {"Ballistic"}}, .fileType = {7, {"Ballistic"}},
+        .summary = {.deflectionAxis = 1, .sideRibs = false},
     },
     {
         .type = WorldSid, .name = "WorldSID",
@@ -146,6 +151,7 @@ const InstrumentProfile Profiles[] = {
         .alternateNames = AlternateNames::WorldSid, .amplitudeClasses = {240, 75, 80},
         .plotEntries = WorldSidPlots, .outlines = WorldSidOutlines, .adjustableKey = {},
         .identity = {6, {"WorldSID"}}, .fileType = {3, {"WorldSID"}},
+        .summary = {.deflectionAxis = 1, .sideRibs = true, .vcScale = 1.0, .vcD0M = 0.170},
     },
     {
         .type = Hybrid50th3D, .name = "50th 3D",
@@ -158,6 +164,7 @@ const InstrumentProfile Profiles[] = {
         .alternateNames = AlternateNames::None, .amplitudeClasses = {90, 196, 0},
         .plotEntries = SpatialPlots, .outlines = {}, .adjustableKey = {},
         .identity = {1, {"50th 3D"}}, .fileType = {1, {"50th 3D"}},
+        .summary = {.deflectionAxis = 0, .sideRibs = false, .vcScale = 1.3, .vcD0M = 0.229},
     },
     {
         .type = WorldSid5th, .name = "WorldSID 5th",
@@ -170,6 +177,7 @@ const InstrumentProfile Profiles[] = {
         .alternateNames = AlternateNames::WorldSid, .amplitudeClasses = {200, 65, 80},
         .plotEntries = WorldSidPlots, .outlines = WorldSid5Outlines, .adjustableKey = {},
         .identity = {5, {"WorldSID Female", "WorldSID 5th"}}, .fileType = {2, {"WorldSID"}, "5th"},
+        .summary = {.deflectionAxis = 1, .sideRibs = true, .vcScale = 1.0, .vcD0M = 0.138},
     },
 };
 

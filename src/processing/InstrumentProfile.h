@@ -85,6 +85,18 @@ struct AmplitudeClasses {
     int z = 0;
 };
 
+// What the test summary takes of the installation.
+struct SummaryTraits {
+    // The LED coordinate compression moves (0 X, 1 Y), where the installation has
+    // no derived deflections; compression lowers it in the instrument's frame.
+    int deflectionAxis = 0;
+    // Its ribs are the shoulder, thorax 1 to 3 and abdomen 1 and 2, one row each.
+    bool sideRibs = false;
+    // The viscous criterion VC = vcScale * V * D / vcD0M (D in m); vcScale 0: none.
+    double vcScale = 0.0;
+    double vcD0M = 0.0;
+};
+
 struct InstrumentProfile {
     DeviceType type;
     std::string_view name;  // the type as the files name it
@@ -119,6 +131,7 @@ struct InstrumentProfile {
 
     TextMatch identity;  // the instrument's answer to WHO_ARE_YOU
     TextMatch fileType;  // the "Torvan Type" line of a data file
+    SummaryTraits summary;
 
     // The LED designation of LED `led` (1-based); blank cells outside the table.
     LedDesignation designation(int led) const;

@@ -16,7 +16,7 @@ int lengthChangeSide(std::string_view directionLabel)
     return directionLabel.find("Left") != std::string_view::npos ? 1 : -1;
 }
 
-void setLengthChangeCodes(TestRecord& record)
+void setLengthChangeCodes(DataSet& record)
 {
     for (int r = 0; r < derived::Leds; ++r) {
         // Length changes are always filtered with class 600 ('B').
@@ -26,7 +26,7 @@ void setLengthChangeCodes(TestRecord& record)
     }
 }
 
-bool LengthCalcs(TestRecord& record, std::vector<double>& filterWork, ThreadPool* pool)
+bool LengthCalcs(DataSet& record, Workspace& workspace, ThreadPool* pool)
 {
     using namespace derived;
     if (!record.profile().derivedChannels || record.columnCount != columns::WithIrTracc)
@@ -37,17 +37,17 @@ bool LengthCalcs(TestRecord& record, std::vector<double>& filterWork, ThreadPool
     if (n < 0 || static_cast<std::size_t>(n) > limits::FilterValues ||
         static_cast<std::size_t>(n) * newColumns > limits::SampleValues)
         return false;
-    if (!record.sizeTraces(static_cast<std::size_t>(n)))
+    if (!workspace.sizeTraces(static_cast<std::size_t>(n)))
         return false;
 
     LedGeometry leds[Leds];
     ledGeometries(record, leds);
 
-    // Both traces of every LED in the record's scratch rows, gathered in one pass
+    // Both traces of every LED in the workspace's lanes, gathered in one pass
     // over the rows, which also notes the LEDs that show an error marker anywhere;
     // then filtered, all channels at once.
     TraceLanes lanes;
-    const std::uint32_t marked = lanes.gatherAndFilter(record, n, oldColumns, leds, pool);
+    const std::uint32_t marked = lanes.gatherAndFilter(record, workspace, n, oldColumns, leds, pool);
 
     // The widening writes the length change of the LEDs without a bad sample;
     // the others start at 0.
@@ -56,7 +56,7 @@ bool LengthCalcs(TestRecord& record, std::vector<double>& filterWork, ThreadPool
     });
     if (!widened)
         return false;
-    redoLeds(record, leds, marked, filterWork);
+    redoLeds(record, leds, marked, workspace);
 
     setLengthChangeCodes(record);
     record.appendTypeNameSuffix(" w/Length Change");
@@ -64,10 +64,10 @@ bool LengthCalcs(TestRecord& record, std::vector<double>& filterWork, ThreadPool
     return true;
 }
 
-bool LengthCalcs(TestRecord& record)
+bool LengthCalcs(DataSet& record)
 {
-    std::vector<double> work;
-    return LengthCalcs(record, work);
+    Workspace workspace;
+    return LengthCalcs(record, workspace);
 }
 
 }  // namespace torvan

@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 
 namespace torvan {
 
@@ -16,15 +17,16 @@ class ThreadPool;
 // bad throughout leaves zeros. Sets the codes, appends " w/Length Change" and
 // computes the offsets again. Expects the 73 columns IRTraccCalcs leaves; false,
 // changing nothing, for any other shape or when the wider rows would not fit.
-// `filterWork` is the filter's scratch, kept by the caller between calls.
+// The traces and the filter work in the caller's workspace.
 // With a pool the rows and the filters are worked on its threads (the same numbers).
-bool LengthCalcs(TestRecord& record, std::vector<double>& filterWork, ThreadPool* pool = nullptr);
-bool LengthCalcs(TestRecord& record);
+bool LengthCalcs(DataSet& record, Workspace& workspace, ThreadPool* pool = nullptr);
+// The same with a workspace of its own.
+bool LengthCalcs(DataSet& record);
 
 // The side sign: +1 when the label contains "Left", else -1.
 int lengthChangeSide(std::string_view directionLabel);
 
 // The codes of columns 73..90 from the LEDs' X codes.
-void setLengthChangeCodes(TestRecord& record);
+void setLengthChangeCodes(DataSet& record);
 
 }  // namespace torvan

@@ -7,10 +7,10 @@ namespace torvan {
 
 bool enoughPreTriggerData(float startTimeMs, int sampleCount)
 {
-    return startTimeMs <= -10.0f && sampleCount >= 100;
+    return startTimeMs <= -10.0f && sampleCount >= PreTriggerRows;
 }
 
-bool zeroingPossible(const TestRecord& record)
+bool zeroingPossible(const DataSet& record)
 {
     return record.isRelative == 0 && enoughPreTriggerData(record.startTimeMs, record.sampleCount);
 }
@@ -32,7 +32,7 @@ bool groupIsMarker(const float* group, int coords, MarkerTest test)
     return coords < 3 || std::fabs(ax - std::fabs(group[2])) < 1.0f;
 }
 
-bool plotMarkerAt(const TestRecord& record, int row, int m, bool threeCoords)
+bool plotMarkerAt(const DataSet& record, int row, int m, bool threeCoords)
 {
     const int coords = threeCoords ? 3 : 2;
     if (m < 1 || m + coords > record.columnCount)
@@ -41,18 +41,18 @@ bool plotMarkerAt(const TestRecord& record, int row, int m, bool threeCoords)
                          MarkerTest::Plot);
 }
 
-bool exportZeroesGroup(const TestRecord& record, int group)
+bool exportZeroesGroup(const DataSet& record, int group)
 {
     return group >= 1 && !record.codeAt(group).isAmbient();
 }
 
-bool exportZeroesColumn(const TestRecord& record, int column)
+bool exportZeroesColumn(const DataSet& record, int column)
 {
     return column >= 1 && column < record.columnCount &&
            exportZeroesGroup(record, zeroingGroupOf(column, record.coordsPerLed));
 }
 
-float exportZeroedValue(const TestRecord& record, const float* row, int column, float value, bool diadem)
+float exportZeroedValue(const DataSet& record, const float* row, int column, float value, bool diadem)
 {
     const int coords = record.coordsPerLed > 0 ? record.coordsPerLed : 1;
     const bool marker = groupIsMarker(row + zeroingGroupOf(column, coords), coords, MarkerTest::Basic);
@@ -63,7 +63,7 @@ float exportZeroedValue(const TestRecord& record, const float* row, int column, 
     return marker ? value : relativeValue(value, offset);
 }
 
-float zeroedValue(const TestRecord& record, int row, int column, MarkerTest test)
+float zeroedValue(const DataSet& record, int row, int column, MarkerTest test)
 {
     const float value = record.at(row, column);
     if (column < 1 || column >= record.columnCount || static_cast<std::size_t>(column) >= record.channelOffsets.size())

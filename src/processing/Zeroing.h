@@ -19,15 +19,18 @@
 // columns, so markers come out unchanged and positions relative. The reader
 // therefore restores markers in the groups this rule selects, and in no others.
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan {
+
+// Rows the pre-trigger average (channelOffsets) is the mean of.
+inline constexpr int PreTriggerRows = 100;
 
 // Zeroing needs 100 samples of which the first lies at least 10 ms before the
 // trigger (the offsets are the mean of the first 100 rows).
 bool enoughPreTriggerData(float startTimeMs, int sampleCount);
 // Zeroing can be offered: enough pre-trigger data and not relative already.
-bool zeroingPossible(const TestRecord& record);
+bool zeroingPossible(const DataSet& record);
 
 inline float relativeValue(float value, float offset) { return value - offset; }
 
@@ -44,23 +47,23 @@ bool groupIsMarker(const float* group, int coords, MarkerTest test);
 
 // The plot page's marker test on row `row` for LED X channel m, with two or
 // three coordinates; channels beyond the record's columns make no marker.
-bool plotMarkerAt(const TestRecord& record, int row, int m, bool threeCoords);
+bool plotMarkerAt(const DataSet& record, int row, int m, bool threeCoords);
 
 // An export with the Export page's relative flag zeroes at all: only data that
 // are not relative already.
-inline bool exportIsZeroing(const TestRecord& record, int relative) { return relative > 0 && record.isRelative == 0; }
+inline bool exportIsZeroing(const DataSet& record, int relative) { return relative > 0 && record.isRelative == 0; }
 
 // The group starting at `group` is zeroed by a relative export.
-bool exportZeroesGroup(const TestRecord& record, int group);
-bool exportZeroesColumn(const TestRecord& record, int column);
+bool exportZeroesGroup(const DataSet& record, int group);
+bool exportZeroesColumn(const DataSet& record, int column);
 
 // What a relative export writes for value `value` of column `column` of `row`,
 // a column of a zeroed group: CSV and ISO MME the relative value, markers kept;
 // DIAdem the value itself, markers plus the offset (its header subtracts it).
-float exportZeroedValue(const TestRecord& record, const float* row, int column, float value, bool diadem);
+float exportZeroedValue(const DataSet& record, const float* row, int column, float value, bool diadem);
 
 // Value of row `row`, column `column` relative to its offset under the rule:
 // unchanged for column 0, ambient columns and marker rows.
-float zeroedValue(const TestRecord& record, int row, int column, MarkerTest test = MarkerTest::Basic);
+float zeroedValue(const DataSet& record, int row, int column, MarkerTest test = MarkerTest::Basic);
 
 }  // namespace torvan

@@ -207,7 +207,7 @@ void Demo(GuiContext& gui, const DemoHooks& hooks)
         hooks.manualArmCtrl(0);
 
     // 3, 4.
-    const DeviceType type = gui.record.deviceType;
+    const DeviceType type = gui.info.deviceType;
     const bool adjustable = profileOf(type).isAdjustable(w.string(Ctl::TNtype)->text().toStdString());
     LedTable* table = w.ledTable();
     const auto legend = demoLegend(type, adjustable, [table](int led) {

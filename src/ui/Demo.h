@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/Operator.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "ui/GuiContext.h"
 
 namespace torvan::ui {

@@ -5,14 +5,15 @@
 
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
+#include "ui/SummaryPanel.h"
 #include "ui/Widgets.h"
 
 namespace torvan::ui {
 
-DownloadInputs downloadInputs(GuiContext& gui)
+session::DownloadInputs downloadInputs(GuiContext& gui)
 {
     MainWindow& w = gui.window;
-    DownloadInputs in;
+    session::DownloadInputs in;
     const Ring* direction = w.ring(Ctl::TN_DIRECTION);
     in.directionValue = direction->value().toString().toStdString();
     in.directionLabel = direction->label().toStdString();
@@ -25,22 +26,34 @@ DownloadInputs downloadInputs(GuiContext& gui)
     const LedTable* table = w.ledTable();
     for (int r = 1; r <= table->rows(); ++r)
         in.ledCodeCells.push_back(table->cellText(r, ledcol::IsoCodes).toStdString());
+    in.deviceType = gui.info.deviceType;
+    in.calDate = gui.info.calDate;
+    in.triggerMode = gui.info.triggerMode;
     in.connectSerialValue = gui.info.serialValue;
     in.useMmeIrtChannelNames = gui.config.useMmeIrtChannelNames != 0;
-    in.downloaded = [&w] {
-        w.string(Ctl::StrStatus)->setText(DownloadedText);
-        w.string(Ctl::FILEBOX)->setText(DownloadedText);
-        w.setDimmed(Ctl::BtnExport, false);
-        w.setActivePage(tabs::Plot);
-    };
+    in.calibrationFolder = gui.config.calibrationFolder;
+    // The pages say "downloaded" only once the new data set is in memory (below):
+    // a conversion that fails leaves them naming the data set they still show.
     return in;
+}
+
+void showDownloaded(GuiContext& gui)
+{
+    MainWindow& w = gui.window;
+    w.string(Ctl::StrStatus)->setText(DownloadedText);
+    w.string(Ctl::FILEBOX)->setText(DownloadedText);
+    w.setDimmed(Ctl::BtnExport, false);
+    w.setActivePage(tabs::Plot);
 }
 
 int GetTorvanData(GuiContext& gui)
 {
-    const DownloadInputs in = downloadInputs(gui);
-    if (torvan::GetTorvanData(gui.app, gui.op, gui.record, gui.conversion, in) != 0)
+    const session::DownloadInputs in = downloadInputs(gui);
+    if (session::downloadDataSet(gui.app, gui.op, gui.record, gui.conversion, in, gui.workspace, gui.config,
+                                 showSummary(gui)) != 0)
         return -1;
+    gui.dataSetUnexported = true;
+    showDownloaded(gui);
     if (gui.hooks.setupPlotScreen)
         gui.hooks.setupPlotScreen(gui);
     if (gui.hooks.setupExportScreen)

@@ -13,6 +13,7 @@
 #include <future>
 
 #include "files/FileSave.h"
+#include "session/ExportRules.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
 
@@ -73,6 +74,12 @@ public:
         onUi([&] { inner_.statusText(x, color); });
     }
     void processEvents() override {}
+    // The writer runs on its own thread: pausing it keeps the window painting.
+    void wait(int milliseconds) override
+    {
+        if (milliseconds > 0)
+            QThread::msleep(static_cast<unsigned long>(milliseconds));
+    }
 
 private:
     template <class F>
@@ -88,7 +95,7 @@ private:
 };
 
 int exportWithProgress(GuiContext& gui, const ExportChoice& choice, const std::string& path,
-                       const ExportProgressHook& hook)
+                       const ExportProgressHook& hook, std::string& failure)
 {
     QProgressDialog progress(exporttext::ProgressLabel, QString(), 0, 0, &gui.window);
     progress.setWindowTitle(exporttext::ProgressTitle);
@@ -105,7 +112,11 @@ int exportWithProgress(GuiContext& gui, const ExportChoice& choice, const std::s
     const LocalTime now = localTimeNow();
     std::future<int> done = std::async(std::launch::async, [&] {
         try {
-            return FileSaveTo(worker, gui.config, gui.record, choice, path, now);
+            ExportWritten written;
+            const int rc = session::exportDataSet(worker, gui.config, gui.record, choice, path, now, gui.workspace,
+                                                  &written);
+            failure = written.failure;
+            return rc;
         } catch (const std::exception&) {
             return -1;  // out of memory or a failed write: reported as a failed export
         }
@@ -128,7 +139,7 @@ int exportWithProgress(GuiContext& gui, const ExportChoice& choice, const std::s
 int SetupExportScreen(GuiContext& gui)
 {
     MainWindow& w = gui.window;
-    const TestRecord& r = gui.record;
+    const DataSet& r = gui.record;
     Ring* format = w.ring(Ctl::ExportFormat);
     format->setIndex(std::clamp(gui.config.defaultExportFormat, 0, format->count() - 1));
     if (nothingLoaded(w)) {
@@ -141,37 +152,19 @@ int SetupExportScreen(GuiContext& gui)
 
     Ring* absRel = w.ring(Ctl::ExportAbsRel);
     absRel->setIndex(std::clamp(gui.config.defaultRelativeAbsolute, 0, absRel->count() - 1));
-    if (r.startTimeMs <= -10.0f && r.sampleCount >= 100 && r.isRelative == 0) {
-        w.setDimmed(Ctl::ExportAbsRel, false);
-        w.setShown(Ctl::NotEnoughPreT0, false);
-        w.setShown(Ctl::DataAlreadyRel, false);
-    } else if (r.isRelative == 1) {
-        absRel->selectValue(1);
-        w.setDimmed(Ctl::ExportAbsRel, true);
-        w.setShown(Ctl::NotEnoughPreT0, false);
-        w.setShown(Ctl::DataAlreadyRel, true);
-    } else {
-        absRel->selectValue(0);
-        w.setDimmed(Ctl::ExportAbsRel, true);
-        w.setShown(Ctl::NotEnoughPreT0, true);
-        w.setShown(Ctl::DataAlreadyRel, false);
-    }
+    const session::ZeroingLock zeroing = session::zeroingLock(r);
+    if (!zeroing.open)
+        absRel->selectValue(zeroing.forced);
+    w.setDimmed(Ctl::ExportAbsRel, !zeroing.open);
+    w.setShown(Ctl::NotEnoughPreT0, zeroing.notEnoughPreT0);
+    w.setShown(Ctl::DataAlreadyRel, zeroing.alreadyZeroed);
 
-    Ring* filter = w.ring(Ctl::ExportFilter);
-    if (r.filterCode == '0') {
-        w.setDimmed(Ctl::ExportFilter, false);
-        w.setShown(Ctl::AlreadyFiltered, false);
-    } else {
-        switch (r.filterCode) {
-        case 'A': filter->selectValue(1000); break;
-        case 'B': filter->selectValue(600); break;
-        case 'C': filter->selectValue(180); break;
-        case 'D': filter->selectValue(60); break;
-        default: break;
-        }
-        w.setDimmed(Ctl::ExportFilter, true);
-        w.setShown(Ctl::AlreadyFiltered, true);
-    }
+    const session::FilterLock filter = session::filterLock(r);
+    // A letter that names no class leaves the ring's selection as it was.
+    if (filter.ownClass)
+        w.ring(Ctl::ExportFilter)->selectValue(*filter.ownClass);
+    w.setDimmed(Ctl::ExportFilter, !filter.open);
+    w.setShown(Ctl::AlreadyFiltered, !filter.open);
     showIsoPicture(w);
     return 0;
 }
@@ -198,21 +191,18 @@ int CB_BtnExport(GuiContext& gui, const ExportProgressHook& hook)
 
     const std::optional<std::string> path = gui.op.selectFile(exportFileDialog(choice.format, gui.config));
     int rc = -1;
-    {
-        // Written as the data set came in, whichever instrument the window is laid out for.
-        const DataSetScope dataSet(gui.record);
-        if (path && !path->empty())
-            rc = exportWithProgress(gui, choice, *path, hook);
-        else
-            rc = FileSaveTo(gui.op, gui.config, gui.record, choice, std::string(), localTimeNow());
-    }
+    std::string failure;
+    if (path && !path->empty())
+        rc = exportWithProgress(gui, choice, *path, hook, failure);
 
     if (timerWasActive && gui.app.linkStatus >= 0)
         timer->start();
-    if (rc != 0)
-        gui.op.message(exporttext::FailedTitle, exporttext::Failed);
-    else
+    if (rc != 0) {
+        gui.op.message(exporttext::FailedTitle, exportFailedText(failure));
+    } else {
+        gui.dataSetUnexported = false;
         gui.op.message(exporttext::DoneTitle, exporttext::Done);
+    }
     return 0;
 }
 

@@ -23,8 +23,9 @@ int ExportFormatChange(GuiContext& gui);
 // progress dialog with it).
 using ExportProgressHook = std::function<void(QProgressDialog&)>;
 // Commit of BtnExport: the export with the page's choices, then
-// "Export Successful" or "Export Failed". The file is written while a progress
-// dialog stays painted; the status timer is held meanwhile.
+// "Export Successful" or "Export Failed" (with the system's reason when a write
+// failed). The file is written while a progress dialog stays painted; the status
+// timer is held meanwhile.
 int CB_BtnExport(GuiContext& gui, const ExportProgressHook& hook = {});
 
 // The schematic of an ISO MME test folder shown by ISOpic.
@@ -32,7 +33,6 @@ QPixmap isoFolderPicture(qreal devicePixelRatio);
 
 namespace exporttext {
 inline constexpr const char* FailedTitle = "ERROR";
-inline constexpr const char* Failed = "Export Failed";
 inline constexpr const char* DoneTitle = "Export Status";
 inline constexpr const char* Done = "Export Successful";
 inline constexpr const char* ProgressTitle = "Exporting Data";

@@ -2,8 +2,10 @@
 #pragma once
 
 // What the window's functions work on: references to the one AppState, Config,
-// TestRecord and DeviceInfo that main owns, the window and the operator, and the
-// hooks through which screen set-up reaches the service functions.
+// DataSet (the data set in memory) and DeviceInfo (the connected instrument,
+// which the screens are laid out for) that main owns, the window and the
+// operator, the scratch memory, and the hooks through which screen set-up
+// reaches the service functions.
 
 #include <array>
 #include <functional>
@@ -12,8 +14,9 @@
 #include "config/Config.h"
 #include "device/AppState.h"
 #include "device/DeviceInfo.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "processing/Triangulation.h"
+#include "processing/Workspace.h"
 
 namespace torvan::ui {
 
@@ -37,7 +40,7 @@ struct GuiContext {
     MainWindow& window;
     AppState& app;
     const Config& config;
-    TestRecord& record;
+    DataSet& record;
     DeviceInfo& info;
     Operator& op;
     ScreenHooks hooks;
@@ -49,6 +52,15 @@ struct GuiContext {
     std::array<int, 12> ledPosn{};
     // Starting points of the raw-word triangulation, kept from one download to the next.
     ConversionState conversion{};
+    // Scratch of the conversion, the derived channels, the plot and the export.
+    Workspace workspace{};
+    // The mounting direction of an instrument that reports its own was asked for
+    // and not answered: the ring shows the set-up's first side, not the
+    // instrument's, until a later query answers or the operator chooses a side.
+    bool sideUnread = false;
+    // The data set in memory was downloaded or re-processed and no export has
+    // written it yet: closing the window asks before it is lost.
+    bool dataSetUnexported = false;
 };
 
 }  // namespace torvan::ui

@@ -120,7 +120,7 @@ void IOCheckRevBC(GuiContext& gui)
     AppState& app = gui.app;
     Operator& op = gui.op;
     // The red and blue sensor sets of a WorldSID have four A/D values each.
-    const bool worldSid = screenProfileOf(gui.record.deviceType).diagnostics == DiagnosticsLayout::WorldSid;
+    const bool worldSid = screenProfileOf(gui.info.deviceType).diagnostics == DiagnosticsLayout::WorldSid;
     moveToRow(w.widget(Ctl::S3KILL), rowOf(w, Ctl::S2A));
     ManualArmCtrl(app, op, 0);
     RefreshClock refresh;
@@ -224,7 +224,7 @@ void Checkio(GuiContext& gui)
     MainWindow& w = gui.window;
     const int serial = leadingValue(w.string(Ctl::SERNUM)->text().toStdString());
     const StatusTimerPause pause(w.timer(), gui.app);
-    if (newerIoGeneration(gui.record.deviceType, serial))
+    if (newerIoGeneration(gui.info.deviceType, serial))
         IOCheckRevD(gui);
     else
         IOCheckRevBC(gui);

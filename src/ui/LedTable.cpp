@@ -90,7 +90,12 @@ LedTable::LedTable(QWidget* parent) : QTableWidget(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setStretchLastSection(true);
+    // The columns keep their widths on a wide screen; the table is as wide as they are.
+    horizontalHeader()->setStretchLastSection(false);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes on to the next control of the page instead of through the cells.
+    setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
@@ -127,6 +132,7 @@ void LedTable::setRows(int n)
         for (int c = 1; c <= ledcol::Count; ++c)
             itemAt(r + 1, c, true);
     settingByProgram_ = false;
+    updateHeightRange();
 }
 
 QTableWidgetItem* LedTable::itemAt(int row, int column, bool create)
@@ -225,8 +231,11 @@ int LedTable::visibleColumnCount() const
 
 void LedTable::setColumnPixelWidth(int column, int pixels)
 {
-    if (column >= 1 && column <= columnCount())
+    if (column >= 1 && column <= columnCount()) {
         setColumnWidth(column - 1, pixels);
+        if (static_cast<std::size_t>(column - 1) < setWidths_.size())
+            setWidths_[static_cast<std::size_t>(column - 1)] = pixels;
+    }
     updateGeometry();
 }
 
@@ -238,19 +247,37 @@ int LedTable::columnPixelWidth(int column) const
 void LedTable::setRowsShown(int n)
 {
     rowsShown_ = n;
-    const int h = horizontalHeader()->sizeHint().height() + n * verticalHeader()->defaultSectionSize() +
-                  2 * frameWidth() + 2;
-    setFixedHeight(h);
+    updateHeightRange();
+}
+
+int LedTable::heightForRows(int n) const
+{
+    return horizontalHeader()->sizeHint().height() + n * verticalHeader()->defaultSectionSize() + 2 * frameWidth() +
+           2;
+}
+
+void LedTable::updateHeightRange()
+{
+    setMinimumHeight(heightForRows(std::min(rowsShown_, std::max(rowCount(), 1))));
+    setMaximumHeight(heightForRows(std::max(rowsShown_, rowCount())));
     updateGeometry();
+}
+
+int LedTable::rowsInView() const
+{
+    const int rowHeight = verticalHeader()->defaultSectionSize();
+    const int room = viewport()->height();
+    return rowHeight > 0 ? std::min(rowCount(), room / rowHeight) : 0;
 }
 
 QSize LedTable::sizeHint() const
 {
+    // The vertical scroll bar's room is kept, so that showing it never hides a column.
     int w = 2 * frameWidth() + 20;
     for (int c = 0; c < columnCount(); ++c)
         if (!isColumnHidden(c))
-            w += columnWidth(c);
-    return {w, QTableWidget::sizeHint().height()};
+            w += setWidths_[static_cast<std::size_t>(c)];
+    return {w, heightForRows(rowsShown_)};
 }
 
 // Every shown column stays in view: a layout that widens a column (the adjustable

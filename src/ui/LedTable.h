@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <QTableWidget>
+#include <array>
 
 namespace torvan::ui {
 
@@ -37,10 +38,15 @@ public:
     int visibleColumnCount() const;
     void setColumnPixelWidth(int column, int pixels);
     int columnPixelWidth(int column) const;
-    // Height for this many rows at once (the rest scroll).
+    // At least this many rows at once (the rest scroll); where the page has room
+    // the table grows to show more of its rows.
     void setRowsShown(int n);
     int rowsShown() const { return rowsShown_; }
+    // Rows whole in view at the table's present height.
+    int rowsInView() const;
 
+    // The width of the shown columns as set (not as the last layout stretched
+    // them): the same after any number of layouts.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -50,7 +56,11 @@ signals:
 
 private:
     QTableWidgetItem* itemAt(int row, int column, bool create);
+    // Height of n rows with the header and the frame.
+    int heightForRows(int n) const;
+    void updateHeightRange();
     int rowsShown_ = 6;
+    std::array<int, 7> setWidths_{};
     bool settingByProgram_ = false;
 };
 

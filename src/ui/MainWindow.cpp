@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MainWindow.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -9,14 +12,19 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStackedLayout>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
 #include "common/Version.h"
+#include "session/ExportRules.h"
+#include "session/TestObjects.h"
 #include "ui/Graph.h"
 #include "ui/LedTable.h"
+#include "ui/SummaryPanel.h"
 #include "ui/Widgets.h"
 
 namespace torvan::ui {
@@ -116,10 +124,101 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         tabs->addTab(pages[i], pageLabels_[static_cast<std::size_t>(i)]);
     }
     setCentralWidget(tabs);
+    // The group boxes draw their own frame and padding: narrow layout margins keep
+    // the whole window on a 1280x720 screen, title bar included.
+    for (QGroupBox* group : findChildren<QGroupBox*>())
+        if (QLayout* l = group->layout())
+            l->setContentsMargins(6, 4, 6, 4);
     // No instrument at start: the pages that need one are not reachable.
     setPageShown(tabs::Live, false);
     setPageShown(tabs::Diagnostics, false);
-    resize(1360, 720);
+    // Polished now, and the layouts' cached sizes dropped, the first layout takes
+    // the styled sizes: otherwise the window opens taller than its content needs.
+    ensurePolished();
+    for (QWidget* w : findChildren<QWidget*>())
+        w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
+    // Room for the title bar and the frame on a 1280x720 screen.
+    resize(1264, 680);
+}
+
+QList<QWidget*> focusStops(QObject* control)
+{
+    QList<QWidget*> stops;
+    auto* widget = qobject_cast<QWidget*>(control);
+    if (!widget)
+        return stops;
+    auto takesTab = [widget](QWidget* w) {
+        // A widget whose focus goes to another (a spin box's text) is no stop of its
+        // own, nor is a window of its own (a drop-down's list).
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || w->window() != widget->window())
+            return false;
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        return !(button && button->group() && button->group()->exclusive() && !button->isChecked());
+    };
+    if (takesTab(widget))
+        stops << widget;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (takesTab(child))
+            stops << child;
+    return stops;
+}
+
+std::span<const Ctl> readingOrder(int page)
+{
+    static constexpr Ctl connectPage[] = {
+        Ctl::CONNECTION,    Ctl::IPADDRESS,      Ctl::IPSELECT,      Ctl::COMPORT,     Ctl::LISTEN,
+        Ctl::CONNECT,       Ctl::TRIGGER_SET,    Ctl::TESTINFO,      Ctl::ERASE_BUT,   Ctl::CIRC_LIN_BUT,
+        Ctl::TPOST,         Ctl::TSTOP,          Ctl::ARM_BUT,       Ctl::TRIGGER_BUT, Ctl::DL_START_TIME,
+        Ctl::DL_STOP_TIME,  Ctl::DOWNLOAD_BUT,   Ctl::TESTOBJECT,    Ctl::POSITION,    Ctl::TN_DIRECTION,
+        Ctl::LED_TABLE,     Ctl::GET_CUR_POS,    Ctl::REPROCESS_BUTTON, Ctl::SAVE_LED_INFO,
+        Ctl::CANCEL_LED_CHANGES};
+    static constexpr Ctl plotPage[] = {Ctl::FILESELECT,     Ctl::PLOTDATA, Ctl::PLOTFILTER,
+                                       Ctl::REL_ABS_SWITCH, Ctl::PLOTHELP, Ctl::DATAPLOT};
+    static constexpr Ctl livePage[] = {Ctl::GRAPH1, Ctl::DEMO_BUT, Ctl::DEMO_DIR_SW, Ctl::COORD_SYS_SW, Ctl::DEMOHELP};
+    static constexpr Ctl diagnosticsPage[] = {
+        Ctl::MUX_SW,       Ctl::S1KILL,       Ctl::S2KILL,     Ctl::S3KILL,    Ctl::S4KILL,        Ctl::S5KILL,
+        Ctl::S6KILL,       Ctl::LEDSEL,       Ctl::LEDDRIVE,   Ctl::REDBLUE,   Ctl::TRIGGEROUT_SW, Ctl::ARMOUT_SW,
+        Ctl::OTHEROUT_SW,  Ctl::BatteryOn_SW, Ctl::CHECKIOBUT, Ctl::RAMTEST,   Ctl::FLASHTEST,     Ctl::SDCARDTEST,
+        Ctl::DISABLE_SD,   Ctl::RAWDOWNLOAD,  Ctl::LOADER};
+    static constexpr Ctl exportPage[] = {Ctl::ExportAbsRel, Ctl::ExportFilter, Ctl::ExportFormat, Ctl::BtnExport};
+    switch (page) {
+    case tabs::Connect: return connectPage;
+    case tabs::Plot: return plotPage;
+    case tabs::Live: return livePage;
+    case tabs::Diagnostics: return diagnosticsPage;
+    case tabs::Export: return exportPage;
+    default: return {};
+    }
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // The Qt focus chain follows the order the widgets were made in; the page's
+    // reading order is its own list.
+    QList<QWidget*> stops;
+    for (Ctl c : readingOrder(activePage()))
+        for (QWidget* w : focusStops(control(c)))
+            if (w->isVisible() && w->isEnabled())
+                stops << w;
+    QTabBar* bar = tab()->tabBar();
+    QWidget* now = QApplication::focusWidget();
+    if (stops.isEmpty() || !now)
+        return QMainWindow::focusNextPrevChild(next);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size() && at < 0; ++i)
+        if (stops[i] == now || stops[i]->isAncestorOf(now))
+            at = i;
+    QWidget* target = nullptr;
+    if (at < 0)
+        target = next ? stops.front() : stops.back();  // from the tab bar (or elsewhere) into the page
+    else if (next ? at + 1 < stops.size() : at > 0)
+        target = stops[next ? at + 1 : at - 1];
+    else
+        target = bar->focusPolicy() & Qt::TabFocus ? static_cast<QWidget*>(bar) : (next ? stops.front() : stops.back());
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void MainWindow::add(Ctl c, QObject* control)
@@ -180,8 +279,17 @@ bool MainWindow::isPageShown(int index) const { return tab()->isTabVisible(index
 void MainWindow::setActivePage(int index) { tab()->setCurrentIndex(index); }
 int MainWindow::activePage() const { return tab()->currentIndex(); }
 
-void MainWindow::setStatus(const QString& text, Rgb color)
+void MainWindow::setStatus(const QString& status, Rgb color)
 {
+    // The first line in the box, the rest under it.
+    const qsizetype lineEnd = status.indexOf('\n');
+    const QString text = lineEnd < 0 ? status : status.left(lineEnd);
+    statusNote_->setProperty("note", lineEnd < 0 ? QString() : status.mid(lineEnd + 1));
+    // A path has no blanks to break at: it may break after each separator.
+    QString wrappable = statusNote_->property("note").toString();
+    wrappable.replace('/', QStringLiteral("/\u200B")).replace('\\', QStringLiteral("\\\u200B"));
+    statusNote_->setText(wrappable);
+    statusNote_->setVisible(lineEnd >= 0);
     StringField* box = string(Ctl::STATUSBOX);
     box->setText(text);
     box->setTextColor(color);
@@ -212,10 +320,18 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 }
 
 QString MainWindow::statusText() const { return string(Ctl::STATUSBOX)->text(); }
+QString MainWindow::statusNote() const
+{
+    return statusNote_->isHidden() ? QString() : statusNote_->property("note").toString();
+}
 Rgb MainWindow::statusColor() const { return string(Ctl::STATUSBOX)->textColor(); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (closeGuard && !closeGuard()) {
+        event->ignore();
+        return;
+    }
     emit closeRequested();
     event->accept();
 }
@@ -288,9 +404,11 @@ QWidget* MainWindow::buildConnectPage()
                     {Ctl::SERNUM, "Serial Number:"},
                     {Ctl::FIRMWARE, "Firmware Version:"},
                     {Ctl::CALDATE, "Calibration Date:"}};
+    // Captions above: the fields take the group's whole width, so that a type such
+    // as "WorldSID Female" or a calibration date reads whole on a small screen.
     for (const auto& f : identity) {
-        auto* field = new StringField(f.caption, true, CaptionAt::Left, idGroup);
-        field->setCaptionWidth(120);
+        auto* field = new StringField(f.caption, true, CaptionAt::Above, idGroup);
+        field->edit()->setMinimumWidth(field->edit()->fontMetrics().horizontalAdvance("WorldSID Female") + 16);
         add(f.c, field);
         idLayout->addWidget(field);
     }
@@ -322,15 +440,25 @@ QWidget* MainWindow::buildConnectPage()
     status->edit()->setFont(big);
     statusPointSize_ = big.pointSizeF();
     status->edit()->setAlignment(Qt::AlignCenter);
-    status->edit()->setMinimumHeight(52);
+    status->edit()->setMinimumHeight(42);
     status->edit()->setMinimumWidth(330);
     add(Ctl::STATUSBOX, status);
     statusLayout->addWidget(status);
+    // A status with more to say than the box holds (a file and the folder looked
+    // in) goes on under it; the room is kept so that the page does not jump.
+    statusNote_ = new QLabel(statusGroup);
+    statusNote_->setObjectName("statusNote");
+    statusNote_->setWordWrap(true);
+    statusNote_->setMinimumHeight(3 * statusNote_->fontMetrics().lineSpacing());
+    statusNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    keepPlaceWhenHidden(statusNote_);
+    statusNote_->hide();
+    statusLayout->addWidget(statusNote_);
     middle->addWidget(statusGroup);
 
     auto* recGroup = makeGroup("Recording", page);
     auto* recLayout = new QGridLayout(recGroup);
-    recLayout->setVerticalSpacing(6);
+    recLayout->setVerticalSpacing(4);
     auto* erase = makeButton("ERASE MEMORY", recGroup);
     add(Ctl::ERASE_BUT, erase);
     recLayout->addWidget(erase, 0, 0, 1, 2);
@@ -356,10 +484,10 @@ QWidget* MainWindow::buildConnectPage()
     linLabel->hide();
     tstop->hide();
     auto* arm = makeButton("ARM", recGroup, "primary");
-    arm->setMinimumHeight(40);
+    arm->setMinimumHeight(36);
     add(Ctl::ARM_BUT, arm);
     auto* trigger = makeButton("TRIGGER", recGroup, "danger");
-    trigger->setMinimumHeight(40);
+    trigger->setMinimumHeight(36);
     keepPlaceWhenHidden(trigger);
     trigger->hide();
     add(Ctl::TRIGGER_BUT, trigger);
@@ -396,14 +524,9 @@ QWidget* MainWindow::buildConnectPage()
     dlLayout->addWidget(dlStart, 4, 0);
     dlLayout->addWidget(dlStop, 4, 1);
     auto* download = makeButton("DOWNLOAD DATA", dlGroup, "primary");
-    download->setMinimumHeight(40);
+    download->setMinimumHeight(36);
     add(Ctl::DOWNLOAD_BUT, download);
     dlLayout->addWidget(download, 5, 0, 1, 2);
-    auto* reprocess = makeButton("Continue Reprocessing", dlGroup);
-    keepPlaceWhenHidden(reprocess);
-    reprocess->hide();
-    add(Ctl::REPROCESS_BUTTON, reprocess);
-    dlLayout->addWidget(reprocess, 6, 0, 1, 2);
     middle->addWidget(dlGroup);
     middle->addStretch(1);
 
@@ -414,11 +537,9 @@ QWidget* MainWindow::buildConnectPage()
     auto* testObject = new Ring("ISO Test Object", CaptionAt::Above, ledGroup);
     add(Ctl::TESTOBJECT, testObject);
     auto* position = new Ring("ISO Position", CaptionAt::Above, ledGroup);
-    const char* positions[] = {"0 - Other",         "1 - Front Left",     "2 - Front Middle", "3 - Front Right",
-                               "4 - 2nd Row Left",  "5 - 2nd Row Middle", "6 - 2nd Row Right", "7 - 3rd Row Left",
-                               "8 - 3rd Row Middle", "9 - 3rd Row Right"};
-    for (const char* p : positions)
-        position->append(p, static_cast<int>(static_cast<unsigned char>(p[0])));
+    for (std::string_view p : session::isoPositions())
+        position->append(QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size())),
+                         static_cast<int>(static_cast<unsigned char>(session::entryCode(p))));
     add(Ctl::POSITION, position);
     auto* direction = new Ring("Torvan Pointed Toward Dummy", CaptionAt::Above, ledGroup);
     direction->append("LEFT SIDE", QString("LE"));
@@ -433,7 +554,8 @@ QWidget* MainWindow::buildConnectPage()
     auto* table = new LedTable(ledGroup);
     add(Ctl::LED_TABLE, table);
     table->setRowsShown(6);
-    ledLayout->addWidget(table, 0);
+    // The table takes the height the page has to spare (more rows at once).
+    ledLayout->addWidget(table, 10);
     auto* ledButtons = new QHBoxLayout;
     auto* getCur = makeButton("Show Current XYZ's", ledGroup);
     add(Ctl::GET_CUR_POS, getCur);
@@ -446,11 +568,17 @@ QWidget* MainWindow::buildConnectPage()
     add(Ctl::SAVE_LED_INFO, save);
     add(Ctl::CANCEL_LED_CHANGES, cancel);
     ledButtons->addWidget(getCur);
+    // Beside the table whose codes a re-processing waits for.
+    auto* reprocess = makeButton("Continue Reprocessing", ledGroup, "primary");
+    reprocess->hide();
+    add(Ctl::REPROCESS_BUTTON, reprocess);
+    ledButtons->addWidget(reprocess);
     ledButtons->addStretch(1);
     ledButtons->addWidget(save);
     ledButtons->addWidget(cancel);
     ledLayout->addLayout(ledButtons);
-    ledLayout->addStretch(1);
+    // Room left once the table shows all its rows.
+    ledLayout->addStretch(0);
     columns->addWidget(ledGroup, 1);
 
     // Bottom: the notice line with the transparent button laid over it.
@@ -535,10 +663,20 @@ QWidget* MainWindow::buildPlotPage()
 
     auto* graph = new Graph("Channel                 Max          Min", page);
     graph->setAxisNames("Time (ms)", "");
+    // The graph has keys of its own (Ctrl+Space undoes a zoom).
+    graph->plot()->setFocusPolicy(Qt::StrongFocus);
     // The legend header appears with the first plot (it lines up with the legend).
     graph->captionLabel()->setVisible(false);
     add(Ctl::DATAPLOT, graph);
-    root->addWidget(graph, 1);
+    // The test summary under the traces, where the operator looks after every download.
+    auto* split = new QSplitter(Qt::Vertical, page);
+    split->setChildrenCollapsible(false);
+    split->addWidget(graph);
+    summaryPanel_ = new SummaryPanel(split);
+    split->addWidget(summaryPanel_);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    root->addWidget(split, 1);
     return page;
 }
 
@@ -756,9 +894,9 @@ QWidget* MainWindow::buildExportPage()
     const struct {
         Ctl c;
         const char* text;
-    } notes[] = {{Ctl::AlreadyFiltered, "Data is already filtered"},
-                 {Ctl::NotEnoughPreT0, "Not Enough pre-T0 Data for Zeroing"},
-                 {Ctl::DataAlreadyRel, "Data is Already Zeroed"}};
+    } notes[] = {{Ctl::AlreadyFiltered, session::exporttext::AlreadyFiltered},
+                 {Ctl::NotEnoughPreT0, session::exporttext::NotEnoughPreT0},
+                 {Ctl::DataAlreadyRel, session::exporttext::DataAlreadyRel}};
     for (const auto& n : notes) {
         auto* l = new QLabel(n.text, group);
         l->setProperty("role", "warning");

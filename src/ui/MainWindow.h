@@ -6,7 +6,10 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <QList>
 #include <array>
+#include <functional>
+#include <span>
 
 #include "common/Operator.h"
 #include "ui/Controls.h"
@@ -26,6 +29,7 @@ class Lamp;
 class Slide;
 class LedTable;
 class Graph;
+class SummaryPanel;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -52,6 +56,8 @@ public:
     QTimer* timer() const;
     QTabWidget* tab() const;
     QWidget* page(int index) const;
+    // The Plot page's test summary.
+    SummaryPanel* summaryPanel() const { return summaryPanel_; }
 
     // Attributes every control has.
     void setDimmed(Ctl c, bool dimmed);
@@ -67,10 +73,15 @@ public:
     void setActivePage(int index);
     int activePage() const;
 
-    // The status box: text in its colour on a matching light background.
+    // The status box: text in its colour on a matching light background. A second
+    // line of the text goes under the box (statusNote), so that it reads whole.
     void setStatus(const QString& text, Rgb color);
     QString statusText() const;
+    QString statusNote() const;
     Rgb statusColor() const;
+
+    // Asked before the window closes; false keeps it open (empty: it closes).
+    std::function<bool()> closeGuard;
 
 signals:
     // PANELCB events.
@@ -79,6 +90,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab go through the active page's controls in reading order,
+    // then to the tab bar.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -86,6 +100,7 @@ private:
     void add(Ctl c, QObject* control);
     void fitStatusFont();
     qreal statusPointSize_ = 12.0;
+    QLabel* statusNote_ = nullptr;
     QWidget* buildConnectPage();
     QWidget* buildPlotPage();
     QWidget* buildLivePage();
@@ -94,7 +109,14 @@ private:
 
     std::array<QObject*, ControlCount> controls_{};
     std::array<QString, 5> pageLabels_;
+    SummaryPanel* summaryPanel_ = nullptr;
 };
+
+// The widgets of a control that Tab stops at, in order: those that take the
+// keyboard, and of a switch only its chosen segment (as of a group of radio buttons).
+QList<QWidget*> focusStops(QObject* control);
+// The active-or-not page's controls in reading order (column by column, top to bottom).
+std::span<const Ctl> readingOrder(int page);
 
 // Preset entry of IPSELECT and IPADDRESS: the instrument's factory address.
 inline constexpr const char* FactoryAddress = "192.168.1.100";

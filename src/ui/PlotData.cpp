@@ -7,11 +7,12 @@
 
 #include "processing/Butfilt.h"
 #include "processing/Zeroing.h"
+#include "session/ExportRules.h"
 #include "ui/ScreenProfile.h"
 
 namespace torvan::ui {
 
-std::vector<PlotChoice> plotChoices(const TestRecord& r)
+std::vector<PlotChoice> plotChoices(const DataSet& r)
 {
     std::vector<PlotChoice> out;
     for (const PlotEntry& e : r.profile().plotEntries)
@@ -20,7 +21,7 @@ std::vector<PlotChoice> plotChoices(const TestRecord& r)
     return out;
 }
 
-TimeChannels timeChannels(int value, const TestRecord& r)
+TimeChannels timeChannels(int value, const DataSet& r)
 {
     const int cpl = r.coordsPerLed > 0 ? r.coordsPerLed : 1;
     const int L = r.ledCount * cpl;
@@ -46,7 +47,7 @@ TimeChannels timeChannels(int value, const TestRecord& r)
     }
 }
 
-std::vector<TrajectoryTrace> trajectoryTraces(int value, const TestRecord& r)
+std::vector<TrajectoryTrace> trajectoryTraces(int value, const DataSet& r)
 {
     std::vector<TrajectoryTrace> out;
     if (value >= 16 && value <= 21) {
@@ -99,6 +100,9 @@ std::string legendNumber(float value)
     const std::to_chars_result res =
         std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 1);
     std::string s(buf, res.ptr);
+    // A small negative value rounds to zero; a zero has no sign.
+    if (s == "-0.0")
+        s = "0.0";
     if (s.size() < 4)
         s.insert(0, 4 - s.size(), ' ');
     return s;
@@ -118,18 +122,18 @@ std::string legendText(std::string_view name, float maximum, float minimum)
     maximum = std::clamp(maximum, -65535.0f, 65535.0f);
     minimum = std::clamp(minimum, -65535.0f, 65535.0f);
     std::string text(name);
-    if (text.size() < 13)
-        text.append(13 - text.size(), ' ');
-    rightAlignTo(text, 21, legendNumber(maximum));
+    if (text.size() < legendcolumns::NameWidth)
+        text.append(legendcolumns::NameWidth - text.size(), ' ');
+    rightAlignTo(text, legendcolumns::MaxEnd, legendNumber(maximum));
     // At least one blank between the two numbers, whatever their width.
     const std::string min = legendNumber(minimum);
-    if (text.size() + min.size() >= 29)
+    if (text.size() + min.size() >= legendcolumns::MinEnd)
         text += ' ';
-    rightAlignTo(text, 29, min);
+    rightAlignTo(text, legendcolumns::MinEnd, min);
     return text;
 }
 
-std::string channelLegendName(const TestRecord& r, int c, int value)
+std::string channelLegendName(const DataSet& r, int c, int value)
 {
     const ChannelCode& code = r.codeAt(c >= 1 ? c - 1 : 0);
     auto part = [&code](std::size_t from, std::size_t n) {
@@ -157,71 +161,53 @@ std::string channelLegendName(const TestRecord& r, int c, int value)
     return part(ChannelCode::MainLocationAt, 4) + " " + fine;
 }
 
-float markerWeight(const TestRecord& record, int row, int m, bool threeCoords)
+float markerWeight(const DataSet& record, int row, int m, bool threeCoords)
 {
     return plotMarkerAt(record, row, m, threeCoords) ? 0.0f : 1.0f;
 }
 
-void applyFilterRule(const TestRecord& r, PlotControls& c)
+void applyFilterRule(const DataSet& r, PlotControls& c)
 {
-    if (r.filterCode == '0') {
-        c.filterDimmed = false;
-        return;
-    }
+    const session::FilterLock lock = session::filterLock(r);
     // Data filtered with a letter that names no class show the lowest one.
-    c.filterValue = filterClassOf(r.filterCode).value_or(60);
-    c.filterDimmed = true;
+    if (!lock.open)
+        c.filterValue = lock.ownClass.value_or(60);
+    c.filterDimmed = !lock.open;
 }
 
 namespace {
-// The second and third cases of set-up's zeroing rule.
-void applyPreTriggerRule(const TestRecord& r, PlotControls& c)
+void applyZeroingLock(const session::ZeroingLock& lock, PlotControls& c)
 {
-    if (!enoughPreTriggerData(r.startTimeMs, r.sampleCount)) {
-        c.relAbs = 0;
-        c.relAbsDimmed = true;
-    } else {
-        c.relAbsDimmed = false;
-    }
+    if (!lock.open)
+        c.relAbs = lock.forced;
+    c.relAbsDimmed = !lock.open;
 }
 }  // namespace
 
-void applySetupZeroingRule(const TestRecord& r, PlotControls& c)
-{
-    if (r.isRelative == 1) {
-        c.relAbs = 1;
-        c.relAbsDimmed = true;
-        return;
-    }
-    applyPreTriggerRule(r, c);
-}
+void applySetupZeroingRule(const DataSet& r, PlotControls& c) { applyZeroingLock(session::zeroingLock(r), c); }
 
-void applyPlotZeroingRule(const TestRecord& r, int value, PlotControls& c)
+void applyPlotZeroingRule(const DataSet& r, int value, PlotControls& c)
 {
-    if (r.isRelative == 1 && !isAmbientChoice(value)) {
-        c.relAbs = 1;
-        c.relAbsDimmed = true;
-        return;
-    }
-    applyPreTriggerRule(r, c);
+    // The ambient light may be zeroed whatever the data.
+    applyZeroingLock(session::zeroingLock(r, !isAmbientChoice(value)), c);
 }
 
 namespace {
 
-float offsetOf(const TestRecord& r, int c)
+float offsetOf(const DataSet& r, int c)
 {
     return c >= 0 && static_cast<std::size_t>(c) < r.channelOffsets.size() ? r.channelOffsets[static_cast<std::size_t>(c)]
                                                                              : 0.0f;
 }
 
-void timePlot(TestRecord& r, int value, PlotControls& controls, const TraceSink& sink)
+void timePlot(const DataSet& r, Workspace& ws, int value, PlotControls& controls, const TraceSink& sink)
 {
     const TimeChannels ch = timeChannels(value, r);
     const bool ambient = isAmbientChoice(value);
     const bool three = ch.step == 3;
     const int n = r.sampleCount;
-    float* a = r.traceA.data();
-    float* b = r.traceB.data();
+    float* a = ws.traceA.data();
+    float* b = ws.traceB.data();
     int k = 0;
     for (int c = ch.first; c < ch.end; c += ch.step) {
         if (c < 1 || c >= r.columnCount)
@@ -262,7 +248,7 @@ void timePlot(TestRecord& r, int value, PlotControls& controls, const TraceSink&
     }
 }
 
-void trajectoryPlot(TestRecord& r, int value, const PlotControls& controls, const TraceSink& sink)
+void trajectoryPlot(const DataSet& r, Workspace& ws, int value, const PlotControls& controls, const TraceSink& sink)
 {
     const float z = static_cast<float>(controls.relAbs);
     if (controls.relAbs == 0) {
@@ -287,8 +273,8 @@ void trajectoryPlot(TestRecord& r, int value, const PlotControls& controls, cons
     }
     const bool three = r.coordsPerLed == 3;
     const int n = r.sampleCount;
-    float* a = r.traceA.data();
-    float* b = r.traceB.data();
+    float* a = ws.traceA.data();
+    float* b = ws.traceB.data();
     int k = 0;
     for (const TrajectoryTrace& tr : trajectoryTraces(value, r)) {
         if (tr.horizontal >= r.columnCount || tr.vertical >= r.columnCount)
@@ -320,12 +306,15 @@ void trajectoryPlot(TestRecord& r, int value, const PlotControls& controls, cons
 
 }  // namespace
 
-PlotFrame producePlot(TestRecord& r, int value, PlotControls& controls, const TraceSink& sink)
+PlotFrame producePlot(const DataSet& r, Workspace& ws, int value, PlotControls& controls, const TraceSink& sink)
 {
     PlotFrame f;
     applyFilterRule(r, controls);
     applyPlotZeroingRule(r, value, controls);
     f.trajectory = isTrajectoryChoice(value);
+    // Ambient light is the sensors' own count, as the ISO export writes it (unit "1").
+    if (isAmbientChoice(value))
+        f.valueUnit = "counts";
     if (f.trajectory) {
         f.showLabel = false;
         f.horizontalName = "Y (mm)";
@@ -334,12 +323,12 @@ PlotFrame producePlot(TestRecord& r, int value, PlotControls& controls, const Tr
     } else {
         f.horizontalName = "Time (ms)";
     }
-    if (r.sampleCount < 0 || !r.sizeTraces(static_cast<std::size_t>(r.sampleCount)))
+    if (r.sampleCount < 0 || !ws.sizeTraces(static_cast<std::size_t>(r.sampleCount)))
         return f;  // over the work buffers' capacity: nothing to draw
     if (f.trajectory)
-        trajectoryPlot(r, value, controls, sink);
+        trajectoryPlot(r, ws, value, controls, sink);
     else
-        timePlot(r, value, controls, sink);
+        timePlot(r, ws, value, controls, sink);
     return f;
 }
 

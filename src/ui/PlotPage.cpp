@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/PlotPage.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
+#include <array>
+#include <memory>
 #include <QPushButton>
 #include <QTabWidget>
 #include <qcustomplot.h>
@@ -14,6 +19,7 @@
 #include "ui/PlotData.h"
 #include "ui/PlotPageView.h"
 #include "ui/Screens.h"
+#include "ui/SummaryPanel.h"
 #include "ui/Widgets.h"
 
 namespace torvan::ui {
@@ -73,12 +79,53 @@ void placeLegend(QCustomPlot* plot)
     legend->setRowSpacing(0);
 }
 
-void alignHeader(Graph* graph)
+// Paints the graph's label, the legend header, with each heading over its legend
+// column ("Max" and "Min" over the ends of their numbers); the label keeps its text.
+class HeaderPainter : public QObject {
+public:
+    explicit HeaderPainter(Graph* graph) : QObject(graph), graph_(graph) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QLabel* label = graph_->captionLabel();
+        if (watched != label || event->type() != QEvent::Paint)
+            return false;
+        const QCustomPlot* plot = graph_->plot();
+        const std::vector<LegendHeading> headings = legendHeadings(plot->legend, label->text());
+        if (headings.empty())
+            return false;  // no legend entry to stand over: the label as it is
+        QPainter p(label);
+        p.setFont(label->font());
+        p.setPen(label->palette().color(QPalette::WindowText));
+        const QFontMetricsF metrics(label->font());
+        // The plot's pixels in the label's.
+        const double shift = plot->geometry().left() - label->geometry().left();
+        for (const LegendHeading& h : headings) {
+            const double w = metrics.horizontalAdvance(h.text);
+            const double x = shift + (h.alignRight ? h.x - w : h.x);
+            p.drawText(QRectF(x, 0, w + 2, label->height()), Qt::AlignLeft | Qt::AlignVCenter, h.text);
+        }
+        return true;
+    }
+
+private:
+    Graph* graph_;
+};
+
+// "WorldSID w/IRT   s/n 123   sled 17   12-31-2026   T1.CSV": the data set's
+// type, serial number, test comment, date and file, for a saved picture.
+QString pictureTitle(const DataSet& r, const QString& file)
 {
-    QCustomPlot* plot = graph->plot();
-    const int left = plot->geometry().left() + plot->legend->outerRect().left() + plot->legend->margins().left();
-    if (graph->captionLabel()->indent() != left)
-        graph->captionLabel()->setIndent(left);
+    QStringList parts;
+    parts << QString::fromStdString(r.typeName()).trimmed();
+    if (!QString::fromStdString(r.serialNumber).trimmed().isEmpty())
+        parts << "s/n " + QString::fromStdString(r.serialNumber).trimmed();
+    parts << QString::fromStdString(r.testComment).trimmed() << QString::fromStdString(r.testDate).trimmed();
+    const QString name = QFileInfo(QDir::fromNativeSeparators(file)).fileName();
+    parts << (name.isEmpty() ? file : name);
+    parts.removeAll(QString());
+    return parts.join("   ");
 }
 
 }  // namespace
@@ -86,7 +133,6 @@ void alignHeader(Graph* graph)
 int SetupPlotScreen(GuiContext& gui)
 {
     MainWindow& w = gui.window;
-    const DataSetScope dataSet(gui.record);
     Ring* choice = w.ring(Ctl::PLOTDATA);
     choice->clear();
     for (const PlotChoice& c : plotChoices(gui.record))
@@ -105,7 +151,6 @@ void PlotData(GuiContext& gui)
     MainWindow& w = gui.window;
     if (nothingLoaded(w))
         return;
-    const DataSetScope dataSet(gui.record);
     Graph* graph = w.graph(Ctl::DATAPLOT);
     QCustomPlot* plot = graph->plot();
     const int value = w.ring(Ctl::PLOTDATA)->value().toInt();
@@ -117,7 +162,7 @@ void PlotData(GuiContext& gui)
 
     PlotControls controls = readControls(w);
     const QFont font = legendFont();
-    const TestRecord& record = gui.record;
+    const DataSet& record = gui.record;
     auto sink = [&](const PlotTrace& t) {
         QPen pen(toQColor(t.color), t.thickness, Qt::SolidLine);
         QCPAbstractPlottable* p = nullptr;
@@ -145,7 +190,7 @@ void PlotData(GuiContext& gui)
         if (QCPPlottableLegendItem* item = plot->legend->itemWithPlottable(p))
             item->setFont(font);
     };
-    const PlotFrame frame = producePlot(gui.record, value, controls, sink);
+    const PlotFrame frame = producePlot(gui.record, gui.workspace, value, controls, sink);
     writeControls(w, controls);
     if (record.sampleCount > 0 && static_cast<std::size_t>(record.sampleCount) > limits::TraceValues)
         gui.op.message("Plot Problem",
@@ -166,7 +211,20 @@ void PlotData(GuiContext& gui)
     plot->xAxis->scaleRange(1.04);
     plot->yAxis->scaleRange(1.06);
     plot->replot();
-    alignHeader(graph);
+    if (auto* view = plot->findChild<PlotPageView*>())
+        view->valueUnit = QString::fromStdString(frame.valueUnit);
+}
+
+void PlotDataAgain(GuiContext& gui)
+{
+    PlotPageView* view = gui.window.graph(Ctl::DATAPLOT)->plot()->findChild<PlotPageView*>();
+    if (!view) {
+        PlotData(gui);
+        return;
+    }
+    const PlotViewState kept = view->viewState();
+    PlotData(gui);
+    view->restoreViewState(kept);
 }
 
 void help(GuiContext& gui)
@@ -177,31 +235,26 @@ void help(GuiContext& gui)
 int FILESELECT(GuiContext& gui, const FileReadHooks& hooks)
 {
     // The re-processing dialogue lays the Connect page out for the raw file's type,
-    // which writes that type's geometry and side into the record's fields; a read
-    // that fails (a missing calibration file) leaves them as they were. The data
-    // set in memory keeps its own layout either way (DataSetScope).
-    TestRecord& r = gui.record;
-    const DeviceType type = r.deviceType;
-    const int leds = r.ledCount, coords = r.coordsPerLed, ambient = r.ambientCount;
-    const double period = r.samplePeriodMs;
-    const std::string direction = r.directionLabel;
-    if (GetFileData(r, gui.config, gui.op, hooks) == 0) {
+    // and the window's layout follows it; a read that fails (a missing
+    // calibration file) leaves the layout as it was. The data set in memory
+    // describes itself either way.
+    const DeviceType type = gui.info.deviceType;
+    const std::string direction = gui.info.directionLabel;
+    if (GetFileData(gui.record, gui.config, gui.op, hooks) == 0) {
+        // A file read is on disk already; a re-processed raw data file is new data.
+        gui.dataSetUnexported = gui.record.hasRawWords == 1;
         PlotData(gui);
         return 0;
     }
-    r.deviceType = type;
-    r.ledCount = leds;
-    r.coordsPerLed = coords;
-    r.ambientCount = ambient;
-    r.samplePeriodMs = period;
-    r.directionLabel = direction;
+    gui.info.deviceType = type;
+    gui.info.directionLabel = direction;
     return 0;
 }
 
 RawFileHooks windowRawFileHooks(GuiContext& gui)
 {
     RawFileHooks h;
-    h.prepareConnectPage = [&gui](const TestRecord& raw) {
+    h.prepareConnectPage = [&gui](const DataSet& raw) {
         MainWindow& w = gui.window;
         const std::string_view name = raw.profile().name;
         w.string(Ctl::TNtype)->setText(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
@@ -211,25 +264,48 @@ RawFileHooks windowRawFileHooks(GuiContext& gui)
         for (Ctl c : {Ctl::LED_TABLE, Ctl::POSITION, Ctl::TESTOBJECT, Ctl::TN_DIRECTION})
             w.setDimmed(c, false);
     };
-    h.showReprocessButton = [&gui](bool show) {
+    // While the codes are being set, nothing may start another download, file read
+    // or export (the pause would end inside it and the codes be taken from a page
+    // that changed under it), nor a connect that lays the table out again.
+    static constexpr Ctl held[] = {Ctl::FILESELECT, Ctl::BtnExport, Ctl::DOWNLOAD_BUT, Ctl::RAWDOWNLOAD,
+                                   Ctl::CONNECT};
+    auto wasDimmed = std::make_shared<std::array<bool, std::size(held)>>();
+    h.showReprocessButton = [&gui, wasDimmed](bool show) {
         MainWindow& w = gui.window;
         if (show) {
             w.setActivePage(tabs::Connect);
+            for (std::size_t i = 0; i < std::size(held); ++i) {
+                (*wasDimmed)[i] = w.isDimmed(held[i]);
+                w.setDimmed(held[i], true);
+            }
             w.setShown(Ctl::REPROCESS_BUTTON, true);
+            // Space now continues, instead of pressing again the button that started this.
+            w.button(Ctl::REPROCESS_BUTTON)->setFocus(Qt::OtherFocusReason);
         } else {
             w.setShown(Ctl::REPROCESS_BUTTON, false);
+            for (std::size_t i = 0; i < std::size(held); ++i)
+                w.setDimmed(held[i], (*wasDimmed)[i]);
             w.setActivePage(tabs::Plot);
         }
     };
-    h.reprocessContinue = &gui.app.reprocessContinue;
+    // The operator edits codes and direction while every other callback stays
+    // live, until REPROCESS_BUTTON sets reprocessContinue. The wait sleeps in the
+    // event loop instead of spinning on it.
+    h.awaitCodes = [&gui] {
+        constexpr int LookEveryMs = 50;
+        while (gui.app.reprocessContinue != 1)
+            gui.op.wait(LookEveryMs);
+        gui.app.reprocessContinue = 0;
+    };
     h.ledCodeCell = [&gui](int led) {
         const LedTable* t = gui.window.ledTable();
         return led + 1 <= t->rows() ? t->cellText(led + 1, ledcol::IsoCodes).toStdString() : std::string();
     };
     h.directionLabel = [&gui] { return gui.window.ring(Ctl::TN_DIRECTION)->label().toStdString(); };
-    // Where the download looks for them: the working directory.
-    h.calibrationFolder = std::string();
+    // Where the download looks for them.
+    h.calibrationFolder = gui.config.calibrationFolder;
     h.conversionState = &gui.conversion;
+    h.workspace = &gui.workspace;
     return h;
 }
 
@@ -247,7 +323,7 @@ FileReadHooks windowFileReadHooks(GuiContext& gui)
     h.setupPlotScreen = [&gui] { SetupPlotScreen(gui); };
     h.setupExportScreen = [&gui] { SetupExportScreen(gui); };
     h.raw = windowRawFileHooks(gui);
-    return h;
+    return session::summarizingReadHooks(std::move(h), gui.config, showSummary(gui));
 }
 
 PlotPage::PlotPage(GuiContext& gui) : gui_(gui)
@@ -258,10 +334,20 @@ PlotPage::PlotPage(GuiContext& gui) : gui_(gui)
     placeLegend(plot);
     Graph* graph = gui.window.graph(Ctl::DATAPLOT);
     graph->captionLabel()->setFont(legendFont());
-    // The header follows the legend; its indent must not widen the page.
+    // The header follows the legend; it must not widen the page.
     graph->captionLabel()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     graph->captionLabel()->setMinimumWidth(0);
-    connect(plot, &QCustomPlot::afterReplot, this, [graph] { alignHeader(graph); });
+    graph->captionLabel()->installEventFilter(new HeaderPainter(graph));
+    connect(plot, &QCustomPlot::afterReplot, graph->captionLabel(), [graph] { graph->captionLabel()->update(); });
+    view_->pictureText = [&gui, graph, view = view_] {
+        PictureText t;
+        t.title = pictureTitle(gui.record, gui.window.string(Ctl::FILEBOX)->text());
+        t.unit = "Values in " + view->valueUnit;
+        if (graph->captionLabel()->isVisible())
+            t.header = graph->caption();
+        t.headerFont = legendFont();
+        return t;
+    };
 }
 
 void PlotPage::wire()
@@ -269,10 +355,12 @@ void PlotPage::wire()
     MainWindow& w = gui_.window;
     gui_.hooks.setupPlotScreen = [](GuiContext& g) { SetupPlotScreen(g); };
     connect(w.ring(Ctl::PLOTDATA), &Ring::committed, this, [this] { PlotData(gui_); });
-    connect(w.ring(Ctl::PLOTFILTER), &Ring::committed, this, [this] { PlotData(gui_); });
-    connect(w.switchCtl(Ctl::REL_ABS_SWITCH), &Switch::committed, this, [this] { PlotData(gui_); });
+    connect(w.ring(Ctl::PLOTFILTER), &Ring::committed, this, [this] { PlotDataAgain(gui_); });
+    connect(w.switchCtl(Ctl::REL_ABS_SWITCH), &Switch::committed, this, [this] { PlotDataAgain(gui_); });
     connect(w.button(Ctl::PLOTHELP), &QPushButton::clicked, this, [this] { help(gui_); });
     connect(w.button(Ctl::FILESELECT), &QPushButton::clicked, this, [this] { FILESELECT(gui_, readHooks); });
+    if (SummaryPanel* summary = w.summaryPanel())
+        connect(summary->reportButton(), &QPushButton::clicked, this, [this] { REPORT(gui_); });
     // The page shows the data set in memory whenever it becomes the active page.
     connect(w.tab(), &QTabWidget::currentChanged, this, [this](int index) {
         if (index == tabs::Plot)

@@ -18,6 +18,9 @@ class PlotPageView;
 int SetupPlotScreen(GuiContext& gui);
 // Draws the choice of PLOTDATA into DATAPLOT (nothing while no data set is loaded).
 void PlotData(GuiContext& gui);
+// PlotData for another filter class or zeroing of the same choice: the traces keep
+// the looks the operator gave them, and a zoom or pan of the operator stays.
+void PlotDataAgain(GuiContext& gui);
 // The plot help popup.
 void help(GuiContext& gui);
 
@@ -31,7 +34,8 @@ FileReadHooks windowFileReadHooks(GuiContext& gui);
 // laid out for the file's type with its calibration date, the Connect page shown
 // with "Continue Reprocessing" until REPROCESS_BUTTON sets reprocessContinue, then
 // the Plot page; the codes come from the LED table's ISO code column and the side
-// from TN_DIRECTION. Calibration files are looked for in the working directory.
+// from TN_DIRECTION. Calibration files are looked for in the configured folder
+// (Config::calibrationFolder), as a download looks for them.
 RawFileHooks windowRawFileHooks(GuiContext& gui);
 
 namespace plottext {
@@ -48,7 +52,9 @@ inline constexpr const char* Help =
 // What the graph offers beyond the lines above.
 inline constexpr const char* HelpMore =
     "\n\nRight click elsewhere on the plot to save the picture as PNG or PDF.\n"
-    "The time and value under the mouse are shown at the top left of the plot.";
+    "Turn the mouse wheel to zoom about the pointer; drag to pan.\n"
+    "Click a trace name in the Legend Box to hide or show the trace.\n"
+    "The time under the mouse and the value of the nearest trace are shown at the top left of the plot.";
 inline constexpr const char* NothingLoaded = "Nothing to Export";
 inline constexpr const char* LegendFont = "Courier New";
 }  // namespace plottext

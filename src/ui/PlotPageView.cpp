@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/PlotPageView.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QImage>
 #include <QFileDialog>
@@ -8,13 +9,71 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QRubberBand>
+#include <QWheelEvent>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "ui/PlotData.h"
+
 namespace torvan::ui {
+
+std::vector<LegendHeading> legendHeadings(const QCPLegend* legend, const QString& caption)
+{
+    std::vector<LegendHeading> out;
+    const QStringList words = caption.split(' ', Qt::SkipEmptyParts);
+    if (!legend || legend->itemCount() == 0 || words.isEmpty())
+        return out;
+    // An entry's text starts right of its icon, as the legend draws it.
+    const QCPAbstractLegendItem* first = legend->item(0);
+    const double textLeft = first->rect().left() + legend->iconSize().width() + legend->iconTextPadding();
+    const QFontMetricsF metrics(first->font());
+    auto columnEnd = [&](std::size_t characters) {
+        return textLeft + metrics.horizontalAdvance(QString(static_cast<int>(characters), QLatin1Char('0')));
+    };
+    out.push_back({words[0], textLeft, false});
+    const std::size_t ends[] = {legendcolumns::MaxEnd, legendcolumns::MinEnd};
+    for (qsizetype i = 1; i < words.size() && i <= 2; ++i)
+        out.push_back({words[i], columnEnd(ends[i - 1]), true});
+    return out;
+}
+
+namespace {
+
+// The legend's header line inside the plot, for a saved picture.
+class LegendHeaderElement : public QCPLayoutElement {
+public:
+    LegendHeaderElement(QCustomPlot* plot, QString caption, QFont font)
+        : QCPLayoutElement(plot), caption_(std::move(caption)), font_(std::move(font))
+    {
+        const int h = QFontMetrics(font_).height() + 4;
+        setMinimumSize(0, h);
+        setMaximumSize(QWIDGETSIZE_MAX, h);
+    }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        painter->setFont(font_);
+        painter->setPen(Qt::black);
+        const QFontMetricsF metrics(font_);
+        for (const LegendHeading& h : legendHeadings(mParentPlot->legend, caption_)) {
+            const double w = metrics.horizontalAdvance(h.text);
+            const double x = h.alignRight ? h.x - w : h.x;
+            painter->drawText(QRectF(x, mRect.top(), w + 2, mRect.height()), Qt::AlignLeft | Qt::AlignBottom, h.text);
+        }
+    }
+
+private:
+    QString caption_;
+    QFont font_;
+};
+
+}  // namespace
 
 QVector<QPointF> dropSamePixelPoints(const QVector<QPointF>& points)
 {
@@ -303,6 +362,7 @@ PlotPageView::PlotPageView(QCustomPlot* plot) : QObject(plot), plot_(plot)
     plot_->installEventFilter(this);
     band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
     band_->hide();
+    clock_.start();
     askPicturePath = [this](bool pdf) {
         return QFileDialog::getSaveFileName(plot_->window(), pdf ? "Save Plot as PDF" : "Save Plot as PNG",
                                             pdf ? "plot.pdf" : "plot.png",
@@ -473,10 +533,118 @@ bool PlotPageView::savePicture(const QString& path)
     crossH_->setVisible(false);
     crossV_->setVisible(false);
     readout_->setVisible(false);
+
+    // A picture in a report must say what it shows: the test above the plot, and
+    // the legend's header above the legend. They join the plot's own layout for
+    // the moment of saving, so that the picture keeps the plot's size.
+    const PictureText text = pictureText ? pictureText() : PictureText{};
+    QCPLayoutGrid* layout = plot_->plotLayout();
+    QCPTextElement* title = nullptr;
+    const QString lines = QStringList{text.title, text.unit}.filter(QRegularExpression(".")).join('\n');
+    if (!lines.isEmpty()) {
+        layout->insertRow(0);
+        layout->setRowStretchFactor(0, 0.001);
+        QFont font = plot_->font();
+        font.setBold(true);
+        title = new QCPTextElement(plot_, lines, font);
+        title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip);
+        title->setMargins(QMargins(8, 6, 8, 2));
+        layout->addElement(0, 0, title);
+    }
+    auto* column = qobject_cast<QCPLayoutGrid*>(plot_->legend->layout());
+    LegendHeaderElement* header = nullptr;
+    if (!text.header.isEmpty() && plot_->legend->visible() && column && column != layout) {
+        column->insertRow(0);
+        column->setRowStretchFactor(0, 0.001);
+        header = new LegendHeaderElement(plot_, text.header, text.headerFont);
+        column->addElement(0, 0, header);
+    }
+
     const bool ok = path.endsWith(".pdf", Qt::CaseInsensitive) ? plot_->savePdf(path) : plot_->savePng(path);
+
+    if (header) {
+        column->remove(header);
+        column->simplify();
+    }
+    if (title) {
+        layout->remove(title);
+        layout->simplify();
+    }
     readout_->setVisible(wasVisible);
     plot_->replot();
     return ok;
+}
+
+QString PlotPageView::traceKey(const QCPAbstractPlottable* p)
+{
+    return p ? p->name().left(static_cast<int>(legendcolumns::NameWidth)).trimmed() : QString();
+}
+
+void PlotPageView::setTraceShown(QCPAbstractPlottable* p, bool shown)
+{
+    if (!p)
+        return;
+    p->setVisible(shown);
+    if (QCPPlottableLegendItem* item = plot_->legend->itemWithPlottable(p))
+        item->setTextColor(shown ? QColor(Qt::black) : QColor(0xA0, 0xA0, 0xA0));
+}
+
+PlotViewState PlotPageView::viewState() const
+{
+    PlotViewState s;
+    s.zoomed = !history_.empty();
+    s.ranges = ranges();
+    s.history = history_;
+    for (int i = 0; i < plot_->plottableCount(); ++i) {
+        const QCPAbstractPlottable* p = plot_->plottable(i);
+        PlotViewState::TraceLook look;
+        look.pen = p->pen();
+        look.visible = p->visible();
+        if (const auto* g = qobject_cast<const QCPGraph*>(p)) {
+            look.lineStyle = g->lineStyle();
+            look.scatter = g->scatterStyle();
+        } else if (const auto* c = qobject_cast<const QCPCurve*>(p)) {
+            look.lineStyle = c->lineStyle();
+            look.scatter = c->scatterStyle();
+        }
+        s.looks.emplace_back(traceKey(p), look);
+    }
+    return s;
+}
+
+void PlotPageView::restoreViewState(const PlotViewState& s)
+{
+    for (int i = 0; i < plot_->plottableCount(); ++i) {
+        QCPAbstractPlottable* p = plot_->plottable(i);
+        const QString key = traceKey(p);
+        const auto found = std::find_if(s.looks.begin(), s.looks.end(), [&](const auto& l) { return l.first == key; });
+        if (found == s.looks.end())
+            continue;
+        const PlotViewState::TraceLook& look = found->second;
+        p->setPen(look.pen);
+        if (auto* g = qobject_cast<QCPGraph*>(p)) {
+            g->setLineStyle(static_cast<QCPGraph::LineStyle>(look.lineStyle));
+            g->setScatterStyle(look.scatter);
+        } else if (auto* c = qobject_cast<QCPCurve*>(p)) {
+            c->setLineStyle(static_cast<QCPCurve::LineStyle>(look.lineStyle));
+            c->setScatterStyle(look.scatter);
+        }
+        setTraceShown(p, look.visible);
+    }
+    if (s.zoomed) {
+        plot_->xAxis->setRange(s.ranges.horizontal);
+        plot_->yAxis->setRange(s.ranges.vertical);
+        history_ = s.history;
+    }
+    plot_->replot();
+}
+
+void PlotPageView::zoomAbout(const QPoint& pixel, double steps)
+{
+    const double factor = std::pow(0.85, steps);
+    plot_->xAxis->scaleRange(factor, plot_->xAxis->pixelToCoord(pixel.x()));
+    plot_->yAxis->scaleRange(factor, plot_->yAxis->pixelToCoord(pixel.y()));
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 QString PlotPageView::readoutAt(const QPoint& pos) const
@@ -489,6 +657,36 @@ QString PlotPageView::readoutAt(const QPoint& pos) const
         hName = "X";
     if (vName.isEmpty())
         vName = "Value";
+    // A time history: the value of the trace nearest the pointer at the pointer's time.
+    const QCPGraph* nearest = nullptr;
+    double nearestValue = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < plot_->plottableCount(); ++i) {
+        const auto* g = qobject_cast<const QCPGraph*>(plot_->plottable(i));
+        if (!g || !g->visible() || g->data()->isEmpty())
+            continue;
+        const auto data = g->data();
+        if (x < data->constBegin()->key || x > (data->constEnd() - 1)->key)
+            continue;
+        auto above = data->findBegin(x, false);
+        if (above == data->constEnd())
+            --above;
+        double v = above->value;
+        if (above != data->constBegin() && above->key > x) {
+            const auto below = above - 1;
+            const double t = (x - below->key) / (above->key - below->key);
+            v = below->value + t * (above->value - below->value);
+        }
+        const double distance = std::abs(g->valueAxis()->coordToPixel(v) - pos.y());
+        if (distance < best) {
+            best = distance;
+            nearest = g;
+            nearestValue = v;
+        }
+    }
+    if (nearest)
+        return QString("%1: %2    %3: %4  %5")
+            .arg(hName, QString::number(x, 'f', 2), vName, QString::number(nearestValue, 'f', 2), traceKey(nearest));
     return QString("%1: %2    %3: %4").arg(hName, QString::number(x, 'f', 2), vName, QString::number(y, 'f', 2));
 }
 
@@ -578,6 +776,14 @@ bool PlotPageView::eventFilter(QObject* watched, QEvent* event)
         const bool ctrl = e->modifiers() & Qt::ControlModifier;
         const bool shift = e->modifiers() & Qt::ShiftModifier;
         plot_->setFocus(Qt::MouseFocusReason);
+        if (e->button() == Qt::LeftButton && !ctrl && !shift) {
+            // A legend entry clicked, or the start of a drag that pans.
+            pressPos_ = pos;
+            pressRanges_ = ranges();
+            pressedEntry_ = legendPlottableAt(pos);
+            drag_ = Drag::PlainPress;
+            return true;
+        }
         if (e->button() == Qt::LeftButton && ctrl) {
             pressPos_ = pos;
             pressRanges_ = ranges();
@@ -610,6 +816,13 @@ bool PlotPageView::eventFilter(QObject* watched, QEvent* event)
             band_->setGeometry(QRect(pressPos_, pos).normalized());
             return true;
         }
+        if (drag_ == Drag::PlainPress) {
+            const bool moved = (pos - pressPos_).manhattanLength() > QApplication::startDragDistance();
+            if (!moved || pressedEntry_ || !plot_->axisRect()->rect().contains(pressPos_))
+                return true;
+            remember();
+            drag_ = Drag::Pan;
+        }
         if (drag_ == Drag::Pan) {
             panBy(pressPos_, pos, pressRanges_);
             return true;
@@ -623,6 +836,15 @@ bool PlotPageView::eventFilter(QObject* watched, QEvent* event)
             return drag_ != Drag::None;
         const Drag was = drag_;
         drag_ = Drag::None;
+        if (was == Drag::PlainPress) {
+            QCPAbstractPlottable* entry = pressedEntry_;
+            pressedEntry_ = nullptr;
+            if (entry && legendPlottableAt(e->position().toPoint()) == entry) {
+                setTraceShown(entry, !entry->visible());
+                plot_->replot(QCustomPlot::rpQueuedReplot);
+            }
+            return true;
+        }
         if (was == Drag::Zoom) {
             band_->hide();
             zoomTo(QRect(pressPos_, e->position().toPoint()));
@@ -638,6 +860,18 @@ bool PlotPageView::eventFilter(QObject* watched, QEvent* event)
         if (QCPLayer* overlay = plot_->layer("overlay"))
             overlay->replot();
         return false;
+    case QEvent::Wheel: {
+        auto* e = static_cast<QWheelEvent*>(event);
+        const QPoint pos = e->position().toPoint();
+        if (!plot_->axisRect()->rect().contains(pos) || e->angleDelta().y() == 0)
+            return false;
+        const qint64 now = clock_.elapsed();
+        if (lastWheelMs_ < 0 || now - lastWheelMs_ > 600)
+            remember();
+        lastWheelMs_ = now;
+        zoomAbout(pos, e->angleDelta().y() / 120.0);
+        return true;
+    }
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
         if (e->key() == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier)) {

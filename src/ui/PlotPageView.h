@@ -6,14 +6,19 @@
 // and pan operations (Ctrl + Space), zoom out (Ctrl + right click), a menu on a
 // legend entry for the trace's colour, thickness and style, a menu on the plot
 // to save the picture, and a crosshair with the coordinates under the mouse.
+// Where those gestures leave a gesture free: the wheel zooms about the pointer,
+// a plain drag pans, a click on a legend entry hides or shows its trace, and the
+// crosshair reads the value of the nearest trace at the pointer's time.
 // Trajectory curves skip points that fall on the pixel already drawn.
 
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
 #include <QVector>
+#include <QElapsedTimer>
 #include <deque>
 #include <functional>
+#include <vector>
 #include <qcustomplot.h>
 
 class QRubberBand;
@@ -75,6 +80,41 @@ struct AxisRanges {
     QCPRange vertical;
 };
 
+// A heading of the legend's header line and where it stands in the plot's pixels.
+struct LegendHeading {
+    QString text;
+    double x = 0;            // left edge, or right edge when alignRight
+    bool alignRight = false;
+};
+// The words of the header (`caption`, "Channel ... Max ... Min") over the legend's
+// columns: the first over the names, the others right-aligned over the ends of the
+// maximum and minimum columns of the entries. Empty while the legend has no entry.
+std::vector<LegendHeading> legendHeadings(const QCPLegend* legend, const QString& caption);
+
+// What a saved picture carries besides the plot itself.
+struct PictureText {
+    QString title;   // the test's identity: type, serial, comment, date, file
+    QString unit;    // the values' unit, as a line of its own
+    QString header;  // the legend's header line ("" when the plot shows none)
+    QFont headerFont;
+};
+
+// The operator's view of one plot, kept when the same plot is drawn again with
+// another filter class or zeroing: the ranges and their undo history (when the
+// operator had zoomed or panned) and each trace's look, by trace name.
+struct PlotViewState {
+    struct TraceLook {
+        QPen pen;
+        int lineStyle = 1;  // QCPGraph / QCPCurve line style
+        QCPScatterStyle scatter;
+        bool visible = true;
+    };
+    bool zoomed = false;
+    AxisRanges ranges;
+    std::deque<AxisRanges> history;
+    std::vector<std::pair<QString, TraceLook>> looks;
+};
+
 class PlotPageView : public QObject {
     Q_OBJECT
 public:
@@ -103,8 +143,23 @@ public:
     enum class TraceStyle { Line, Dashed, Dotted, Points, LineAndPoints };
     static void setTraceStyle(QCPAbstractPlottable* p, TraceStyle style);
 
-    // Saves the picture; the format follows the name (".pdf" or else PNG).
+    // Saves the picture; the format follows the name (".pdf" or else PNG). The
+    // picture has the plot's size and carries the title and unit lines and the
+    // legend's header (pictureText) above the plot and the legend.
     bool savePicture(const QString& path);
+    std::function<PictureText()> pictureText;
+    // The unit of the values plotted now ("mm"; set with each plot).
+    QString valueUnit = "mm";
+
+    // The view and looks before a re-plot, put back after it.
+    PlotViewState viewState() const;
+    void restoreViewState(const PlotViewState& state);
+    // The name a trace is known by: its legend name without the numbers.
+    static QString traceKey(const QCPAbstractPlottable* p);
+    // Hides or shows a trace; its legend entry is greyed while hidden.
+    void setTraceShown(QCPAbstractPlottable* p, bool shown);
+    // The wheel's zoom about a pixel: `steps` notches (positive zooms in).
+    void zoomAbout(const QPoint& pixel, double steps);
     // The crosshair readout text for a point of the plot.
     QString readoutAt(const QPoint& pos) const;
     QString readout() const;
@@ -129,7 +184,13 @@ private:
     QRubberBand* band_ = nullptr;
     QPoint pressPos_;
     AxisRanges pressRanges_;
-    enum class Drag { None, Zoom, Pan } drag_ = Drag::None;
+    // PlainPress: a left press without keys, a pan once it moves, a legend click
+    // when it does not.
+    enum class Drag { None, Zoom, Pan, PlainPress } drag_ = Drag::None;
+    QCPAbstractPlottable* pressedEntry_ = nullptr;
+    // One turn of the wheel is one operation to undo, however many notches it has.
+    QElapsedTimer clock_;
+    qint64 lastWheelMs_ = -1;
     QCPItemStraightLine* crossH_ = nullptr;
     QCPItemStraightLine* crossV_ = nullptr;
     QCPItemText* readout_ = nullptr;

@@ -10,6 +10,8 @@
 
 #include "common/Operator.h"
 
+class QFont;
+class QString;
 class QWidget;
 class QProgressDialog;
 
@@ -32,6 +34,7 @@ public:
     void progressClose() override;
     void statusText(std::string_view text, Rgb color) override;
     void processEvents() override;
+    void wait(int milliseconds) override;
 
 private:
     QWidget* parent_;
@@ -39,8 +42,14 @@ private:
     std::unique_ptr<QProgressDialog> progress_;
 };
 
+// Width a popup needs for its title bar to show `title` whole.
+int popupTitleWidth(const QString& title, const QFont& font);
+
 // File-dialog filter text from "*.csv;*.dat" ("Files (*.csv *.dat);;All files (*)"); restricted:
 // without the "All files" choice.
 std::string fileDialogFilter(std::string_view typeList, bool restricted = false);
+// The extension a save dialog adds to a name typed without one, for a name filter
+// such as "Files (*.CSV)"; "" when the filter names no single extension.
+QString defaultSuffixOf(const QString& nameFilter);
 
 }  // namespace torvan::ui

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "files/IsoCodes.h"
+#include "session/LedCodes.h"
+#include "session/TestObjects.h"
 #include "ui/Graph.h"
-#include "ui/LedIsoCode.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenProfile.h"
@@ -116,7 +117,8 @@ void setUpDiagnosticsPage(GuiContext& gui, DeviceType type)
     w.setShown(Ctl::MUX_SW, true);
 
     // LEDSEL offers "NONE" and the type's LEDs.
-    const int leds = gui.record.ledCount > 0 && gui.record.ledCount < 18 ? gui.record.ledCount : 18;
+    const int ledCount = gui.info.profile().ledCount;
+    const int leds = ledCount > 0 && ledCount < 18 ? ledCount : 18;
     QStringList positions{"NONE"};
     for (int i = 1; i <= leds; ++i)
         positions << QString::number(i);
@@ -158,15 +160,15 @@ QString ledRowCode(GuiContext& gui, int led)
     LedTable* t = w.ledTable();
     const std::string rib = t->cellText(led, ledcol::Rib).toStdString();
     const std::string pos = t->cellText(led, ledcol::Position).toStdString();
-    LedCodeFields f;
-    f.type = gui.record.deviceType;
+    session::LedCodeFields f;
+    f.type = gui.info.deviceType;
     f.led = led;
     f.testObject = charOfValue(w.ring(Ctl::TESTOBJECT)->value());
     f.position = charOfValue(w.ring(Ctl::POSITION)->value());
     f.ribText = rib;
     f.positionText = pos;
-    f.rightSide = !gui.record.directionLabel.empty() && gui.record.directionLabel[0] == 'R';
-    return q(composeLedIsoCode(f, gui.config));
+    f.rightSide = !gui.info.directionLabel.empty() && gui.info.directionLabel[0] == 'R';
+    return q(session::composeLedIsoCode(f, gui.config));
 }
 
 namespace {
@@ -176,7 +178,7 @@ template <class Change>
 void rewriteCodes(GuiContext& gui, Change change)
 {
     LedTable* t = gui.window.ledTable();
-    const int n = std::min(gui.record.ledCount, t->rows());
+    const int n = std::min(gui.info.profile().ledCount, t->rows());
     std::vector<std::string> cells;
     for (int r = 1; r <= n; ++r)
         cells.push_back(t->cellText(r, ledcol::IsoCodes).toStdString());
@@ -236,7 +238,7 @@ int SetupScreens(GuiContext& gui, int fromInstrument)
     const DeviceType type = deviceTypeFromTypeText(typeStd);
     gui.adjustable = isAdjustableType(typeStd);
     // 4. The type's geometry: LED count, coordinates, ambient levels, sample period.
-    gui.record.applyTypeGeometry(type);
+    gui.info.deviceType = type;
     layOutLedTable(gui, type);
 
     // 5. Recording time range of the linear buffer.
@@ -247,8 +249,10 @@ int SetupScreens(GuiContext& gui, int fromInstrument)
     tstop->setValue(most);
 
     // 6. Default ISO selections.
-    w.ring(Ctl::TESTOBJECT)->setIndex(profile.testObjectEntry);
-    w.ring(Ctl::POSITION)->setIndex(profile.positionEntry);
+    Ring* testObject = w.ring(Ctl::TESTOBJECT);
+    testObject->setIndex(session::testObjectEntryFor(profile, static_cast<std::size_t>(testObject->count()),
+                                                     testObject->index()));
+    w.ring(Ctl::POSITION)->setIndex(session::positionEntryFor(profile));
     direction->setIndex(0);
 
     // 7. Instruments on the dummy's centre line have one direction only.
@@ -264,10 +268,11 @@ int SetupScreens(GuiContext& gui, int fromInstrument)
             if (gui.hooks.direction)
                 gui.hooks.direction(gui);
         } else {
-            gui.record.directionLabel = "Left Side";
+            gui.info.directionLabel = "Left Side";
+            gui.sideUnread = false;
         }
     }
-    for (int n = 1; n <= gui.record.ledCount; ++n)
+    for (int n = 1; n <= profile.ledCount; ++n)
         t->setCellText(n, ledcol::IsoCodes, ledRowCode(gui, n));
 
     // 9, 10. The Live Display and Diagnostics pages.
@@ -309,7 +314,7 @@ void showDataSpan(GuiContext& gui)
 
 int GetTNinfo(GuiContext& gui)
 {
-    const int result = torvan::GetTNinfo(gui.app, gui.op, gui.info, gui.record);
+    const int result = torvan::GetTNinfo(gui.app, gui.op, gui.info);
     showIdentity(gui);
     showDataSpan(gui);
     return result;
@@ -423,7 +428,7 @@ void CtrlScreens(GuiContext& gui)
     }
 
     // 3. A WorldSID instrument that reports its own mounting direction.
-    if ((status == 0 || status == 3) && gui.record.profile().rawWords && gui.info.serialValue > 100) {
+    if ((status == 0 || status == 3) && gui.info.profile().rawWords && gui.info.serialValue > 100) {
         if (gui.hooks.direction)
             gui.hooks.direction(gui);
         w.setShown(Ctl::TN_DIRECTION, true);

@@ -11,7 +11,7 @@
 #include "device/Service.h"
 #include "processing/Calibration.h"
 #include "processing/CalibrationLayout.h"
-#include "ui/LedIsoCode.h"
+#include "session/LedCodes.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/WaitPanel.h"
@@ -30,8 +30,8 @@ constexpr std::size_t CodeFieldsLength = 10;
 std::string rowCode(LedTable* t, int row)
 {
     std::string code = t->cellText(row, ledcol::IsoCodes).toStdString();
-    if (code.size() < LedCodeLength)
-        code.resize(LedCodeLength, ' ');
+    if (code.size() < session::LedCodeLength)
+        code.resize(session::LedCodeLength, ' ');
     return code;
 }
 
@@ -75,7 +75,7 @@ void DirChange(GuiContext& gui, const std::filesystem::path& calFolder)
     if (value == UnknownSideValue)
         return;
     const bool left = value.contains("LE");
-    const DeviceType type = gui.record.deviceType;
+    const DeviceType type = gui.info.deviceType;
     const int serial = serialOf(w);
 
     // 2. An instrument that converts on board: the table follows the side at once.
@@ -98,7 +98,7 @@ void DirChange(GuiContext& gui, const std::filesystem::path& calFolder)
         return;
 
     // 4. A real change of side on an instrument that takes its calibration from the PC.
-    const std::string& label = gui.record.directionLabel;
+    const std::string& label = gui.info.directionLabel;
     const char now = label.empty() ? '\0' : label[0];
     const char chosen = value.isEmpty() ? '\0' : value[0].toLatin1();
     auto restoreRing = [&] {
@@ -117,7 +117,8 @@ void DirChange(GuiContext& gui, const std::filesystem::path& calFolder)
             return;
         }
         const std::string name =
-            calibrationFileName(gui.record.serialNumber, gui.record.calDate, left ? "Left Side" : "Right Side");
+            calibrationFileName(cutText(gui.info.serialNumber, limits::SerialNumberLength),
+                                cutText(gui.info.calDate, limits::CalDateLength), left ? "Left Side" : "Right Side");
         std::vector<float> values;
         const std::size_t wanted = calibrationValueCount(type);
         // Only the whole file is sent: a part of one would leave the instrument miscalibrated.
@@ -144,7 +145,7 @@ void DirChange(GuiContext& gui, const std::filesystem::path& calFolder)
                 ring->append(UnknownSideLabel, QString(UnknownSideValue));
             ring->selectValue(QString(UnknownSideValue));
             // Until a later upload succeeds, every choice of side offers the upload again.
-            gui.record.directionLabel = UnknownSideLabel;
+            gui.info.directionLabel = UnknownSideLabel;
         } else {
             if (ring->count() > 2)
                 ring->combo()->removeItem(2);
@@ -153,6 +154,9 @@ void DirChange(GuiContext& gui, const std::filesystem::path& calFolder)
                 gui.hooks.direction(gui);
         }
     }
+
+    // The side on the ring is now the operator's choice, not a default.
+    gui.sideUnread = false;
 
     // 5.
     for (int row = 1; row <= 18; ++row) {

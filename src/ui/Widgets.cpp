@@ -95,6 +95,7 @@ void Ring::setIndex(int index)
 QVariant Ring::value() const { return combo_->currentData(); }
 QString Ring::label() const { return combo_->currentText(); }
 QString Ring::labelAt(int index) const { return combo_->itemText(index); }
+void Ring::setLabelAt(int index, const QString& label) { combo_->setItemText(index, label); }
 QVariant Ring::valueAt(int index) const { return combo_->itemData(index); }
 
 int Ring::indexOfValue(const QVariant& value) const

@@ -58,6 +58,7 @@ public:
     QVariant value() const;                  // of the selected entry; invalid when empty
     QString label() const;                   // of the selected entry
     QString labelAt(int index) const;
+    void setLabelAt(int index, const QString& label);
     QVariant valueAt(int index) const;
     int indexOfValue(const QVariant& value) const;  // -1 when absent
     bool selectValue(const QVariant& value);

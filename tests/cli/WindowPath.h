@@ -46,7 +46,7 @@ private:
 struct Window {
     AppState app;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     torvan::testing::FakeOperator op;
     ui::MainWindow w;

@@ -94,7 +94,7 @@ int readAndExport(const WorkFolder& dir, const std::string& in, const std::strin
     torvan::testing::FakeOperator op;
     if (ReadINIfileAt(config, op, dir.file("Torvan_6_0.ini")) != 0)
         return -1;
-    TestRecord record;
+    DataSet record;
     if (ReadDataFile(record, dir.file(in), config, op, FileReadHooks{}) != 0)
         return -1;
     std::filesystem::create_directories(std::filesystem::path(dir.file(out)).parent_path());

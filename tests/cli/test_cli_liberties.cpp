@@ -2,7 +2,7 @@
 // torvan-cli against an instrument that takes the liberties the protocol allows,
 // one at a time (127.0.19.N): where the program copes, the command exits 0 with
 // the very file (or output) of a run without it; where it cannot, it exits 1 with
-// the program's messages and writes nothing.
+// the one message that says why and writes nothing.
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ struct Case {
 
 const std::string Lost = std::string(linktext::CommErrorTitle) + ": " +
                          "Connection to the Torvan has been lost.\n Try Reconnnecting\nCheck Torvan power or reboot the Torvan";
-const std::string Continued = std::string(linktext::CommErrorTitle) + ": " +
-                              "Communication Error with Torvan\nPress continue to try again, or press Disconnect [Continue]";
-const std::string Closed = std::string(linktext::CommErrorTitle) + ": " + std::string(linktext::StreamClosedText);
+// Nobody is there to press "Continue": the command gives up on the link.
+const std::string GaveUp = std::string(linktext::CommErrorTitle) + ": " +
+                           "Communication Error with Torvan\nPress continue to try again, or press Disconnect [Disconnect]";
 
 const Case Cases[] = {
     {"LineFeedOnly", "download", [](sim::SimulatorOptions& o) { o.lineEnd = "\n"; }, {}, 0, {}},
@@ -60,9 +60,9 @@ const Case Cases[] = {
     {"StallPastTheTimeout", "download", {}, {fault(sim::FaultKind::StreamPause, "DUMPBINA", 2500, 100)}, 1,
      {"COMM ERROR: in data download - download aborted"}},
     {"UnreadableAnnouncement", "download", {}, {fault(sim::FaultKind::WrongChecksum, "DUMPBINA")}, 1,
-     {"COMM ERROR: in download", Closed}},
-    {"LateAnnouncement", "download", {}, {fault(sim::FaultKind::SlowReply, "DUMPBINA", 2300)}, 1, {Continued}},
-    {"DroppedAtTheDownload", "download", {}, {fault(sim::FaultKind::DropLink, "DUMPBINA")}, 1, {Continued}},
+     {"COMM ERROR: in download"}},
+    {"LateAnnouncement", "download", {}, {fault(sim::FaultKind::SlowReply, "DUMPBINA", 2300)}, 1, {GaveUp}},
+    {"DroppedAtTheDownload", "download", {}, {fault(sim::FaultKind::DropLink, "DUMPBINA")}, 1, {GaveUp}},
     {"LostDuringTheIdentity", "download", {}, {fault(sim::FaultKind::CloseConnection, "CAL_DATE")}, 1, {Lost}},
     // 3.5 s of "every sector erased" against the program's one-second polls.
     {"EraseLingersAtEveryErased", "erase", [](sim::SimulatorOptions& o) { o.eraseHoldMs = 350'000; }, {}, 0, {}},

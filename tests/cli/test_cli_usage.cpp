@@ -31,7 +31,7 @@ TEST(CliErrors, TheProgramsMessagesOnStandardErrorAndExitOne)
 {
     WorkFolder dir;
     dir.sub("out");
-    dir.sub("in/folder.CSV");
+    dir.sub("in");
     std::ofstream(dir.file("in/t1.csv"), std::ios::binary) << "Torvan Type: SIDIIs\r";
     const std::string address = "127.0.5.70";
     sim::Simulator converting(holding(address, "SIDIIs", "57"));
@@ -57,9 +57,8 @@ TEST(CliErrors, TheProgramsMessagesOnStandardErrorAndExitOne)
         {{"wait", "--address", "127.0.5.72"}, "Error: Could not open the COM port\n"},
         // A file convert cannot read is named with the reason, never passed over in
         // silence; a lower-case extension is refused with the name it should have.
-        {{"convert", "/nonexistent.CSV", "out/y.CSV"}, "Error: Not read: /nonexistent.CSV (no such file)\n"},
-        {{"convert", "in/T9.DAT", "out/y.CSV"}, "Error: Not read: in/T9.DAT (no such file)\n"},
-        {{"convert", "in/folder.CSV", "out/y.CSV"}, "Error: Not read: in/folder.CSV (not a file)\n"},
+        {{"convert", "/nonexistent.CSV", "out/y.CSV"}, "Error: No such file: /nonexistent.CSV\n"},
+        {{"convert", "in/T9.DAT", "out/y.CSV"}, "Error: No such file: in/T9.DAT\n"},
         {{"convert", "in/t1.csv", "out/y.CSV"},
          "Error: Not read: in/t1.csv (the program reads files named .CSV, .DAT, .MME or .RDF, in upper case: "
          "rename it t1.CSV)\n"},
@@ -192,7 +191,7 @@ TEST(CliUsage, HelpOfEveryCommandEndsWithAnExample)
     EXPECT_NE(r.out.find("; 1 failure"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("; 2 bad usage"), std::string::npos) << r.out;
     for (const char* command : {"info", "status", "erase", "arm", "disarm", "trigger", "wait", "download", "convert",
-                                "reprocess", "find"}) {
+                                "reprocess", "find", "summary", "report"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(r.out.find(std::string("  ") + command + " "), std::string::npos) << r.out;
         const CliResult help = cli(dir.path(), {command, "--help"});

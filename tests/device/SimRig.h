@@ -48,7 +48,7 @@ struct SimRig {
     AppState app;
     FakeOperator op;
     DeviceInfo info;
-    TestRecord record;
+    DataSet record;
     int timerStops = 0;
     int disconnectedShown = 0;
 
@@ -62,8 +62,12 @@ struct SimRig {
     }
     explicit SimRig(const sim::SimulatorOptions& options) : sim(options)
     {
-        app.stopStatusTimer = [this] { ++timerStops; };
-        app.showDisconnected = [this] { ++disconnectedShown; };
+        app.linkClosed = [this](LinkClosure why) {
+            if (why == LinkClosure::Closed)
+                ++timerStops;
+            else
+                ++disconnectedShown;
+        };
     }
 
     std::string address() const { return sim.initialOptions().address; }

@@ -19,7 +19,7 @@ struct Rig {
     ScriptedLink* link = nullptr;
     FakeOperator op;
     DeviceInfo info;
-    TestRecord record;
+    DataSet record;
 
     explicit Rig(int connectionType = 1)
     {

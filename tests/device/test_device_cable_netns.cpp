@@ -43,8 +43,8 @@ TEST(PulledCable, AnExchangeOnTcpEndsInTheConnectionLostPopup)
     ASSERT_TRUE(sim.start()) << sim.lastError();
     ASSERT_TRUE(netns::enter(ns.pc));
     AppState app;
-    int timerStops = 0;
-    app.stopStatusTimer = [&] { ++timerStops; };
+    int closures = 0;
+    app.linkClosed = [&](LinkClosure) { ++closures; };
     testing::FakeOperator op;
     ASSERT_EQ(ConnectEthernet(app, InstrumentAddress), 0);
     ASSERT_TRUE(netns::enterFd(home.fd));
@@ -62,7 +62,7 @@ TEST(PulledCable, AnExchangeOnTcpEndsInTheConnectionLostPopup)
     EXPECT_EQ(op.popups()[0].text, linktext::LostText);
     EXPECT_TRUE(app.instrumentSession == nullptr);
     EXPECT_EQ(app.linkStatus, -1);
-    EXPECT_GE(timerStops, 1);
+    EXPECT_GE(closures, 1);
     sim.stop();
 }
 

@@ -53,7 +53,7 @@ TEST(DeviceLiberties, AStreamThatStallsPastTheTimeoutFailsOnceAndLeavesTheLinkUs
     ASSERT_TRUE(rig.connectTcp());
     rig.record.sampleCount = 7;
     rig.record.rawWords.assign(10, 42);
-    const TestRecord before = rig.record;
+    const DataSet before = rig.record;
 
     rig.sim.injectFault(pauseAfter(100, 2500));
     rig.op.expectMessage("COMM ERROR");
@@ -123,7 +123,7 @@ SessionReadings readEverything(SimRig& rig)
     SessionReadings r;
     EXPECT_TRUE(rig.connectTcp());
     r.status = CheckStatus(rig.app, rig.op);
-    EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), 0);
+    EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info), 0);
     r.info = rig.info;
     EXPECT_EQ(getPoints(rig.app, rig.op, r.positions, r.xyz), 0);
     EXPECT_EQ(GetLedInfo(rig.app, rig.op, r.ribs, r.posns), 0);

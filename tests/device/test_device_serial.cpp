@@ -60,7 +60,7 @@ TEST(DeviceSerial, IdentityStatusAndDownloadOverAPseudoTerminal)
     ASSERT_EQ(ConnectSerialDevice(rig.app, rig.sim.ptyPath()), 0);
     EXPECT_EQ(rig.app.connectionType, 0);
     EXPECT_EQ(CheckStatus(rig.app, rig.op), 3);
-    ASSERT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), 0);
+    ASSERT_EQ(GetTNinfo(rig.app, rig.op, rig.info), 0);
     EXPECT_EQ(rig.info.typeText, "SIDIIs");
     EXPECT_EQ(rig.info.dataStartMs, "-50");
     EXPECT_EQ(rig.info.dataStopMs, "2000");

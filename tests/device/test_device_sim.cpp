@@ -29,7 +29,7 @@ TEST(DeviceSim, SyncAndIdentityFillDeviceInfoAndTheRecord)
     EXPECT_EQ(rig.app.linkStatus, 0);
     EXPECT_EQ(rig.app.connectionType, 1);
 
-    ASSERT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), 0);
+    ASSERT_EQ(GetTNinfo(rig.app, rig.op, rig.info), 0);
     EXPECT_EQ(rig.info.typeText, "WorldSID");
     EXPECT_EQ(deviceTypeFromTypeText(rig.info.typeText), WorldSid);
     EXPECT_EQ(rig.info.serialNumber, "57");
@@ -41,9 +41,9 @@ TEST(DeviceSim, SyncAndIdentityFillDeviceInfoAndTheRecord)
     EXPECT_EQ(rig.info.triggerEntries.size(), 4u);
     EXPECT_EQ(rig.info.triggerColor, colors::Black);
     EXPECT_EQ(rig.app.triggerInvalid, 0);
-    EXPECT_EQ(rig.record.serialNumber, "57");
-    EXPECT_EQ(rig.record.calDate, "01-15-2026");
-    EXPECT_EQ(rig.record.triggerMode, 3);
+    // What a download records of the instrument.
+    EXPECT_EQ(rig.info.deviceType, WorldSid);
+    EXPECT_EQ(rig.info.triggerMode, 3);
     // An erased instrument holds no data: the window opens to +-30000 ms.
     EXPECT_EQ(rig.info.dataStartMs, "0");
     EXPECT_EQ(rig.info.downloadMinMs, -30000);
@@ -74,15 +74,15 @@ TEST(DeviceSim, TriggerModeValidityDependsOnTheSerialNumber)
             o.serialNumber = c.serial;
             o.triggerMode = c.mode;
         });
-        rig.record.triggerMode = 9;
+        rig.info.triggerMode = 9;
         rig.op.clear();
         if (!c.valid)
             rig.op.expectMessage("Invalid trigger Setting in Torvan");
-        ASSERT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), 0);
+        ASSERT_EQ(GetTNinfo(rig.app, rig.op, rig.info), 0);
         EXPECT_EQ(rig.app.triggerInvalid, c.valid ? 0 : 1) << c.serial << " mode " << c.mode;
         if (c.valid) {
             EXPECT_EQ(rig.info.triggerSelected, c.mode);
-            EXPECT_EQ(rig.record.triggerMode, c.mode);
+            EXPECT_EQ(rig.info.triggerMode, c.mode);
             EXPECT_EQ(rig.info.triggerEntries.size(), c.entries);
             EXPECT_EQ(rig.info.triggerColor, colors::Black);
         } else {
@@ -91,7 +91,7 @@ TEST(DeviceSim, TriggerModeValidityDependsOnTheSerialNumber)
             ASSERT_EQ(rig.info.triggerEntries.size(), c.entries + 1);
             EXPECT_EQ(rig.info.triggerEntries[0].label, "TRIGGER NOT SET !!!!!!!!!!!!!!!!!!");
             EXPECT_EQ(rig.info.triggerColor, colors::Red);
-            EXPECT_EQ(rig.record.triggerMode, 9) << "an invalid mode is not taken over";
+            EXPECT_EQ(rig.info.triggerMode, 9) << "an invalid mode is not taken over";
         }
     }
 }
@@ -194,6 +194,30 @@ TEST(DeviceSim, ConnectEthernetRefusesWhatIsNotAnAddressAndAnEmptyPort)
     EXPECT_EQ(ConnectEthernet(app, "localhost"), -1);
     EXPECT_EQ(ConnectEthernet(app, ""), -1);
     EXPECT_FALSE(app.instrumentSession);
+}
+
+// "127.0.24.010" is the instrument at .10, not the one at .8 that an octal
+// reading would reach: the Connect page's field and the command line both come here.
+TEST(DeviceSim, AZeroPaddedAddressReachesTheInstrumentItNames)
+{
+    sim::SimulatorOptions ten;
+    ten.address = "127.0.24.10";
+    ten.log = false;
+    sim::SimulatorOptions eight = ten;
+    eight.address = "127.0.24.8";
+    sim::Simulator at10(ten);
+    sim::Simulator at8(eight);
+    ASSERT_TRUE(at10.start()) << at10.lastError();
+    ASSERT_TRUE(at8.start()) << at8.lastError();
+    AppState app;
+    testing::FakeOperator op;
+    ASSERT_EQ(ConnectEthernet(app, "127.0.24.010"), 0);
+    EXPECT_EQ(CheckStatus(app, op), 0);
+    Disconnect(app);
+    EXPECT_EQ(at10.commandCount("S"), 1);
+    EXPECT_EQ(at8.connectionsAccepted(), 0);
+    EXPECT_EQ(ConnectEthernet(app, "127.0.24.0010"), -1) << "more than three digits";
+    EXPECT_EQ(ConnectEthernet(app, "0x7f.0.24.10"), -1);
 }
 
 TEST(DeviceSim, ArmVerdictsInTheirOrderWorldSid)
@@ -370,7 +394,7 @@ TEST(DeviceSim, InvalidIdentityRepliesStopTheReadExceptTheTriggerQuery)
         rig.sim.injectFault(testing::fault(FaultKind::WrongChecksum, c.command));
         const int dumpsBefore = rig.sim.commandCount("DUMPINFO");
         rig.op.expectMessage("COMM ERROR");
-        EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), c.result) << c.command;
+        EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info), c.result) << c.command;
         EXPECT_EQ(rig.op.messages().back().text, c.text);
         // A rejected query ends the read at once; the trigger query does not.
         EXPECT_EQ(rig.sim.commandCount("DUMPINFO") - dumpsBefore, c.result == 0 ? 1 : 0) << c.command;
@@ -390,7 +414,7 @@ TEST(DeviceSim, LinkLostDuringTheIdentityReadSkipsTheRestAndClosesTheLink)
     rig.sim.injectFault(testing::fault(FaultKind::CloseConnection, "CAL_DATE"));
     rig.op.expectMessage("Communication Error");
     // Failed exchanges skip their queries; the caller sees the link closed.
-    EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info, rig.record), 0);
+    EXPECT_EQ(GetTNinfo(rig.app, rig.op, rig.info), 0);
     EXPECT_EQ(rig.op.popups().size(), 1u) << "the loss is reported once";
     EXPECT_EQ(rig.info.serialNumber, "57");
     EXPECT_FALSE(rig.app.instrumentSession);

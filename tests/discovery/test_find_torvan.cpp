@@ -279,10 +279,33 @@ TEST(NewAddress, ChecksOfTheNumbers)
         {"256.1.1.10", false},   {"192.168.0.", false},    {"192.168.0", false},   {"192.168.0.2.5", false},
         {"192.168.0.2 ", false}, {"192.168.0.2;ls", false}, {"-1.2.3.4", false},   {"", false},
         {"1..2.3", false},       {"0192.1.1.10", false},   {"192.168.0.0", false},
+        {"192.168.002.077", true}, {"010.0.0.08", true},   {"192.168.0.0254", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseNewAddress(c.text).has_value(), c.ok) << c.text;
     EXPECT_EQ(parseNewAddress("192.168.0.2"), (std::array<std::uint8_t, 4>{192, 168, 0, 2}));
+    // A leading zero is decimal, as in every other address the program reads.
+    EXPECT_EQ(parseNewAddress("192.168.002.077"), (std::array<std::uint8_t, 4>{192, 168, 2, 77}));
+}
+
+// The address pinged, sent and listed is the one the datagram carries.
+TEST(ChangeIp, ZeroPaddedNumbersAreTheSameAddressEverywhere)
+{
+    FakeTransport net;
+    FakeOperator op;
+    DiscoveryState state;
+    state.foundDevices = {{"192.168.2.77", identifyReply(1, 2), 0, 0}, {"10.1.2.80", identifyReply(0xAB, 0xCD), 0, 0}};
+    // Written with zeros, the address of the first device is still its address.
+    op.expectMessage("IP Address Conflict");
+    EXPECT_EQ(FINDER__CHANGEIP(state, 1, "192.168.002.077", net, op, quickChange()), ChangeOutcome::Refused);
+    EXPECT_TRUE(net.pinged.empty());
+
+    state.foundDevices.erase(state.foundDevices.begin());
+    EXPECT_EQ(FINDER__CHANGEIP(state, 0, "192.168.002.077", net, op, quickChange()), ChangeOutcome::Changed);
+    EXPECT_EQ(net.pinged, std::vector<std::string>{"192.168.2.77"});
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(Bytes(net.sent[0].bytes.end() - 4, net.sent[0].bytes.end()), (Bytes{192, 168, 2, 77}));
+    EXPECT_EQ(state.foundDevices[0].address, "192.168.2.77");
 }
 
 TEST(ChangeIp, RefusedAddressesShowTheirPopupAndAreNeverPinged)

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "config/Config.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan::testing {
 
@@ -34,9 +34,9 @@ inline std::string ledCode(DeviceType type, int k, char axis)
 
 // A record of `rows` samples from -10 ms with every code in place: Polar (15
 // columns), Hybrid50th (27) or WorldSid (61, 73 or 91 columns).
-inline TestRecord makeRecord(DeviceType type, int rows, int columns = 0)
+inline DataSet makeRecord(DeviceType type, int rows, int columns = 0)
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(type);
     const InstrumentProfile& g = profileOf(type);
     if (columns == 0)
@@ -89,7 +89,7 @@ inline TestRecord makeRecord(DeviceType type, int rows, int columns = 0)
 
 // A crash-pulse-like trace in every data column, from integers only, so that
 // every machine starts from the same floats.
-inline void fillCrashPulse(TestRecord& r)
+inline void fillCrashPulse(DataSet& r)
 {
     for (int i = 0; i < r.sampleCount; ++i)
         for (int c = 1; c < r.columnCount; ++c) {

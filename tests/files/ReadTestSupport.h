@@ -16,7 +16,7 @@
 #include <string>
 
 #include "config/Config.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan::testing {
 

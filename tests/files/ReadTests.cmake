@@ -10,11 +10,11 @@ torvan_add_test(test_read
     test_reprocess.cpp
     test_read_limits.cpp
     test_read_truncated.cpp
-    LIBS torvan_files torvan_simcal)
+    LIBS torvan_files torvan_session torvan_simcal)
 
 # The convert and reprocess commands, run as the operator runs them.
 if(TARGET torvan-cli)
-  torvan_add_test(test_cli_files test_cli_files.cpp LIBS torvan_files torvan_simcal)
+  torvan_add_test(test_cli_files test_cli_files.cpp LIBS torvan_files torvan_session torvan_simcal)
   add_dependencies(test_cli_files torvan-cli)
   target_compile_definitions(test_cli_files PRIVATE
       TORVAN_CLI="$<TARGET_FILE:torvan-cli>"

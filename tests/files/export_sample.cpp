@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         for (const char* ext : extensions)
             for (int filter : {0, 180, 1000})
                 for (int relative : {0, 1}) {
-                    TestRecord record = torvan::testing::makeRecord(s.type, 1500, s.columns);
+                    DataSet record = torvan::testing::makeRecord(s.type, 1500, s.columns);
                     torvan::testing::fillCrashPulse(record);
                     // The pre-trigger averages a relative export subtracts (DIAdem: in its offset lines).
                     CalcChannelOffsets(record);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ReadTestSupport.h"
+#include "session/LedCodes.h"
 #include "config/ReadINIfile.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
@@ -54,7 +55,7 @@ Config templateConfig()
 // A raw WorldSID download of 300 samples written as a raw data file.
 void writeRawFile(const std::string& path)
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(WorldSid);
     const sim::ForwardModel model(WorldSid, sim::variantForDirection("Right Side"));
     r.reserveRawWords(300 * 120);
@@ -67,7 +68,7 @@ void writeRawFile(const std::string& path)
     r.testComment = "sled 7";
     r.testDate = "12-25-2018";
     r.filePath = path;
-    ASSERT_EQ(FileSave_Raw(r, "01-02-2025", "07:08:09"), 0);
+    ASSERT_EQ(FileSave_Raw(r, r.filePath, "01-02-2025", "07:08:09"), 0);
 }
 
 }  // namespace
@@ -83,9 +84,9 @@ TEST(CliFiles, ReprocessWritesWhatTheWindowsPathWrites)
 
     // The same through the core, with the LED table the configuration gives.
     const Config config = templateConfig();
-    TestRecord record;
+    DataSet record;
     FileReadHooks hooks;
-    hooks.raw.ledCodeCell = [&](int led) { return composeWorldSidCodeCell(config, WorldSid, "Right Side", 'H', '3', led); };
+    hooks.raw.ledCodeCell = [&](int led) { return session::ledCodeCell(config, WorldSid, true, 'H', '3', led + 1); };
     hooks.raw.directionLabel = [] { return std::string("Right Side"); };
     hooks.raw.calibrationFolder = dir.path().string();
     FakeOperator op;
@@ -108,7 +109,7 @@ TEST(CliFiles, ConvertReadsAnyKindAndExportsByTheOutputExtension)
               0);
     const Result r = cli(dir, "convert " + q(dir.file("A.DAT")) + " " + q(dir.file("B.CSV")) + " --filter 60 --relative");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    TestRecord back;
+    DataSet back;
     back.filePath = dir.file("B.CSV");
     FakeOperator op;
     ASSERT_EQ(ReadCSVFile(back, templateConfig(), op), 0);

@@ -26,10 +26,11 @@ namespace {
 
 const LocalTime Now{2026, 12, 31, 5, 41, 46};
 
-int exportCsv(TestRecord& r, const Config& config, const std::string& path, int filter, int absRel)
+int exportCsv(DataSet& r, const Config& config, const std::string& path, int filter, int absRel,
+              ExportWritten* written = nullptr)
 {
     FakeOperator op;
-    return FileSaveTo(op, config, r, ExportChoice{0, filter, absRel}, path, Now);
+    return FileSaveTo(op, config, r, ExportChoice{0, filter, absRel}, path, Now, written);
 }
 
 // Lines of a CSV file (each ends in a single CR; no LF anywhere).
@@ -56,15 +57,16 @@ std::string printf2(float v)
 TEST(CsvExport, PolarFileByteForByte)
 {
     TempDir dir;
-    TestRecord r = makeRecord(Polar, 3);
+    DataSet r = makeRecord(Polar, 3);
     const float row0[] = {0.5f, 2.25f, -3.125f, 4, 5, 6, 7, 8, 9, 10, 11, 12.345f, 3000, 2998};
     for (int c = 1; c < 15; ++c) {
         r.at(0, c) = row0[c - 1];
         r.at(1, c) = static_cast<float>(c + 1);
         r.at(2, c) = static_cast<float>(c + 2);
     }
-    ASSERT_EQ(exportCsv(r, Config{}, dir.file("p1.csv"), 0, 0), 0);
-    EXPECT_EQ(r.filePath, dir.file("p1.CSV"));
+    ExportWritten written;
+    ASSERT_EQ(exportCsv(r, Config{}, dir.file("p1.csv"), 0, 0, &written), 0);
+    EXPECT_EQ(written.lastFile, dir.file("p1.CSV"));
     const std::string expected =
         "Torvan Type: Polar,,,,,,Data is Absolute,,,,,,ISO Filter code=0 - no filter,,,,ISO CSV Format\r"
         "Torvan Facing Toward Dummy Left Side,,,,,,Serial Number:123,,,,,,ISO Test Object code=D,,,,Trigger:1\r"
@@ -81,7 +83,7 @@ TEST(CsvExport, PolarFileByteForByte)
 TEST(CsvExport, Hybrid50thRelativeKeepsMarkersAndZeroesPositions)
 {
     TempDir dir;
-    TestRecord r = makeRecord(Hybrid50th, 2);
+    DataSet r = makeRecord(Hybrid50th, 2);
     for (int c = 1; c < 27; ++c) {
         r.channelOffsets[c] = 0.5f * c;
         for (int i = 0; i < 2; ++i)
@@ -91,7 +93,7 @@ TEST(CsvExport, Hybrid50thRelativeKeepsMarkersAndZeroesPositions)
     r.at(1, 1) = 12.5f, r.at(1, 2) = 3.0f;  // a position: zeroed
     r.serialNumber = "4567,old\r";
     ASSERT_EQ(exportCsv(r, Config{}, dir.file("H1.CSV"), 0, 1), 0);
-    EXPECT_EQ(r.serialNumber, "4567") << "the cut is made in the record";
+    EXPECT_EQ(r.serialNumber, "4567,old\r") << "the cut is made in the file, not in the data set";
     std::string codes;
     for (int rib = 1; rib <= 6; ++rib)
         codes += ",D0RIBS0" + std::to_string(rib) + "LEH3DSX0,D0RIBS0" + std::to_string(rib) + "LEH3DSY0";
@@ -131,7 +133,7 @@ Config alternateConfig()
 TEST(CsvExport, WorldSid91AlternateLayoutWithDerivedNames)
 {
     TempDir dir;
-    TestRecord r = makeRecord(WorldSid, 1, 91);
+    DataSet r = makeRecord(WorldSid, 1, 91);
     for (int c = 1; c < 91; ++c)
         r.at(0, c) = 0.5f;
     const Config config = alternateConfig();
@@ -180,7 +182,7 @@ TEST(CsvExport, AlternateNamesKeepOneFieldPerColumnForAnyNonZeroSetting)
         Config config;
         FakeOperator op;
         ASSERT_EQ(ReadINIfileAt(config, op, dir.path() / "Torvan_6_0.ini"), 0);
-        TestRecord r = makeRecord(Hybrid50th, 2);
+        DataSet r = makeRecord(Hybrid50th, 2);
         r.isoCodes[1].setPosition('1');  // ISO POSN 1 names the columns
         ASSERT_EQ(exportCsv(r, config, dir.file("H1.CSV"), 0, 0), 0);
         const std::vector<std::string> lines = crLines(readBytes(dir.file("H1.CSV")));
@@ -195,7 +197,7 @@ TEST(CsvExport, AlternateNamesKeepOneFieldPerColumnForAnyNonZeroSetting)
 TEST(CsvExport, AlternateLayoutNamesPerShape)
 {
     const Config config = alternateConfig();
-    TestRecord h = makeRecord(Hybrid50th, 1);
+    DataSet h = makeRecord(Hybrid50th, 1);
     h.isoCodes[1].setPosition('3');  // position code 3 selects ISO POSN 3
     const auto hn = alternateCsvNames(h, config);
     ASSERT_TRUE(hn);
@@ -225,7 +227,7 @@ TEST(CsvExport, AlternateLayoutFallsBackToCodesWhereNoNamesExist)
     for (const Case c : {Case{Polar, '0'}, Case{SidIIs, '0'}, Case{Ballistic, '0'}, Case{Hybrid50th3D, '0'},
                          Case{WorldSid, 'A'}, Case{Hybrid50th, ' '}}) {
         TempDir dir;
-        TestRecord r = makeRecord(c.type, 2);
+        DataSet r = makeRecord(c.type, 2);
         if (c.type == SidIIs || c.type == Ballistic || c.type == Hybrid50th3D) {
             for (int k = 0; k < r.columnCount - 1; ++k)
                 r.isoCodes[k] = "D0RIBS01MIS2DSX0";
@@ -245,19 +247,29 @@ TEST(CsvExport, AlternateLayoutFallsBackToCodesWhereNoNamesExist)
 TEST(CsvExport, Class60StampsLettersAndFiltersLedAndDerivedColumns)
 {
     TempDir dir;
-    TestRecord r = makeRecord(WorldSid, 400, 91);
+    DataSet r = makeRecord(WorldSid, 400, 91);
     for (int i = 0; i < 400; ++i)
         for (int c = 1; c < 91; ++c)
             r.at(i, c) = (i > 200 ? 10.0f : 0.0f) + c * 0.25f + static_cast<float>(i % 7) * 0.01f;
-    const TestRecord before = r;
+    const DataSet before = r;
     ASSERT_EQ(exportCsv(r, Config{}, dir.file("C60.CSV"), 60, 0), 0);
+    const auto lines = crLines(readBytes(dir.file("C60.CSV")));
+    ASSERT_EQ(lines.size(), 404u);
+    // The codes written carry the letter; the data set's own stay as they were.
+    std::vector<std::string> written;
+    for (std::size_t from = lines[3].find(',') + 1, to; from != 0; from = to + 1) {
+        to = lines[3].find(',', from);
+        written.push_back(lines[3].substr(from, to == std::string::npos ? std::string::npos : to - from));
+        if (to == std::string::npos)
+            break;
+    }
+    ASSERT_EQ(written.size(), 90u);
     for (int k = 0; k < 90; ++k) {
-        const std::string& code = r.isoCodes[k].text();
+        const std::string& code = written[static_cast<std::size_t>(k)];
         const char want = k >= 54 && k < 60 ? '0' : (k >= 72 ? 'B' : 'D');
         EXPECT_EQ(code[15], want) << code;
     }
-    const auto lines = crLines(readBytes(dir.file("C60.CSV")));
-    ASSERT_EQ(lines.size(), 404u);
+    EXPECT_EQ(r.isoCodes, before.isoCodes);
     EXPECT_EQ(lines[0],
               "Torvan Type: WorldSID w/IRT w/Length Change,,,,,,Data is Absolute,,,,,,ISO Filter code=D - class 60,,,,"
               "ISO CSV Format");
@@ -287,7 +299,7 @@ TEST(CsvExport, Class60StampsLettersAndFiltersLedAndDerivedColumns)
 TEST(CsvExport, AlreadyFilteredDataKeepsItsLetterAndValues)
 {
     TempDir dir;
-    TestRecord r = makeRecord(Hybrid50th, 50);
+    DataSet r = makeRecord(Hybrid50th, 50);
     r.filterCode = 'B';
     for (int k = 0; k < 24; ++k)
         r.isoCodes[k].setFilterLetter('B');
@@ -305,7 +317,7 @@ TEST(CsvExport, AlreadyFilteredDataKeepsItsLetterAndValues)
 TEST(CsvExport, WorldSidRelativeMarkerAndPosition)
 {
     TempDir dir;
-    TestRecord r = makeRecord(WorldSid, 1);
+    DataSet r = makeRecord(WorldSid, 1);
     for (int c = 1; c < 61; ++c) {
         r.channelOffsets[c] = 1.0f;
         r.at(0, c) = 50.0f;
@@ -323,6 +335,6 @@ TEST(CsvExport, WorldSidRelativeMarkerAndPosition)
 TEST(CsvExport, UnwritableFileFails)
 {
     TempDir dir;
-    TestRecord r = makeRecord(Polar, 2);
+    DataSet r = makeRecord(Polar, 2);
     EXPECT_EQ(exportCsv(r, Config{}, (dir.path() / "missing" / "x.CSV").string(), 0, 0), -1);
 }

@@ -23,10 +23,10 @@ namespace {
 
 const LocalTime Now{2026, 12, 31, 14, 3, 59};
 
-int exportDat(TestRecord& r, const std::string& path, int filter, int absRel)
+int exportDat(DataSet& r, const std::string& path, int filter, int absRel, ExportWritten* written = nullptr)
 {
     FakeOperator op;
-    return FileSaveTo(op, Config{}, r, ExportChoice{1, filter, absRel}, path, Now);
+    return FileSaveTo(op, Config{}, r, ExportChoice{1, filter, absRel}, path, Now, written);
 }
 
 std::vector<std::string> crlfLines(const std::string& bytes)
@@ -70,12 +70,13 @@ std::string channelHeader(int c, const std::string& ids, const std::string& file
 TEST(DiademExport, PolarHeaderAndDataFileByteForByte)
 {
     TempDir dir;
-    TestRecord r = makeRecord(Polar, 1000);
+    DataSet r = makeRecord(Polar, 1000);
     for (int i = 0; i < 1000; ++i)
         for (int c = 1; c < 15; ++c)
             r.at(i, c) = c * 100.0f + i * 0.5f;
-    ASSERT_EQ(exportDat(r, dir.file("T1.dat"), 0, 0), 0);
-    EXPECT_EQ(r.filePath, dir.file("T1.R32"));
+    ExportWritten written;
+    ASSERT_EQ(exportDat(r, dir.file("T1.dat"), 0, 0, &written), 0);
+    EXPECT_EQ(written.lastFile, dir.file("T1.R32"));
     std::string expected =
         "DIAEXTENDED  {@:ENGLISH\r\n"
         "\r\n"
@@ -117,7 +118,7 @@ TEST(DiademExport, PolarHeaderAndDataFileByteForByte)
 TEST(DiademExport, RelativeHybrid50thOffsetsOnLedColumnsAndMarkersPrepared)
 {
     TempDir dir;
-    TestRecord r = makeRecord(Hybrid50th, 3);
+    DataSet r = makeRecord(Hybrid50th, 3);
     for (int c = 1; c < 27; ++c) {
         r.channelOffsets[c] = 10.0f + c * 0.25f;
         for (int i = 0; i < 3; ++i)
@@ -146,7 +147,7 @@ TEST(DiademExport, RelativeHybrid50thOffsetsOnLedColumnsAndMarkersPrepared)
 TEST(DiademExport, WorldSidDerivedChannelsAreZeroedByTheirCodes)
 {
     TempDir dir;
-    TestRecord r = makeRecord(WorldSid, 2, 91);
+    DataSet r = makeRecord(WorldSid, 2, 91);
     for (int c = 1; c < 91; ++c)
         r.channelOffsets[c] = 1.5f, r.at(0, c) = r.at(1, c) = 20.0f + c;
     for (int c = 61; c <= 63; ++c)
@@ -167,7 +168,7 @@ TEST(DiademExport, WorldSidDerivedChannelsAreZeroedByTheirCodes)
 TEST(DiademExport, AlreadyRelativeDataIsNotZeroedTwice)
 {
     TempDir dir;
-    TestRecord r = makeRecord(Polar, 2);
+    DataSet r = makeRecord(Polar, 2);
     r.isRelative = 1;
     for (int c = 1; c < 15; ++c)
         r.channelOffsets[c] = 0.25f, r.at(0, c) = 3.0f, r.at(1, c) = -1.0f;
@@ -182,7 +183,7 @@ TEST(DiademExport, AlreadyRelativeDataIsNotZeroedTwice)
 TEST(DiademExport, RefusedPathsWriteNothing)
 {
     TempDir dir;
-    TestRecord r = makeRecord(Polar, 2);
+    DataSet r = makeRecord(Polar, 2);
     EXPECT_EQ(exportDat(r, "T1.DAT", 0, 0), -1);
     EXPECT_EQ(exportDat(r, dir.file(".DAT"), 0, 0), -1);
     EXPECT_EQ(exportDat(r, (dir.path() / "none" / "T.DAT").string(), 0, 0), -1);
@@ -192,11 +193,12 @@ TEST(DiademExport, RefusedPathsWriteNothing)
 TEST(DiademExport, NameContainingDatIsPreparedForTheDiademHeader)
 {
     TempDir dir;
-    TestRecord r = makeRecord(Polar, 2);
+    DataSet r = makeRecord(Polar, 2);
     for (int c = 1; c < 15; ++c)
         r.channelOffsets[c] = 1.0f, r.at(0, c) = 20.0f, r.at(1, c) = 2.0f;
-    ASSERT_EQ(exportDat(r, dir.file("X.XDAT"), 0, 1), 0);
-    EXPECT_EQ(r.filePath, dir.file("X.R32T"));
+    ExportWritten written;
+    ASSERT_EQ(exportDat(r, dir.file("X.XDAT"), 0, 1, &written), 0);
+    EXPECT_EQ(written.lastFile, dir.file("X.R32T"));
     const std::string data = readBytes(dir.file("X.R32T"));
     EXPECT_EQ(floatAt(data, 2), 20.0f);  // position: the header's 240 line zeroes it
     EXPECT_EQ(floatAt(data, 3), 3.0f);   // marker (2, 2): plus the offset

@@ -13,6 +13,7 @@
 #include "files/ExportFilter.h"
 #include "files/FileSave.h"
 #include "files/IsoCodes.h"
+#include "session/ExportRules.h"
 #include "processing/Butfilt.h"
 #include "support/FakeOperator.h"
 
@@ -42,7 +43,7 @@ TEST(ExportDriver, DialogPerFormatOpensInTheStorageFolder)
     for (const Case& c : cases) {
         FakeOperator op;
         op.expectFile(std::nullopt, c.title);
-        TestRecord r = makeRecord(Polar, 2);
+        DataSet r = makeRecord(Polar, 2);
         EXPECT_EQ(FileSave(op, config, r, ExportChoice{c.format, 0, 0}), -1);
         ASSERT_EQ(op.fileRequests().size(), 1u);
         const FileDialogRequest& q = op.fileRequests()[0];
@@ -73,7 +74,7 @@ TEST(ExportDriver, ExtensionDecidesTheFormat)
         TempDir dir;
         FakeOperator op;
         op.expectFile(std::string(c.chosen).empty() ? std::string() : dir.file(c.chosen));
-        TestRecord r = makeRecord(Polar, 3);
+        DataSet r = makeRecord(Polar, 3);
         EXPECT_EQ(FileSave(op, Config{}, r, ExportChoice{0, 0, 0}), c.result) << c.chosen;
         std::vector<std::string> found;
         for (const auto& e : fs::directory_iterator(dir.path()))
@@ -86,15 +87,15 @@ TEST(ExportDriver, ExtensionDecidesTheFormat)
 
 TEST(ExportDriver, EncodeFilterStampsLedAndDerivedCodesOnly)
 {
-    TestRecord r = makeRecord(WorldSid, 1, 91);
-    EncodeFilter(r, 'C');
+    DataSet r = makeRecord(WorldSid, 1, 91);
+    EncodeFilter(r.isoCodes, r.columnCount, 'C');
     EXPECT_EQ(r.isoCodes[0], "D0RIBS01LEWSDSXC");
     EXPECT_EQ(r.isoCodes[54], "D0SENSTORE99PO00");
     EXPECT_EQ(r.isoCodes[60], "D0RIBS02LEWSDSUC");
     EXPECT_EQ(r.isoCodes[72], "D0RIBS01LEWSDSLB");  // length change keeps its class
     EXPECT_EQ(r.isoCodes[90], "");                  // beyond columnCount - 2: untouched
     r.isoCodes[54].setFilterLetter('X');
-    EncodeFilter(r, '0');
+    EncodeFilter(r.isoCodes, r.columnCount, '0');
     EXPECT_EQ(r.isoCodes[0].text()[15], '0');
     EXPECT_EQ(r.isoCodes[54].text()[15], '0');
 }
@@ -136,7 +137,7 @@ TEST(ExportDriver, PreparedCopyIsZeroedThenButfiltPerColumn)
     // Relative class-180 export of a WorldSID record: every column is exactly
     // "zero what is not a marker, then Butfilt the column", columns not filtered
     // (ambient, length change) are only zeroed or copied.
-    TestRecord r = makeRecord(WorldSid, 1500, 91);
+    DataSet r = makeRecord(WorldSid, 1500, 91);
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> mm(-80.0f, 80.0f);
     for (int i = 0; i < 1500; ++i)
@@ -146,9 +147,9 @@ TEST(ExportDriver, PreparedCopyIsZeroedThenButfiltPerColumn)
         r.at(i, 4) = r.at(i, 5) = r.at(i, 6) = 3.0f;
     for (int c = 1; c < 91; ++c)
         r.channelOffsets[c] = mm(rng);
-    const TestRecord input = r;
-    EncodeFilter(r, 'C');
-    prepareExportSamples(r, 180, 1, false);
+    const DataSet input = r;
+    Workspace workspace;
+    const float* exported = prepareExportSamples(r, workspace, 180, 1, false);
     for (int c = 0; c < 91; ++c) {
         std::vector<float> column(1500);
         const int g = 1 + ((c - 1) / 3) * 3;
@@ -162,7 +163,7 @@ TEST(ExportDriver, PreparedCopyIsZeroedThenButfiltPerColumn)
             ASSERT_TRUE(Butfilt(column.data(), 180, 1500, 0.1f));
         }
         for (int i = 0; i < 1500; ++i)
-            ASSERT_EQ(std::memcmp(&column[i], &r.exportSamples[static_cast<std::size_t>(i) * 91 + c], 4), 0)
+            ASSERT_EQ(std::memcmp(&column[i], &exported[static_cast<std::size_t>(i) * 91 + c], 4), 0)
                 << "row " << i << " column " << c;
     }
     // The data set itself is not changed by an export.
@@ -172,7 +173,7 @@ TEST(ExportDriver, PreparedCopyIsZeroedThenButfiltPerColumn)
 TEST(ExportDriver, RawDataFileFollowsTheFirstExportOfARawDownload)
 {
     TempDir dir;
-    TestRecord r = makeRecord(WorldSid, 4, 91);
+    DataSet r = makeRecord(WorldSid, 4, 91);
     r.hasRawWords = 1;
     r.rawFileSaved = 0;
     r.calDate = "01-02-2026";
@@ -181,19 +182,21 @@ TEST(ExportDriver, RawDataFileFollowsTheFirstExportOfARawDownload)
         r.rawWords[k] = static_cast<std::uint16_t>(k);
     const LocalTime now{2026, 12, 31, 6, 7, 8};
     FakeOperator op;
-    ASSERT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{0, 0, 0}, dir.file("T1.csv"), now), 0);
+    Workspace workspace;
+    ExportWritten written;
+    ASSERT_EQ(session::exportDataSet(op, Config{}, r, ExportChoice{0, 0, 0}, dir.file("T1.csv"), now, workspace, &written), 0);
     EXPECT_TRUE(fs::exists(dir.path() / "T1.CSV"));
-    EXPECT_EQ(r.filePath, dir.file("T1.RDF"));
+    EXPECT_EQ(written.lastFile, dir.file("T1.RDF"));
     EXPECT_EQ(r.rawFileSaved, 1);
     const std::string raw = readBytes(dir.file("T1.RDF"));
     EXPECT_EQ(raw.substr(0, 85), "Torvan Type: WorldSID\r123\rATD-5  Trigger:1\r12-31-2026\r06:07:08\r-10.000000\r"
                                  "01-02-2026\r");
-    ASSERT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{1, 0, 0}, dir.file("T2.DAT"), now), 0);
+    ASSERT_EQ(session::exportDataSet(op, Config{}, r, ExportChoice{1, 0, 0}, dir.file("T2.DAT"), now, workspace), 0);
     EXPECT_TRUE(fs::exists(dir.path() / "T2.R32"));
     EXPECT_FALSE(fs::exists(dir.path() / "T2.RDF"));
 
     // After an ISO MME export the raw data file lands beside the last channel file.
-    TestRecord iso = makeRecord(WorldSid, 2);
+    DataSet iso = makeRecord(WorldSid, 2);
     iso.hasRawWords = 1;
     iso.rawFileSaved = 0;
     ASSERT_TRUE(iso.reserveRawWords(2 * 120));
@@ -204,7 +207,7 @@ TEST(ExportDriver, RawDataFileFollowsTheFirstExportOfARawDownload)
 TEST(ExportDriver, MoreSamplesThanTheChannelBuffersAreRefused)
 {
     TempDir dir;
-    TestRecord r = makeRecord(Polar, 1);
+    DataSet r = makeRecord(Polar, 1);
     ASSERT_TRUE(r.setShape(static_cast<int>(limits::FilterValues) + 1, 2));
     FakeOperator op;
     op.expectMessage("Export Problem");

@@ -44,14 +44,15 @@ TEST(IsoExport, WorldSid61FolderLayoutAndHeaderFiles)
 {
     TempDir dir;
     FakeOperator op;
-    TestRecord r = makeRecord(WorldSid, 3);
-    ASSERT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{2, 0, 0}, dir.file("T1.mme"), Now), 0);
+    DataSet r = makeRecord(WorldSid, 3);
+    ExportWritten written;
+    ASSERT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{2, 0, 0}, dir.file("T1.mme"), Now, &written), 0);
 
     std::set<std::string> expected = {"T1/", "T1/T1.MME", "T1/CHANNEL/", "T1/CHANNEL/T1.CHN"};
     for (int j = 1; j <= 60; ++j)
         expected.insert("T1/CHANNEL/T1." + std::string(j < 10 ? "00" : "0") + std::to_string(j));
     EXPECT_EQ(filesUnder(dir.path()), expected);
-    EXPECT_EQ(r.filePath, (dir.path() / "T1" / "CHANNEL" / "T1.060").string());
+    EXPECT_EQ(written.lastFile, (dir.path() / "T1" / "CHANNEL" / "T1.060").string());
 
     const std::string mme =
         "Data format edition number  :1.4\r\n"
@@ -94,7 +95,7 @@ TEST(IsoExport, Hybrid50thChannelFileByteForByte)
 {
     TempDir dir;
     FakeOperator op;
-    TestRecord r = makeRecord(Hybrid50th, 2);
+    DataSet r = makeRecord(Hybrid50th, 2);
     for (int c = 1; c < 27; ++c)
         r.channelOffsets[c] = 2.0f;
     r.at(0, 1) = 10.0f, r.at(0, 2) = 12.345f;
@@ -144,7 +145,7 @@ TEST(IsoExport, BallisticSamplingIntervalAndAbsoluteName)
 {
     TempDir dir;
     FakeOperator op;
-    TestRecord r = makeRecord(Hybrid50th, 2);
+    DataSet r = makeRecord(Hybrid50th, 2);
     r.samplePeriodMs = 0.05;
     ASSERT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{2, 0, 0}, dir.file("B.MME"), Now), 0);
     const std::string ch = readBytes(dir.path() / "B" / "CHANNEL" / "B.002");
@@ -155,7 +156,7 @@ TEST(IsoExport, BallisticSamplingIntervalAndAbsoluteName)
 TEST(IsoExport, SecondExportOfTheSameNameIsRefusedAndTheFirstStays)
 {
     TempDir dir;
-    TestRecord r = makeRecord(WorldSid, 5);
+    DataSet r = makeRecord(WorldSid, 5);
     FakeOperator first;
     ASSERT_EQ(FileSaveTo(first, Config{}, r, ExportChoice{2, 0, 0}, dir.file("T1.MME"), Now), 0);
     std::vector<std::pair<std::string, std::string>> before;
@@ -184,7 +185,7 @@ TEST(IsoExport, ErrorsOccurredOnlyForSensorFailureCodes)
 {
     TempDir dir;
     FakeOperator op;
-    TestRecord r = makeRecord(WorldSid, 4);
+    DataSet r = makeRecord(WorldSid, 4);
     for (int i = 0; i < 4; ++i)
         for (int c = 1; c < 61; ++c)
             r.at(i, c) = 40.0f + c;
@@ -210,7 +211,7 @@ TEST(IsoExport, PathsWithoutFolderOrNameAreRefusedSilently)
     TempDir dir;
     for (const std::string& path : {std::string("T1.MME"), dir.file(".MME")}) {
         FakeOperator op;
-        TestRecord r = makeRecord(Polar, 2);
+        DataSet r = makeRecord(Polar, 2);
         EXPECT_EQ(FileSaveTo(op, Config{}, r, ExportChoice{2, 0, 0}, path, Now), -1) << path;
         EXPECT_TRUE(op.popups().empty());
     }

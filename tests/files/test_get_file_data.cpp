@@ -9,6 +9,7 @@
 #include "ReadTestSupport.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
+#include "session/DataSetSummary.h"
 #include "support/FakeOperator.h"
 
 using namespace torvan;
@@ -49,9 +50,9 @@ struct Calls {
     }
 };
 
-TestRecord inMemory()
+DataSet inMemory()
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(Hybrid50th);
     r.setShape(3, 27);
     r.samples[5] = 5.5f;
@@ -67,7 +68,7 @@ TEST(GetFileData, DialogOpensInTheReadFolderWithTheFourKinds)
 {
     Config config;
     config.defaultReadLocation = "/data/tests";
-    TestRecord r = inMemory();
+    DataSet r = inMemory();
     FakeOperator op;
     op.expectFile(std::nullopt,
                   "Select File to Plot:   Diadem = *.DAT,   ISO = *.MME,   CSV = *.CSV,   RDF = *.RDF");
@@ -87,7 +88,7 @@ TEST(GetFileData, ReadsAndPreparesThePages)
     TempDir dir;
     const std::string path = dir.file("P.CSV");
     writeBytes(path, polarCsv(150));
-    TestRecord r = inMemory();
+    DataSet r = inMemory();
     FakeOperator op;
     op.expectFile(path);
     Calls calls;
@@ -104,18 +105,57 @@ TEST(GetFileData, ReadsAndPreparesThePages)
     EXPECT_EQ(r.rawFileSaved, 1);
 }
 
+TEST(GetFileData, TheSessionSummarisesTheDataSetReadBeforeThePagesAreSetUp)
+{
+    TempDir dir;
+    const std::string good = dir.file("P.CSV");
+    writeBytes(good, polarCsv(150));
+    const std::string bad = dir.file("BAD.DAT");
+    writeBytes(bad, "DIAEXTENDED  {@:ENGLISH\r\n\r\n101,Torvan Type:Hovercraft \r\n");
+    const Config config;
+    for (const std::string& path : {good, bad}) {
+        SCOPED_TRACE(path);
+        DataSet r = inMemory();
+        FakeOperator op;
+        op.expectFile(path);
+        if (path == bad)
+            op.expectMessage("Error in Plot");
+        Calls calls;
+        std::vector<session::DataSetSummary> summaries;
+        const FileReadHooks hooks = session::summarizingReadHooks(calls.hooks(), config, [&](session::DataSetSummary s) {
+            calls.log.push_back("summary");
+            summaries.push_back(std::move(s));
+        });
+        const int rc = GetFileData(r, config, op, hooks);
+        if (path == bad) {
+            // A refused file: nothing summarised, the data set before stays.
+            EXPECT_EQ(rc, -1);
+            EXPECT_TRUE(calls.log.empty());
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(calls.log,
+                  (std::vector<std::string>{"summary", "disconnect", "ctrlScreens", "path " + path, "plot", "export"}));
+        ASSERT_EQ(summaries.size(), 1u);
+        EXPECT_EQ(summaries[0].identity.source, path);
+        EXPECT_TRUE(summaries[0].available()) << summaries[0].summary.unavailable;
+        EXPECT_EQ(summaries[0].summary.channels.size(), static_cast<std::size_t>(r.ledCount));
+    }
+}
+
 TEST(GetFileData, LowerCaseUnknownOrMissingFilesAreNotRead)
 {
     TempDir dir;
     writeBytes(dir.file("t1.csv"), polarCsv(5));
     writeBytes(dir.file("T1.TXT"), polarCsv(5));
     for (const std::string& path : {dir.file("t1.csv"), dir.file("T1.TXT"), dir.file("GONE.CSV")}) {
-        TestRecord r = inMemory();
+        DataSet r = inMemory();
         FakeOperator op;
         op.expectFile(path);
+        op.expectMessage("Error in Plot");  // nothing is read, and the operator is told why
         Calls calls;
         EXPECT_EQ(GetFileData(r, Config{}, op, calls.hooks()), -1) << path;
-        EXPECT_TRUE(op.messages().empty());
+        EXPECT_EQ(op.messages().size(), 1u) << path;
         EXPECT_TRUE(calls.log.empty());
         EXPECT_EQ(r.filePath, "Downloaded");
         EXPECT_EQ(r.samples[5], 5.5f);
@@ -128,7 +168,7 @@ TEST(GetFileData, FailedReadLeavesRecordPagesAndPath)
     TempDir dir;
     const std::string path = dir.file("BAD.DAT");
     writeBytes(path, "DIAEXTENDED  {@:ENGLISH\r\n\r\n101,Torvan Type:Hovercraft \r\n");
-    TestRecord r = inMemory();
+    DataSet r = inMemory();
     FakeOperator op;
     op.expectFile(path);
     op.expectMessage("Error in Plot");
@@ -146,7 +186,7 @@ TEST(GetFileData, FilterLetterComesFromTheCodesOfTheFile)
     // A filtered export read back cannot be filtered again: filterCode is the letter.
     TempDir dir;
     const std::string path = dir.file("F.DAT");
-    TestRecord out;
+    DataSet out;
     out.applyTypeGeometry(Ballistic);
     out.setShape(120, 13);
     for (int k = 0; k < 12; ++k)
@@ -158,7 +198,7 @@ TEST(GetFileData, FilterLetterComesFromTheCodesOfTheFile)
     out.rawFileSaved = 1;
     FakeOperator op;
     ASSERT_EQ(FileSaveTo(op, Config{}, out, {1, 600, 0}, path, LocalTime{}), 0);
-    TestRecord r;
+    DataSet r;
     op.expectFile(path);
     Calls calls;
     ASSERT_EQ(GetFileData(r, Config{}, op, calls.hooks()), 0);

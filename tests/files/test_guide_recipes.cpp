@@ -72,17 +72,17 @@ Table readTable(std::istream& in, const std::string& name)
 TEST(GuideRecipes, PandasNumpyReadTheExportsAsTheProgramDoes)
 {
     const fs::path dir = torvan::testing::freshTestFolder("torvan_guide_");
-    TestRecord record = torvan::testing::makeRecord(Polar, 400);
+    DataSet record = torvan::testing::makeRecord(Polar, 400);
     torvan::testing::fillCrashPulse(record);
     CalcChannelOffsets(record);
     Config config;
     torvan::testing::FakeOperator op;
     for (const char* name : {"T1.CSV", "T1.DAT", "T1.MME"}) {
-        TestRecord copy = record;
+        DataSet copy = record;
         ASSERT_EQ(FileSaveTo(op, config, copy, {0, 0, 1}, (dir / name).string(), LocalTime{2026, 1, 2, 3, 4, 5}), 0)
             << name;
     }
-    TestRecord read;
+    DataSet read;
     ASSERT_EQ(ReadDataFile(read, (dir / "T1.CSV").string(), config, op, FileReadHooks{}), 0);
 
     std::ofstream(dir / "recipes.py") << guideRecipes() << R"(

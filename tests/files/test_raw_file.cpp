@@ -7,6 +7,7 @@
 
 #include "ReadTestSupport.h"
 #include "files/DumpFileSave.h"
+#include "session/ExportRules.h"
 #include "files/FileSave.h"
 #include "files/RawFile.h"
 #include "files/ReaderInternals.h"
@@ -21,9 +22,9 @@ using torvan::testing::writeBytes;
 namespace {
 
 // A raw WorldSID download of `samples` samples whose words count up from `first`.
-TestRecord rawDownload(int samples, DeviceType type = WorldSid5th)
+DataSet rawDownload(int samples, DeviceType type = WorldSid5th)
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(type);
     r.reserveRawWords(static_cast<std::size_t>(samples) * 120);
     for (std::size_t i = 0; i < r.rawWords.size(); ++i)
@@ -39,7 +40,7 @@ TestRecord rawDownload(int samples, DeviceType type = WorldSid5th)
     return r;
 }
 
-std::string sampleLine(const TestRecord& r, int s)
+std::string sampleLine(const DataSet& r, int s)
 {
     std::string line;
     for (int k = 0; k < 120; ++k)
@@ -50,7 +51,7 @@ std::string sampleLine(const TestRecord& r, int s)
 std::string rawFileText(const std::string& typeLine, const std::string& serial, const std::string& line3, int samples,
                         const std::string& eol = "\r", const std::string& tail = "")
 {
-    TestRecord words = rawDownload(samples);
+    DataSet words = rawDownload(samples);
     std::string s = typeLine + eol + serial + eol + line3 + eol + "12-25-2018" + eol + "07:08:09" + eol +
                     "-10.000000" + eol + "01-02-2025" + eol;
     for (int i = 0; i < samples; ++i) {
@@ -66,11 +67,11 @@ std::string rawFileText(const std::string& typeLine, const std::string& serial, 
 TEST(RawFile, WrittenBesideTheExportWithTheSevenHeaderLinesAndCrEnds)
 {
     TempDir dir;
-    TestRecord r = rawDownload(2);
+    DataSet r = rawDownload(2);
     r.filePath = dir.file("T1.CSV");
-    ASSERT_EQ(FileSave_Raw(r, "01-02-2025\rjunk", "07:08:09"), 0);
+    ASSERT_EQ(FileSave_Raw(r, r.filePath, "01-02-2025\rjunk", "07:08:09"), 0);
     EXPECT_EQ(r.filePath, dir.file("T1.RDF"));
-    EXPECT_EQ(r.serialNumber, "123");  // cut in the record itself
+    EXPECT_EQ(r.serialNumber, "123,456");  // cut in the file only: the data set is not changed
     const std::string expected = "Torvan Type: WorldSID 5th\r123\rATD-5  Trigger:2\r12-25-2018\r07:08:09\r-10.000000\r"
                                  "01-02-2025\r" + sampleLine(r, 0) + sampleLine(r, 1);
     EXPECT_EQ(readBytes(dir.file("T1.RDF")), expected);
@@ -79,16 +80,16 @@ TEST(RawFile, WrittenBesideTheExportWithTheSevenHeaderLinesAndCrEnds)
 TEST(RawFile, PathWithoutDotWritesNothing)
 {
     TempDir dir;
-    TestRecord r = rawDownload(1);
+    DataSet r = rawDownload(1);
     r.filePath = (dir.path() / "nodot").string();
-    EXPECT_EQ(FileSave_Raw(r, "", "07:08:09"), -1);
+    EXPECT_EQ(FileSave_Raw(r, r.filePath, "", "07:08:09"), -1);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(RawFile, FirstExportAfterARawDownloadWritesItOnceWhateverTheFormat)
 {
     TempDir dir;
-    TestRecord r = rawDownload(150, WorldSid);
+    DataSet r = rawDownload(150, WorldSid);
     r.setShape(150, 61);
     r.applyTypeGeometry(WorldSid);
     for (int k = 0; k < 60; ++k)
@@ -96,16 +97,17 @@ TEST(RawFile, FirstExportAfterARawDownloadWritesItOnceWhateverTheFormat)
     FakeOperator op;
     const Config config = torvan::testing::sampleConfig();
     const LocalTime now{2026, 12, 31, 7, 8, 9};
-    ASSERT_EQ(FileSaveTo(op, config, r, {0, 0, 0}, dir.file("T1.CSV"), now), 0);
+    Workspace workspace;
+    ASSERT_EQ(session::exportDataSet(op, config, r, {0, 0, 0}, dir.file("T1.CSV"), now, workspace), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("T1.CSV")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("T1.RDF")));
     EXPECT_EQ(r.rawFileSaved, 1);
-    ASSERT_EQ(FileSaveTo(op, config, r, {1, 0, 0}, dir.file("T2.DAT"), now), 0);
+    ASSERT_EQ(session::exportDataSet(op, config, r, {1, 0, 0}, dir.file("T2.DAT"), now, workspace), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("T2.DAT")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("T2.RDF")));
 
     // What was written parses back to the same words and header.
-    TestRecord back;
+    DataSet back;
     back.filePath = dir.file("T1.RDF");
     ASSERT_EQ(files::parseRawFile(back, op), 0);
     EXPECT_EQ(back.deviceType, WorldSid);
@@ -126,16 +128,20 @@ TEST(RawFile, LiesBesideTheLastFileEachFormatWrites)
     const Case cases[] = {{"T2.DAT", "T2.RDF"}, {"T3.MME", "T3/CHANNEL/T3.RDF"}};
     for (const auto& c : cases) {
         TempDir dir;
-        TestRecord r = rawDownload(10, WorldSid);
+        DataSet r = rawDownload(10, WorldSid);
         r.setShape(10, 61);
         r.applyTypeGeometry(WorldSid);
         for (int k = 0; k < 60; ++k)
             r.isoCodes[k] = k < 54 ? "D0TRRI01LEWSDSX0" : "D0SENSTORE99PO00";
         FakeOperator op;
-        ASSERT_EQ(FileSaveTo(op, torvan::testing::sampleConfig(), r, {0, 0, 0}, dir.file(c.exportName), LocalTime{}), 0);
+        ExportWritten written;
+        ASSERT_EQ(FileSaveTo(op, torvan::testing::sampleConfig(), r, {0, 0, 0}, dir.file(c.exportName), LocalTime{},
+                             &written),
+                  0);
         // The same file, whichever separator each part of the path was written with.
-        EXPECT_EQ(std::filesystem::path(r.filePath).lexically_normal(),
+        EXPECT_EQ(std::filesystem::path(written.lastFile).lexically_normal(),
                   std::filesystem::path(dir.file(c.rawName)).lexically_normal());
+        EXPECT_TRUE(written.rawFile);
         EXPECT_TRUE(std::filesystem::exists(dir.file(c.rawName))) << c.rawName;
     }
 }
@@ -156,7 +162,7 @@ TEST(RawFile, HeaderLinesParseAsTheReaderCutsThem)
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line3);
-        TestRecord r;
+        DataSet r;
         r.filePath = dir.file("R.RDF");
         writeBytes(r.filePath, rawFileText("Torvan Type: WorldSID", c.serial, c.line3, 3));
         FakeOperator op;
@@ -176,7 +182,7 @@ TEST(RawFile, ThousandSamplesAndAShortLineGiveAThousand)
     std::string tail;
     for (int k = 0; k < 50; ++k)
         tail += "5,";
-    TestRecord r;
+    DataSet r;
     r.filePath = dir.file("R.RDF");
     writeBytes(r.filePath, rawFileText("Torvan Type: WorldSID 5th", "1", "c", 1000, "\r", tail + "\r"));
     FakeOperator op;
@@ -188,7 +194,7 @@ TEST(RawFile, ThousandSamplesAndAShortLineGiveAThousand)
 TEST(RawFile, CrLfFileReadsLikeCrFile)
 {
     TempDir dir;
-    TestRecord a, b;
+    DataSet a, b;
     a.filePath = dir.file("A.RDF");
     b.filePath = dir.file("B.RDF");
     writeBytes(a.filePath, rawFileText("Torvan Type: WorldSID", "123", "ATD-5  Trigger:2", 20, "\r"));
@@ -214,7 +220,7 @@ TEST(RawFile, WordOutOfRangeEndsTheSamples)
     text += "65536";
     for (int k = 1; k < 120; ++k)
         text += ",1";
-    TestRecord r;
+    DataSet r;
     r.filePath = dir.file("R.RDF");
     writeBytes(r.filePath, text + "\r");
     FakeOperator op;
@@ -233,7 +239,7 @@ TEST(RawFile, OtherTypesAndForeignFilesAreRefused)
     };
     TempDir dir;
     for (const auto& c : cases) {
-        TestRecord r;
+        DataSet r;
         r.filePath = dir.file("R.RDF");
         writeBytes(r.filePath, rawFileText(c.typeLine, "1", "c", 2));
         FakeOperator op;
@@ -247,12 +253,13 @@ TEST(RawFile, OtherTypesAndForeignFilesAreRefused)
 TEST(RawDump, TwoRecordsOfThreeWordsAsInTheExample)
 {
     TempDir dir;
-    TestRecord r;
+    DataSet r;
     r.rawWords = {10, static_cast<std::uint16_t>(-5), 0, 10, static_cast<std::uint16_t>(-5), 0};
     FakeOperator op;
     op.expectFile(dir.file("D.CSV"), "Save Data File");
-    ASSERT_EQ(DumpFileSave(r, op, 2, 3, "WorldSID", -10), 0);
-    EXPECT_EQ(r.filePath, dir.file("D.CSV"));
+    std::string chosen;
+    ASSERT_EQ(DumpFileSave(r, op, 2, 3, "WorldSID", -10, &chosen), 0);
+    EXPECT_EQ(chosen, dir.file("D.CSV"));
     EXPECT_EQ(readBytes(dir.file("D.CSV")), "Torvan Type:WorldSID\r-10.0,20,-10,0,\r-9.9,20,-10,0,\r");
     ASSERT_EQ(op.fileRequests().size(), 1u);
     const FileDialogRequest& req = op.fileRequests()[0];
@@ -269,7 +276,7 @@ TEST(RawDump, TimeKeepsItsSinglePrecisionRounding)
     // After 8,171 steps of 0.1 from -10 the single-precision time is 807.049988,
     // which prints as 807.0 where the exact sum would print 807.1.
     TempDir dir;
-    TestRecord r;
+    DataSet r;
     FakeOperator op;
     op.expectFile(dir.file("D.CSV"));
     ASSERT_EQ(DumpFileSave(r, op, 8172, 0, "WorldSID", -10), 0);
@@ -281,7 +288,7 @@ TEST(RawDump, TimeKeepsItsSinglePrecisionRounding)
 
 TEST(RawDump, CancelledDialogWritesNothing)
 {
-    TestRecord r;
+    DataSet r;
     FakeOperator op;
     op.expectFile(std::nullopt);
     EXPECT_EQ(DumpFileSave(r, op, 2, 3, "WorldSID", -10), -1);

@@ -39,9 +39,9 @@ std::string polarCsv(int rows, const std::string& comment = "ATD-5", const std::
     return s + extraRow;
 }
 
-TestRecord previousDataSet()
+DataSet previousDataSet()
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(SidIIs);
     r.setShape(5, 22);
     for (std::size_t i = 0; i < 5 * 22; ++i)
@@ -53,7 +53,7 @@ TestRecord previousDataSet()
     return r;
 }
 
-void expectUnchanged(const TestRecord& r)
+void expectUnchanged(const DataSet& r)
 {
     EXPECT_EQ(r.deviceType, SidIIs);
     EXPECT_EQ(r.columnCount, 22);
@@ -69,7 +69,7 @@ void expectUnchanged(const TestRecord& r)
 TEST(ReadCsv, HeaderFieldsCodesAndRows)
 {
     TempDir dir;
-    TestRecord r;
+    DataSet r;
     r.filePath = dir.file("P1.CSV");
     writeBytes(r.filePath, polarCsv(3));
     FakeOperator op;
@@ -98,7 +98,7 @@ TEST(ReadCsv, HeaderFieldsCodesAndRows)
 TEST(ReadCsv, ThousandRowsAndATruncatedOneGiveAThousand)
 {
     TempDir dir;
-    TestRecord r;
+    DataSet r;
     r.filePath = dir.file("T.CSV");
     writeBytes(r.filePath, polarCsv(1000, "x", "\r", "1.0,2.0,3.0,4.0,5"));
     FakeOperator op;
@@ -109,7 +109,7 @@ TEST(ReadCsv, ThousandRowsAndATruncatedOneGiveAThousand)
 TEST(ReadCsv, CrLfFileReadsLikeCrFile)
 {
     TempDir dir;
-    TestRecord a, b;
+    DataSet a, b;
     a.filePath = dir.file("A.CSV");
     b.filePath = dir.file("B.CSV");
     writeBytes(a.filePath, polarCsv(20, "ATD-5", "\r"));
@@ -128,7 +128,7 @@ TEST(ReadCsv, CrLfFileReadsLikeCrFile)
 TEST(ReadCsv, CommentWithBytesFrom0x80ReadsWhole)
 {
     TempDir dir;
-    TestRecord r;
+    DataSet r;
     r.filePath = dir.file("U.CSV");
     writeBytes(r.filePath, polarCsv(5, "Pr\xC3\xBC" "fung \xB5m"));
     FakeOperator op;
@@ -141,7 +141,7 @@ TEST(ReadCsv, CommentWithBytesFrom0x80ReadsWhole)
 TEST(ReadCsv, CommentHoldingKeysDoesNotMoveTheFields)
 {
     TempDir dir;
-    TestRecord r;
+    DataSet r;
     r.filePath = dir.file("K.CSV");
     writeBytes(r.filePath, polarCsv(2, "a=b Date:x"));
     FakeOperator op;
@@ -163,7 +163,7 @@ TEST(ReadCsv, MissingTypeLineOrUnknownTypeIsRefusedLeavingTheDataSet)
     };
     TempDir dir;
     for (const auto& c : cases) {
-        TestRecord r = previousDataSet();
+        DataSet r = previousDataSet();
         const std::string path = dir.file("X.CSV");
         writeBytes(path, c.firstLine + "1,2,3\r");
         r.filePath = path;
@@ -185,7 +185,7 @@ TEST(ReadCsv, MoreCodesThanTheRecordHoldsIsRefused)
     for (int k = 0; k < 101; ++k)
         s += ",CODE" + std::to_string(k);
     s += "\r1,2,3\r";
-    TestRecord r = previousDataSet();
+    DataSet r = previousDataSet();
     const std::string path = dir.file("W.CSV");
     writeBytes(path, s);
     r.filePath = path;
@@ -225,7 +225,7 @@ TEST(ReadCsv, AlternateLayoutRebuildsCodesWithTheScreenSetUpsDummyLetters)
                         "Torvan Facing Toward Dummy Left Side,,,,,,Serial Number:1,,,,,,ISO Test Object code=G,,,,Trigger:0\r"
                         "ATD: c,,,,,,Test Date:d,,,,,,ISO Position code=3\r"
                         "Time(ms),P3WS_NAMES_ARE_NOT_CODES\r1,2,3\r";
-        TestRecord r;
+        DataSet r;
         r.filePath = dir.file("ALT.CSV");
         writeBytes(r.filePath, s);
         FakeOperator op;

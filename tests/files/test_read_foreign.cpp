@@ -22,9 +22,9 @@ namespace {
 
 const std::filesystem::path Foreign = TORVAN_FOREIGN_FIXTURES;
 
-TestRecord dataSetInMemory()
+DataSet dataSetInMemory()
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(Ballistic);
     r.setShape(4, 13);
     for (int i = 0; i < 4 * 13; ++i)
@@ -34,7 +34,7 @@ TestRecord dataSetInMemory()
     return r;
 }
 
-void expectKept(const TestRecord& r)
+void expectKept(const DataSet& r)
 {
     EXPECT_EQ(r.deviceType, Ballistic);
     EXPECT_EQ(r.columnCount, 13);
@@ -62,16 +62,16 @@ TEST(ReadForeign, OtherProgramsFilesAreRefusedAndTheDataSetKept)
                                      std::filesystem::perm_options::add);
     }
 
-    using Reader = std::function<int(TestRecord&, Operator&)>;
-    const Reader diadem = [](TestRecord& r, Operator& op) { return ReadDiademFile(r, op); };
-    const Reader iso = [](TestRecord& r, Operator& op) { return ReadISOFile(r, op); };
-    const Reader csv = [](TestRecord& r, Operator& op) { return ReadCSVFile(r, Config{}, op); };
-    const Reader raw = [](TestRecord& r, Operator& op) {
-        files::PendingRecord pending(r);
-        pending.next().filePath = r.filePath;
-        if (files::parseRawFile(pending.next(), op) != 0)
+    using Reader = std::function<int(DataSet&, Operator&)>;
+    const Reader diadem = [](DataSet& r, Operator& op) { return ReadDiademFile(r, op); };
+    const Reader iso = [](DataSet& r, Operator& op) { return ReadISOFile(r, op); };
+    const Reader csv = [](DataSet& r, Operator& op) { return ReadCSVFile(r, Config{}, op); };
+    const Reader raw = [](DataSet& r, Operator& op) {
+        DataSet next;
+        next.filePath = r.filePath;
+        if (files::parseRawFile(next, op) != 0)
             return -1;
-        pending.commit(true);
+        r = std::move(next);
         return 0;
     };
     struct Case {
@@ -90,7 +90,7 @@ TEST(ReadForeign, OtherProgramsFilesAreRefusedAndTheDataSetKept)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
-        TestRecord r = dataSetInMemory();
+        DataSet r = dataSetInMemory();
         r.filePath = c.path.string();
         FakeOperator op;
         op.expectMessage("Error");

@@ -17,9 +17,9 @@ using torvan::testing::writeBytes;
 
 namespace {
 
-TestRecord dataSet()
+DataSet dataSet()
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(SidIIs);
     r.setShape(2, 22);
     r.samples[3] = 3.0f;
@@ -28,7 +28,7 @@ TestRecord dataSet()
     return r;
 }
 
-void expectRefused(FakeOperator& op, const TestRecord& r, const std::string& limit)
+void expectRefused(FakeOperator& op, const DataSet& r, const std::string& limit)
 {
     ASSERT_EQ(op.messages().size(), 1u);
     EXPECT_EQ(op.messages()[0].title, "Error in Plot");
@@ -58,7 +58,7 @@ TEST(ReadLimits, DiademHeaderAnnouncingMoreSamplesThanFit)
     writeBytes(path, "DIAEXTENDED  {@:ENGLISH\r\n\r\n#BEGINGLOBALHEADER\r\n101,Torvan Type:Ballistic \r\n102,Data is Absolute\r\n"
                      "103,1  Direction:CENTER in X Dir Trigger:0\r\n104,01.01.2020\r\n106,c\r\n#ENDGLOBALHEADER\r\n\r\n"
                      "#BEGINCHANNELHEADER\r\n200,time\r\n220,600001 \r\n");
-    TestRecord r = dataSet();
+    DataSet r = dataSet();
     FakeOperator op;
     op.expectMessage("Error in Plot");
     ASSERT_EQ(ReadDataFile(r, path, Config{}, op, {}), -1);
@@ -74,7 +74,7 @@ TEST(ReadLimits, IsoChannelAnnouncingMoreSamplesThanFit)
                "Name of the channel         :x\r\nTransducer type             :Torvan Type WorldSID w/IRT w/Length Change "
                "s/n:1  Direction: Left Side  Trigger:0\r\nData source                 :c\r\n"
                "Time of first sample        :-0.0100\r\nNumber of samples           :252748\r\n");
-    TestRecord r = dataSet();
+    DataSet r = dataSet();
     FakeOperator op;
     op.expectMessage("Error in Plot");
     ASSERT_EQ(ReadDataFile(r, dir.file("T/T.MME"), Config{}, op, {}), -1);
@@ -90,7 +90,7 @@ TEST(ReadLimits, CsvWithMoreRowsThanAChannelHolds)
                     "x\rATD: c,,,,,,Test Date:d\rTime(ms)" + repeated(",B0RIBS01MIBADSX0", 12) + "\r";
     s += repeated("0,0,0,0,0,0,0,0,0,0,0,0,0,\r", 600001);
     writeBytes(path, s);
-    TestRecord r = dataSet();
+    DataSet r = dataSet();
     FakeOperator op;
     op.expectMessage("Error in Plot");
     ASSERT_EQ(ReadDataFile(r, path, Config{}, op, {}), -1);
@@ -112,7 +112,7 @@ TEST(ReadLimits, RawFileWithMoreSamplesThanRawWordsHold)
     std::string sample = repeated("0,", 119) + "0\r";
     s += repeated(sample, 250002);
     writeBytes(path, s);
-    TestRecord fresh;
+    DataSet fresh;
     fresh.filePath = path;
     FakeOperator op;
     op.expectMessage("Error in Plot");

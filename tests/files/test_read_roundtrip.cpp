@@ -31,9 +31,9 @@ const LocalTime Now{2026, 12, 31, 7, 8, 9};
 
 // A record as a download leaves it: codes, a smooth motion, error markers in one LED
 // of every layout ((3,3[,3]) in rows 150..159, (9,9[,9]) in rows 300..304), offsets.
-TestRecord makeRecord(const Shape& shape, int rows)
+DataSet makeRecord(const Shape& shape, int rows)
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(shape.type);
     r.setShape(rows, shape.columns);
     r.resetTypeName();
@@ -96,7 +96,7 @@ std::string readPathOf(const std::string& exportPath, const std::string& ext)
     return exportPath;
 }
 
-int readBack(TestRecord& r, const std::string& ext, Operator& op)
+int readBack(DataSet& r, const std::string& ext, Operator& op)
 {
     int rc = ext == "CSV" ? ReadCSVFile(r, torvan::testing::sampleConfig(), op)
              : ext == "DAT" ? ReadDiademFile(r, op)
@@ -172,13 +172,14 @@ TEST(ReadRoundTrip, EveryTypeAndFormatReadsBackAsItWentOut)
         TempDir dir;
         std::filesystem::create_directories(dir.path() / "a");
         std::filesystem::create_directories(dir.path() / "b");
-        TestRecord out = makeRecord(c.shape, rows);
-        const TestRecord original = out;
+        DataSet out = makeRecord(c.shape, rows);
+        const DataSet original = out;
         FakeOperator op;
         const std::string first = (dir.path() / "a" / ("T1." + c.ext)).string();
-        ASSERT_EQ(FileSaveTo(op, config, out, {0, c.filter, c.absRel}, first, Now), 0);
+        Workspace written;  // holds the values the export wrote
+        ASSERT_EQ(FileSaveTo(op, config, out, {0, c.filter, c.absRel}, first, Now, written), 0);
 
-        TestRecord in;
+        DataSet in;
         in.filePath = readPathOf(first, c.ext);
         ASSERT_EQ(readBack(in, c.ext, op), 0);
         EXPECT_TRUE(op.popups().empty());
@@ -191,9 +192,12 @@ TEST(ReadRoundTrip, EveryTypeAndFormatReadsBackAsItWentOut)
         EXPECT_EQ(in.directionLabel, original.directionLabel);
         EXPECT_EQ(in.triggerMode, 1);
         EXPECT_FLOAT_EQ(in.startTimeMs, -10.0f);
-        for (int k = 0; k < c.shape.columns - 1; ++k)
-            EXPECT_EQ(in.isoCodes[k], out.isoCodes[k]) << "slot " << k;
+        // The codes come back as the export wrote them, with its filter letter.
         const char letter = c.filter == 60 ? 'D' : '0';
+        ChannelCodes exported = out.isoCodes;
+        EncodeFilter(exported, out.columnCount, letter);
+        for (int k = 0; k < c.shape.columns - 1; ++k)
+            EXPECT_EQ(in.isoCodes[k], exported[k]) << "slot " << k;
         EXPECT_EQ(in.filterCode, letter);
 
         if (c.ext == "CSV") {
@@ -219,7 +223,7 @@ TEST(ReadRoundTrip, EveryTypeAndFormatReadsBackAsItWentOut)
             for (int j = 0; j < c.shape.columns && mismatches < 5; ++j) {
                 const std::size_t at = static_cast<std::size_t>(i) * c.shape.columns + j;
                 const float got = in.samples[at];
-                float want = out.exportSamples[at];
+                float want = written.exportValues[at];
                 float tolerance = 0.0f;
                 if (c.ext == "CSV")
                     tolerance = 0.00501f + 1e-6f * std::fabs(want);
@@ -267,12 +271,12 @@ TEST(ReadRoundTrip, CsvCommentGainsOneBlankPerRoundTrip)
 {
     TempDir dir;
     const Config config = torvan::testing::sampleConfig();
-    TestRecord r = makeRecord({Polar, 15, "RIBS"}, 10);
+    DataSet r = makeRecord({Polar, 15, "RIBS"}, 10);
     FakeOperator op;
     for (const char* expected : {" ATD-5", "  ATD-5"}) {
         const std::string path = dir.file(std::string("R") + std::to_string(std::string(expected).size()) + ".CSV");
         ASSERT_EQ(FileSaveTo(op, config, r, {0, 0, 0}, path, Now), 0);
-        TestRecord back;
+        DataSet back;
         back.filePath = path;
         ASSERT_EQ(ReadCSVFile(back, config, op), 0);
         EXPECT_EQ(back.testComment, expected);

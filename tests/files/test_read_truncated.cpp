@@ -19,9 +19,9 @@ using torvan::testing::writeBytes;
 
 namespace {
 
-TestRecord smallRecord()
+DataSet smallRecord()
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(SidIIs);
     r.setShape(120, 22);
     for (int k = 0; k < 21; ++k)
@@ -60,14 +60,15 @@ TEST(ReadTruncated, EveryCutIsReadWholeOrRefused)
     for (const auto& t : targets) {
         SCOPED_TRACE(t.cutName);
         std::filesystem::remove_all(dir.file("M"));
-        TestRecord out = smallRecord();
+        DataSet out = smallRecord();
         FakeOperator op;
-        ASSERT_EQ(FileSaveTo(op, config, out, {0, 0, 0}, dir.file(t.exportName), LocalTime{}), 0);
+        Workspace written;  // holds the values the export wrote
+        ASSERT_EQ(FileSaveTo(op, config, out, {0, 0, 0}, dir.file(t.exportName), LocalTime{}, written), 0);
         const std::string whole = readBytes(dir.file(t.cutName));
         const std::size_t step = std::max<std::size_t>(1, whole.size() / 97);
         for (std::size_t cut = 0; cut < whole.size(); cut += step) {
             writeBytes(dir.file(t.cutName), whole.substr(0, cut));
-            TestRecord r;
+            DataSet r;
             FakeOperator quiet;
             quiet.allowMessages = true;
             const int rc = ReadDataFile(r, dir.file(t.readName), config, quiet, {});
@@ -77,7 +78,7 @@ TEST(ReadTruncated, EveryCutIsReadWholeOrRefused)
                 // What was read is what was written: no value cut in half.
                 for (int i = 0; i < r.sampleCount; ++i)
                     for (int c = 0; c < r.columnCount; ++c)
-                        ASSERT_NEAR(r.at(i, c), out.exportSamples[static_cast<std::size_t>(i) * 22 + c], 0.0051)
+                        ASSERT_NEAR(r.at(i, c), written.exportValues[static_cast<std::size_t>(i) * 22 + c], 0.0051)
                             << "cut at " << cut << ", row " << i << " column " << c;
             } else {
                 EXPECT_EQ(r.sampleCount, 0) << "cut at " << cut;  // the empty record stayed as it was

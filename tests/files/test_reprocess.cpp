@@ -8,7 +8,9 @@
 #include <string>
 
 #include "ReadTestSupport.h"
+#include "session/LedCodes.h"
 #include "files/FileSave.h"
+#include "session/ExportRules.h"
 #include "files/GetFileData.h"
 #include "files/RawFile.h"
 #include "processing/CalcChannelOffsets.h"
@@ -31,19 +33,19 @@ constexpr int Rows = 600;
 const LocalTime Now{2026, 12, 31, 7, 8, 9};
 
 // A raw WorldSID download: frames of the forward model over a crash pulse.
-TestRecord rawDownload(DeviceType type, const std::string& direction)
+DataSet rawDownload(DeviceType type, const std::string& direction)
 {
     return torvan::testing::rawCrashDownload(type, direction, Rows);
 }
 
 // The codes the LED table gives for test object 'D', position '0'.
-void setDownloadCodes(TestRecord& r, const Config& config)
+void setDownloadCodes(DataSet& r, const Config& config)
 {
-    setRawFileCodes(r, [&](int led) { return composeWorldSidCodeCell(config, r.deviceType, r.directionLabel, 'D', '0', led); });
+    setRawFileCodes(r, [&](int led) { return session::ledCodeCell(config, r.deviceType, std::string_view(r.directionLabel).starts_with("R"), 'D', '0', led + 1); });
 }
 
 // What the download driver does with a raw recording, up to the export.
-void processAsDownload(TestRecord& r, const Config& config, Operator& op, const std::string& calDir)
+void processAsDownload(DataSet& r, const Config& config, Operator& op, const std::string& calDir)
 {
     setDownloadCodes(r, config);
     ConversionState state;
@@ -55,20 +57,25 @@ void processAsDownload(TestRecord& r, const Config& config, Operator& op, const 
     ASSERT_TRUE(LengthCalcs(r));
 }
 
-RawFileHooks dialogue(const Config& config, int& flag, std::vector<std::string>& log, const std::string& calDir,
-                      const std::string& direction, char testObject)
+RawFileHooks dialogue(const Config& config, Operator& op, int& flag, std::vector<std::string>& log,
+                      const std::string& calDir, const std::string& direction, char testObject)
 {
     RawFileHooks h;
     auto type = std::make_shared<DeviceType>(WorldSid);
-    h.prepareConnectPage = [&log, type](const TestRecord& r) {
+    h.prepareConnectPage = [&log, type](const DataSet& r) {
         *type = r.deviceType;
         log.push_back("connect page " + std::string(r.deviceType == WorldSid5th ? "WorldSID 5th" : "WorldSID") + " " +
                       r.calDate);
     };
     h.showReprocessButton = [&log](bool show) { log.push_back(show ? "button shown" : "button hidden"); };
-    h.reprocessContinue = &flag;
+    // The window's wait: its callbacks stay live until "Continue Reprocessing" sets the flag.
+    h.awaitCodes = [&op, &flag] {
+        while (flag != 1)
+            op.processEvents();
+        flag = 0;
+    };
     h.ledCodeCell = [&config, type, direction, testObject](int led) {
-        return composeWorldSidCodeCell(config, *type, direction, testObject, '0', led);
+        return session::ledCodeCell(config, *type, direction[0] == 'R', testObject, '0', led + 1);
     };
     h.directionLabel = [direction] { return direction; };
     h.calibrationFolder = calDir;
@@ -80,11 +87,11 @@ RawFileHooks dialogue(const Config& config, int& flag, std::vector<std::string>&
 TEST(Reprocess, CodeCellCompactsIntoTheChannelCodes)
 {
     const Config config = torvan::testing::sampleConfig();
-    const std::string cell = composeWorldSidCodeCell(config, WorldSid5th, "Right Side", 'D', '3', 4);
+    const std::string cell = session::ledCodeCell(config, WorldSid5th, true, 'D', '3', 5);
     EXPECT_EQ(cell, "D 3 TRRI 01 RM WF DS XYZ ");
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(WorldSid);
-    setRawFileCodes(r, [&](int led) { return composeWorldSidCodeCell(config, WorldSid, "Left Side", 'D', '0', led); });
+    setRawFileCodes(r, [&](int led) { return session::ledCodeCell(config, WorldSid, false, 'D', '0', led + 1); });
     EXPECT_EQ(r.columnCount, 60);
     EXPECT_EQ(r.isoCodes[0], "D0SHRI00LEWSDSX0");
     EXPECT_EQ(r.isoCodes[14], "D0TRRI01LMWSDSZ0");
@@ -108,17 +115,19 @@ TEST(Reprocess, RawFileOfAnExportReprocessesToTheSameExport)
         op.allowMessages = false;
 
         // The download and its first export, which writes the raw data file beside it.
-        TestRecord download = rawDownload(type, "Left Side");
+        DataSet download = rawDownload(type, "Left Side");
         processAsDownload(download, config, op, dir.path().string());
-        ASSERT_EQ(FileSaveTo(op, config, download, {0, 0, 0}, dir.file("T1.CSV"), Now), 0);
-        ASSERT_EQ(download.filePath, dir.file("T1.RDF"));
+        Workspace workspace;
+        ExportWritten written;
+        ASSERT_EQ(session::exportDataSet(op, config, download, {0, 0, 0}, dir.file("T1.CSV"), Now, workspace, &written), 0);
+        ASSERT_EQ(written.lastFile, dir.file("T1.RDF"));
 
         // Re-processing it through the Plot page's file selection.
-        TestRecord r;
+        DataSet r;
         int flag = 0;
         std::vector<std::string> log;
         FileReadHooks hooks;
-        hooks.raw = dialogue(config, flag, log, dir.path().string(), "Left Side", 'D');
+        hooks.raw = dialogue(config, op, flag, log, dir.path().string(), "Left Side", 'D');
         int events = 0;
         op.onProcessEvents = [&] {
             if (++events == 3)
@@ -167,17 +176,17 @@ TEST(Reprocess, PositionsComeBackFromTheRawWords)
     TempDir dir;
     const Config config = torvan::testing::sampleConfig();
     ASSERT_FALSE(sim::writeCalibrationFile(dir.path().string(), WorldSid, "123", "01-02-2025", "Right Side").empty());
-    TestRecord download = rawDownload(WorldSid, "Right Side");
+    DataSet download = rawDownload(WorldSid, "Right Side");
     download.filePath = dir.file("R.CSV");
-    ASSERT_EQ(FileSave_Raw(download, download.calDate, "07:08:09"), 0);
+    ASSERT_EQ(FileSave_Raw(download, download.filePath, download.calDate, "07:08:09"), 0);
 
-    TestRecord r;
+    DataSet r;
     r.filePath = dir.file("R.RDF");
     int flag = 0;
     std::vector<std::string> log;
-    RawFileHooks hooks = dialogue(config, flag, log, dir.path().string(), "Right Side", 'H');
-    hooks.reprocessContinue = nullptr;  // headless: codes and direction as the hooks give them
     FakeOperator op;
+    RawFileHooks hooks = dialogue(config, op, flag, log, dir.path().string(), "Right Side", 'H');
+    hooks.awaitCodes = nullptr;  // headless: codes and direction as the hooks give them
     ASSERT_EQ(ReadRawFile(r, op, hooks), 0);
     EXPECT_EQ(r.columnCount, 61);
     EXPECT_EQ(r.directionLabel, "Right Side");
@@ -196,11 +205,11 @@ TEST(Reprocess, MissingCalibrationFileLeavesTheDataSet)
 {
     TempDir dir;
     const Config config = torvan::testing::sampleConfig();
-    TestRecord download = rawDownload(WorldSid, "Left Side");
+    DataSet download = rawDownload(WorldSid, "Left Side");
     download.filePath = dir.file("M.CSV");
-    ASSERT_EQ(FileSave_Raw(download, download.calDate, "07:08:09"), 0);
+    ASSERT_EQ(FileSave_Raw(download, download.filePath, download.calDate, "07:08:09"), 0);
 
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(Polar);
     r.setShape(2, 15);
     r.samples[7] = 7.0f;
@@ -208,8 +217,8 @@ TEST(Reprocess, MissingCalibrationFileLeavesTheDataSet)
     int flag = 1;
     std::vector<std::string> log;
     FileReadHooks hooks;
-    hooks.raw = dialogue(config, flag, log, dir.path().string(), "Left Side", 'D');
     FakeOperator op;
+    hooks.raw = dialogue(config, op, flag, log, dir.path().string(), "Left Side", 'D');
     op.expectFile(dir.file("M.RDF"));
     op.expectMessage("Re-Processing Raw Data File");
     op.expectMessage(CalFileErrorTitle);

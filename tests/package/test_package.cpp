@@ -190,12 +190,12 @@ TEST_F(Package, AFirstRunFillsTheUsersConfigurationFolderFromTheTemplates)
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Configuration Created: "), std::string::npos) << r;
     EXPECT_NE(r.err.find(user.string()), std::string::npos) << r;
-    EXPECT_NE(r.err.find("Error: Not read: T1.CSV (no such file)\n"), std::string::npos) << r;
+    EXPECT_NE(r.err.find("Error: No such file: T1.CSV\n"), std::string::npos) << r;
     for (const char* f : {"Torvan_6_0.ini", "isotestobject.txt", "reinit.txt"})
         EXPECT_EQ(readBytes(user / f), readBytes(root() / "usr/share/torvan/templates" / f)) << f;
 
     r = run(program("torvan-cli"), {"convert", "T1.CSV", "T1.DAT"}, work, env);
-    EXPECT_EQ(r.err, "Error: Not read: T1.CSV (no such file)\n") << "created once";
+    EXPECT_EQ(r.err, "Error: No such file: T1.CSV\n") << "created once";
 }
 
 // The completion offers every command and, for each, every flag its --help lists.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "sim/cal/CalibrationGenerator.h"
 #include "sim/cal/ForwardModel.h"
 
@@ -48,7 +48,7 @@ inline constexpr const char* TestSerial = "123";
 inline constexpr const char* TestCalDate = "01-15-2026";
 
 // A record as a raw download leaves it: type, names, times, words.
-inline void prepareRawRecord(TestRecord& record, DeviceType family, int samples, float startTimeMs,
+inline void prepareRawRecord(DataSet& record, DeviceType family, int samples, float startTimeMs,
                              const std::string& directionLabel)
 {
     record.applyTypeGeometry(family);
@@ -68,7 +68,7 @@ inline sim::AmbientCounts testAmbient(int i)
 }
 
 // Fills the record's words with a crash pulse; positions[i] receives the LEDs of sample i.
-inline void fillCrashPulse(TestRecord& record, const sim::ForwardModel& model, std::vector<sim::CalLeds>* positions,
+inline void fillCrashPulse(DataSet& record, const sim::ForwardModel& model, std::vector<sim::CalLeds>* positions,
                            int noiseCounts = 0)
 {
     if (positions)

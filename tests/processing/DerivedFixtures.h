@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 
 namespace torvan::testing {
 
@@ -14,9 +14,9 @@ inline float restX(int led) { return -50.0f + 50.0f * static_cast<float>(led % 3
 inline float restY(int led) { return 60.0f + static_cast<float>(led % 3); }
 inline float restZ(int led) { return -55.0f + 20.0f * static_cast<float>(led / 3); }
 
-inline TestRecord makeWorldSidRecord(int rows, DeviceType type = WorldSid, const std::string& label = "Left Side")
+inline DataSet makeWorldSidRecord(int rows, DeviceType type = WorldSid, const std::string& label = "Left Side")
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(type);
     r.setShape(rows, 61);
     r.startTimeMs = -10.0f;
@@ -43,7 +43,7 @@ inline TestRecord makeWorldSidRecord(int rows, DeviceType type = WorldSid, const
 }
 
 // Writes the error marker `code` into all three coordinates of an LED for rows [from, to).
-inline void markBad(TestRecord& r, int led, int from, int to, int code)
+inline void markBad(DataSet& r, int led, int from, int to, int code)
 {
     for (int i = from; i < to; ++i)
         for (int c = 0; c < 3; ++c)

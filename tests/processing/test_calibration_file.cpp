@@ -165,7 +165,7 @@ TEST(CalibrationFile, ConversionWithoutUsableFileChangesNothing)
             ASSERT_TRUE(sim::writeCalibrationValues((dir.path() / "123_01-15-2026_Left Side_cal.bin").string(),
                                                     sim::generateCalibration(WorldSid, 0)));
         }
-        TestRecord record;
+        DataSet record;
         testing::prepareRawRecord(record, WorldSid, 10, -1.0f, "Left Side");
         record.serialNumber = c.serial;
         record.setShape(3, 7);

@@ -28,7 +28,7 @@ TEST(ConvertRun, ProgressTenTimesPerRunOnBothPaths)
     std::uint16_t frame[120];
     model.frame(sim::ForwardModel::crashPulse(WorldSid, 0.0), testing::testAmbient(0), frame);
     for (ConversionPath path : {ConversionPath::Plain, ConversionPath::Fast}) {
-        TestRecord record;
+        DataSet record;
         testing::prepareRawRecord(record, WorldSid, 25'000, -50.0f, "Left Side");
         for (int i = 0; i < record.sampleCount; ++i)
             std::memcpy(&record.rawWords[static_cast<std::size_t>(i) * 120], frame, sizeof frame);
@@ -56,7 +56,7 @@ TEST(ConvertRun, SmallRecordingsUpdateAsOften)
     Calibration cal;
     ASSERT_TRUE(cal.build(WorldSid, model.calValues()));
     for (ConversionPath path : {ConversionPath::Plain, ConversionPath::Fast}) {
-        TestRecord record;
+        DataSet record;
         testing::prepareRawRecord(record, WorldSid, 25, 0.0f, "Left Side");
         testing::fillCrashPulse(record, model, nullptr);
         FakeOperator op;
@@ -86,14 +86,14 @@ TEST_P(RoundTrip, CrashPulseComesBackWithinATenthOfAMillimetre)
     ASSERT_FALSE(
         sim::writeCalibrationFile(dir.str(), c.family, testing::TestSerial, testing::TestCalDate, c.label).empty());
     sim::ForwardModel model(c.family, sim::variantForDirection(c.label));
-    TestRecord record;
+    DataSet record;
     testing::prepareRawRecord(record, c.family, 1000, -10.0f, c.label);
     std::vector<sim::CalLeds> truth;
     testing::fillCrashPulse(record, model, &truth);
 
     for (ConversionPath path : {ConversionPath::Plain, ConversionPath::Fast}) {
         SCOPED_TRACE(path == ConversionPath::Plain ? "plain" : "fast");
-        TestRecord converted;
+        DataSet converted;
         testing::prepareRawRecord(converted, c.family, 1000, -10.0f, c.label);
         converted.rawWords = record.rawWords;
         FakeOperator op;
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(FamiliesAndSides, RoundTrip,
 // A recording with everything that makes chains diverge: noise, sensor failures,
 // saturation, ratios on curve ends (code 9 and default restarts), an LED outside
 // the calibrated volume for a while, ratios exactly on inner curve points.
-void fillTroubledRecording(TestRecord& record, const sim::ForwardModel& model)
+void fillTroubledRecording(DataSet& record, const sim::ForwardModel& model)
 {
     for (int i = 0; i < record.sampleCount; ++i) {
         const double t = record.startTimeMs + i * record.samplePeriodMs;
@@ -177,12 +177,12 @@ TEST(ConvertRun, FastPathIsBitIdenticalToThePlainPath)
         sim::ForwardModel model(family, 1);
         Calibration cal;
         ASSERT_TRUE(cal.build(family, model.calValues()));
-        TestRecord source;
+        DataSet source;
         testing::prepareRawRecord(source, family, 4000, -20.0f, "Right Side");
         fillTroubledRecording(source, model);
 
         // Plain: two runs in a row, the starting points carried from one to the next.
-        TestRecord plain;
+        DataSet plain;
         testing::prepareRawRecord(plain, family, 4000, -20.0f, "Right Side");
         plain.rawWords = source.rawWords;
         ConversionState plainState;
@@ -208,7 +208,7 @@ TEST(ConvertRun, FastPathIsBitIdenticalToThePlainPath)
         ThreadPool shared(2);
         for (unsigned threads : {1u, 3u, 0u}) {
             SCOPED_TRACE(threads);
-            TestRecord fast;
+            DataSet fast;
             testing::prepareRawRecord(fast, family, 4000, -20.0f, "Right Side");
             fast.rawWords = source.rawWords;
             ConversionState fastState;
@@ -232,7 +232,7 @@ TEST(ConvertRun, FastPathKeepsTheWindowAlive)
     sim::ForwardModel model(WorldSid, 0);
     Calibration cal;
     ASSERT_TRUE(cal.build(WorldSid, model.calValues()));
-    TestRecord record;
+    DataSet record;
     testing::prepareRawRecord(record, WorldSid, 3000, 0.0f, "Left Side");
     fillTroubledRecording(record, model);
     FakeOperator op;
@@ -255,7 +255,7 @@ TEST(ConvertRun, RecordThatAnnouncesMoreThanItHoldsIsRefused)
     sim::ForwardModel model(WorldSid, 0);
     Calibration cal;
     ASSERT_TRUE(cal.build(WorldSid, model.calValues()));
-    TestRecord record;
+    DataSet record;
     testing::prepareRawRecord(record, WorldSid, 10, 0.0f, "Left Side");
     record.rawWords.resize(9 * 120);
     FakeOperator op;
@@ -274,7 +274,7 @@ TEST(ConvertRun, CalibrationFileComesFromTheCurrentFolder)
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     for (int samples : {0, 5}) {
-        TestRecord record;
+        DataSet record;
         testing::prepareRawRecord(record, WorldSid, samples, 0.0f, "Right Side");
         sim::ForwardModel model(WorldSid, 1);
         testing::fillCrashPulse(record, model, nullptr);

@@ -87,7 +87,7 @@ TEST(Zeroing, PreTriggerDataNeeded)
     EXPECT_TRUE(enoughPreTriggerData(-10.0f, 100));
     EXPECT_FALSE(enoughPreTriggerData(-9.9f, 100));
     EXPECT_FALSE(enoughPreTriggerData(-50.0f, 99));
-    TestRecord record;
+    DataSet record;
     record.startTimeMs = -20.0f;
     record.sampleCount = 500;
     EXPECT_TRUE(zeroingPossible(record));
@@ -97,7 +97,7 @@ TEST(Zeroing, PreTriggerDataNeeded)
 
 TEST(Zeroing, OffsetsSubtractedExceptAmbientAndMarkers)
 {
-    TestRecord record;
+    DataSet record;
     record.applyTypeGeometry(SidIIs);
     ASSERT_TRUE(record.setShape(3, 22));
     for (int c = 0; c < 22; ++c)

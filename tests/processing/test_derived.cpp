@@ -22,7 +22,7 @@ using namespace torvan::testing;
 namespace {
 
 // Everything the derived channels leave in a record.
-void expectSameDerived(const TestRecord& got, const TestRecord& want, const char* what)
+void expectSameDerived(const DataSet& got, const DataSet& want, const char* what)
 {
     ASSERT_EQ(got.columnCount, want.columnCount) << what;
     ASSERT_EQ(got.sampleCount, want.sampleCount) << what;
@@ -33,17 +33,17 @@ void expectSameDerived(const TestRecord& got, const TestRecord& want, const char
     for (int c = 1; c < want.columnCount; ++c)
         EXPECT_EQ(got.channelOffsets[c], want.channelOffsets[c]) << what << ": offset " << c;
     EXPECT_EQ(got.isoCodes, want.isoCodes) << what;
-    EXPECT_EQ(got.typeNames, want.typeNames) << what;
+    EXPECT_EQ(got.typeName(), want.typeName()) << what;
 }
 
 // IRTraccCalcs then LengthCalcs, as the raw file reader runs them; the driver's
 // one-pass form must leave exactly the same record.
-TestRecord withDerived(TestRecord r, bool mme = false)
+DataSet withDerived(DataSet r, bool mme = false)
 {
-    TestRecord combined = r;
+    DataSet combined = r;
     EXPECT_TRUE(IRTraccCalcs(r, mme));
     EXPECT_TRUE(LengthCalcs(r));
-    std::vector<double> work;
+    Workspace work;
     EXPECT_TRUE(WorldSidDerivedChannels(combined, mme, work));
     expectSameDerived(combined, r, "one pass");
     return r;
@@ -57,7 +57,7 @@ int middleLed(int rib) { return 3 * rib + 1; }
 
 TEST(CalcChannelOffsets, AveragesTheFirstHundredRowsAndSkipsTime)
 {
-    TestRecord r;
+    DataSet r;
     r.setShape(300, 3);
     for (int i = 0; i < 300; ++i) {
         r.at(i, 0) = 5.0f;
@@ -73,7 +73,7 @@ TEST(CalcChannelOffsets, AveragesTheFirstHundredRowsAndSkipsTime)
 
 TEST(CalcChannelOffsets, AShortRecordAveragesOnlyItsOwnRows)
 {
-    TestRecord r;
+    DataSet r;
     r.setShape(200, 2);
     for (int i = 0; i < 200; ++i)
         r.at(i, 1) = 999.0f;  // an earlier, larger data set
@@ -97,7 +97,7 @@ class BadRuns : public ::testing::TestWithParam<RunCase> {};
 TEST_P(BadRuns, TableAfterScanAndMerge)
 {
     const RunCase& c = GetParam();
-    TestRecord r = makeWorldSidRecord(1000);
+    DataSet r = makeWorldSidRecord(1000);
     for (const auto& b : c.bad)
         markBad(r, 4, b[0], b[1], b[2]);
     ErrorRunTable t;
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BadRuns, PositionsThatLookLikeSmallNumbersAreCheckedByTruncation)
 {
-    TestRecord r = makeWorldSidRecord(300);
+    DataSet r = makeWorldSidRecord(300);
     for (int i = 10; i < 20; ++i) {  // truncated all 9: a marker
         r.at(i, 1) = 9.5f;
         r.at(i, 2) = 9.2f;
@@ -148,7 +148,7 @@ TEST(BadRuns, PositionsThatLookLikeSmallNumbersAreCheckedByTruncation)
 
 TEST(BadRuns, ScanningStopsAfterTenClosedRuns)
 {
-    TestRecord r = makeWorldSidRecord(3000);
+    DataSet r = makeWorldSidRecord(3000);
     for (int k = 0; k < 12; ++k)
         markBad(r, 0, 100 + 200 * k, 110 + 200 * k, 1 + k % 7);
     ErrorRunTable t;
@@ -164,7 +164,7 @@ TEST(BadRuns, ScanningStopsAfterTenClosedRuns)
 TEST(IRTracc, ARibAtRestGivesZero)
 {
     for (DeviceType type : {WorldSid, WorldSid5th}) {
-        const TestRecord r = withDerived(makeWorldSidRecord(400, type));
+        const DataSet r = withDerived(makeWorldSidRecord(400, type));
         ASSERT_EQ(r.columnCount, 91);
         for (int i = 0; i < r.sampleCount; i += 37)
             for (int c = 61; c < 91; ++c)
@@ -180,7 +180,7 @@ TEST(IRTracc, AKnownDeflectionOfTheMiddleLed)
     // uncorrected value only.
     const int rib = 1;
     const int led = middleLed(rib);
-    TestRecord r = makeWorldSidRecord(300);
+    DataSet r = makeWorldSidRecord(300);
     for (int i = 150; i < 300; ++i) {
         r.at(i, 2 + 3 * led) -= 20.0f;
         if (i >= 200)
@@ -201,7 +201,7 @@ TEST(IRTracc, AKnownDeflectionOfTheMiddleLed)
 
 TEST(IRTracc, WorldSid5thShoulderHasNoCorrectedValue)
 {
-    TestRecord r = makeWorldSidRecord(300, WorldSid5th);
+    DataSet r = makeWorldSidRecord(300, WorldSid5th);
     for (int i = 150; i < 300; ++i) {
         r.at(i, 2 + 3 * middleLed(0)) -= 15.0f;
         r.at(i, 2 + 3 * middleLed(1)) -= 15.0f;
@@ -269,7 +269,7 @@ TEST(IRTracc, CorrectedValueIsTheCosineOfTheArctangentToTheFloat)
 
 TEST(Derived, AnLedBadInTheFirstTenRowsGetsCodesThereAndValuesAfter)
 {
-    TestRecord r = makeWorldSidRecord(1000);
+    DataSet r = makeWorldSidRecord(1000);
     const int led = middleLed(2);
     markBad(r, led, 0, 10, 3);
     r = withDerived(std::move(r));
@@ -295,7 +295,7 @@ TEST(Derived, AnLedBadInTheFirstTenRowsGetsCodesThereAndValuesAfter)
 
 TEST(Derived, AnLedBadThroughoutLeavesZeros)
 {
-    TestRecord r = makeWorldSidRecord(500);
+    DataSet r = makeWorldSidRecord(500);
     const int led = middleLed(3);
     markBad(r, led, 0, 500, 9);
     r = withDerived(std::move(r));
@@ -322,9 +322,10 @@ TEST(Derived, ColumnsCodesAndTypeNames)
          "D0RIBSLE01REDSLB"},
     };
     for (const Case& c : cases) {
-        TestRecord r = makeWorldSidRecord(200, c.type);
-        // A second run on the same type table must not stack the suffixes.
-        r.typeNames[c.type] = std::string(c.name);
+        DataSet r = makeWorldSidRecord(200, c.type);
+        // A second run on a data set named with the suffixes must not stack them.
+        r.appendTypeNameSuffix(" w/IRT");
+        r.appendTypeNameSuffix(" w/Length Change");
         r = withDerived(std::move(r), c.mme);
         EXPECT_EQ(r.columnCount, 91);
         EXPECT_EQ(r.typeName(), c.name);
@@ -336,7 +337,7 @@ TEST(Derived, ColumnsCodesAndTypeNames)
 
 TEST(Derived, MmeNamesTurnTheSideIntoLeOrRi)
 {
-    TestRecord r = makeWorldSidRecord(120);
+    DataSet r = makeWorldSidRecord(120);
     r.isoCodes[4] = "D0RIBSLX01MIDSY0";   // shoulder middle Y
     r.isoCodes[13] = "D0RIBSRX02MIDSY0";  // thorax 1 middle Y
     ASSERT_TRUE(IRTraccCalcs(r, true));
@@ -347,22 +348,22 @@ TEST(Derived, MmeNamesTurnTheSideIntoLeOrRi)
 
 TEST(Derived, OtherShapesAreRefusedUntouched)
 {
-    TestRecord r = makeWorldSidRecord(50);
+    DataSet r = makeWorldSidRecord(50);
     r.setShape(50, 60);
     EXPECT_FALSE(IRTraccCalcs(r, false));
-    std::vector<double> work;
+    Workspace work;
     EXPECT_FALSE(WorldSidDerivedChannels(r, false, work));
     EXPECT_EQ(r.columnCount, 60);
-    TestRecord h;
+    DataSet h;
     h.applyTypeGeometry(Hybrid50th);
     h.setShape(10, 61);
     EXPECT_FALSE(IRTraccCalcs(h, false));
     EXPECT_FALSE(WorldSidDerivedChannels(h, false, work));
-    TestRecord twice = makeWorldSidRecord(50);
+    DataSet twice = makeWorldSidRecord(50);
     ASSERT_TRUE(IRTraccCalcs(twice, false));
     EXPECT_FALSE(WorldSidDerivedChannels(twice, false, work));
     EXPECT_EQ(twice.columnCount, 73);
-    TestRecord w = makeWorldSidRecord(50);
+    DataSet w = makeWorldSidRecord(50);
     EXPECT_FALSE(LengthCalcs(w));
     EXPECT_EQ(w.columnCount, 61);
 }
@@ -373,7 +374,7 @@ TEST(LengthChange, AStepSettlesAtTheNewDistanceWithTheSideShift)
 {
     for (const char* label : {"Left Side", "Right Side"}) {
         const int led = 6;  // rib 3 rear: K = 4.72 for the 50th
-        TestRecord r = makeWorldSidRecord(2000, WorldSid, label);
+        DataSet r = makeWorldSidRecord(2000, WorldSid, label);
         for (int i = 1000; i < 2000; ++i) {
             r.at(i, 1 + 3 * led) += 8.0f;
             r.at(i, 2 + 3 * led) -= 12.0f;
@@ -396,12 +397,12 @@ TEST(LengthChange, AStepSettlesAtTheNewDistanceWithTheSideShift)
 
 TEST(LengthChange, EachGoodSegmentIsFilteredOnItsOwn)
 {
-    TestRecord r = makeWorldSidRecord(1500);
+    DataSet r = makeWorldSidRecord(1500);
     const int led = 9;
     for (int i = 800; i < 1500; ++i)
         r.at(i, 2 + 3 * led) = restY(led) - 5.0f;
     markBad(r, led, 700, 800, 6);
-    TestRecord expected = r;
+    DataSet expected = r;
     r = withDerived(std::move(r));
 
     ASSERT_TRUE(IRTraccCalcs(expected, false));
@@ -426,7 +427,7 @@ TEST(LengthChange, EachGoodSegmentIsFilteredOnItsOwn)
 
 TEST(LengthChange, RowsPastTheTenthRunStayZero)
 {
-    TestRecord r = makeWorldSidRecord(3000);
+    DataSet r = makeWorldSidRecord(3000);
     const int led = middleLed(1);
     for (int i = 100; i < 3000; ++i)
         r.at(i, 2 + 3 * led) -= 4.0f;  // a non-zero value wherever it is computed
@@ -487,7 +488,7 @@ struct Reference {
     std::vector<float> length;  // rows x 18
 };
 
-Reference referenceDerived(const TestRecord& in)
+Reference referenceDerived(const DataSet& in)
 {
     const int n = in.sampleCount;
     auto offset = [&](int column) {
@@ -584,7 +585,7 @@ TEST(Derived, WorkersAndTheOneLedPathGiveTheSameNumbers)
     // A whole synthetic pulse with noise, bad runs on a few LEDs, one LED bad
     // throughout: every derived value must not depend on how it was computed.
     const int rows = 30000;
-    TestRecord base = makeWorldSidRecord(rows);
+    DataSet base = makeWorldSidRecord(rows);
     unsigned seed = 7;
     for (int i = 0; i < rows; ++i)
         for (int led = 0; led < 18; ++led) {
@@ -599,9 +600,9 @@ TEST(Derived, WorkersAndTheOneLedPathGiveTheSameNumbers)
     markBad(base, 15, 29000, rows, 1);
 
     const Reference want = referenceDerived(base);
-    TestRecord plain = base;
+    DataSet plain = base;
     ASSERT_TRUE(IRTraccCalcs(plain, false));
-    TestRecord reference = plain;
+    DataSet reference = plain;
     ASSERT_TRUE(LengthCalcs(reference));
     for (int i = 0; i < rows; ++i) {
         for (int c = 0; c < 12; ++c)
@@ -611,9 +612,9 @@ TEST(Derived, WorkersAndTheOneLedPathGiveTheSameNumbers)
     }
 
     ThreadPool pool(2);
-    TestRecord pooled = base;
+    DataSet pooled = base;
     ASSERT_TRUE(IRTraccCalcs(pooled, false, &pool));
-    std::vector<double> work;
+    Workspace work;
     ASSERT_TRUE(LengthCalcs(pooled, work, &pool));
     ASSERT_EQ(pooled.columnCount, 91);
     for (int i = 0; i < rows; ++i)
@@ -655,7 +656,7 @@ TEST(Derived, WorkersAndTheOneLedPathGiveTheSameNumbers)
 
     // The driver's one pass, in one thread and on the workers.
     for (ThreadPool* workers : {static_cast<ThreadPool*>(nullptr), &pool}) {
-        TestRecord combined = base;
+        DataSet combined = base;
         ASSERT_TRUE(WorldSidDerivedChannels(combined, false, work, workers));
         expectSameDerived(combined, reference, workers ? "one pass on workers" : "one pass");
     }

@@ -15,7 +15,7 @@
 #include "device/SimRig.h"
 #include "processing/ConvertWorldsidData.h"
 #include "processing/DataSetCodes.h"
-#include "processing/GetTorvanData.h"
+#include "session/Download.h"
 #include "sim/cal/CalibrationGenerator.h"
 
 namespace torvan {
@@ -49,7 +49,8 @@ struct TempDir {
 // A connected rig holding a recording of -50 .. 2000 ms, laid out for its type.
 struct DriverRig : SimRig {
     ConversionState state;
-    DownloadInputs in;
+    Workspace workspace;
+    session::DownloadInputs in;
 
     DriverRig(int n, const std::string& type, const std::string& serial, bool left = true)
         : SimRig(n, [&](sim::SimulatorOptions& o) {
@@ -66,11 +67,13 @@ struct DriverRig : SimRig {
         auto ok = connectTcp();
         if (!ok)
             return ok;
-        if (GetTNinfo(app, op, info, record) != 0)
+        if (GetTNinfo(app, op, info) != 0)
             return ::testing::AssertionFailure() << "GetTNinfo failed";
-        record.applyTypeGeometry(deviceTypeFromTypeText(info.typeText));
-        const bool threeD = record.coordsPerLed == 3;
-        in.directionValue = record.deviceType == WorldSid || record.deviceType == WorldSid5th ? "LE" : "CX";
+        in.deviceType = info.deviceType;
+        in.calDate = info.calDate;
+        in.triggerMode = info.triggerMode;
+        const bool threeD = info.profile().coordsPerLed == 3;
+        in.directionValue = info.deviceType == WorldSid || info.deviceType == WorldSid5th ? "LE" : "CX";
         in.directionLabel = in.directionValue == "LE" ? "Left Side" : "CENTER in X Dir";
         in.serialNumber = info.serialNumber;
         in.testComment = "sled 17";
@@ -78,23 +81,23 @@ struct DriverRig : SimRig {
         in.stopTimeMs = 40;
         in.dataStartText = info.dataStartMs;
         in.dataStopText = info.dataStopMs;
-        in.ledCodeCells = codeCells(record.ledCount, threeD ? "XYZ" : "X/Y");
+        in.ledCodeCells = codeCells(info.profile().ledCount, threeD ? "XYZ" : "X/Y");
         in.connectSerialValue = info.serialValue;
         in.testDate = "12-31-2026";
         return ::testing::AssertionSuccess();
     }
 
-    int run() { return GetTorvanData(app, op, record, state, in); }
+    int run() { return session::GetTorvanData(app, op, record, state, in, workspace); }
     int commands(const std::string& name) const { return sim.commandCount(name); }
 };
 
 TEST(DownloadDriver, ModeFollowsTypeAndSerialNumber)
 {
-    EXPECT_EQ(downloadModeFor(WorldSid, 100), 1);
-    EXPECT_EQ(downloadModeFor(WorldSid, 101), 2);
-    EXPECT_EQ(downloadModeFor(WorldSid5th, 101), 2);
-    EXPECT_EQ(downloadModeFor(Hybrid50th, 500), 1);
-    EXPECT_EQ(downloadModeFor(SidIIs, 101), 1);
+    EXPECT_EQ(session::downloadModeFor(WorldSid, 100), 1);
+    EXPECT_EQ(session::downloadModeFor(WorldSid, 101), 2);
+    EXPECT_EQ(session::downloadModeFor(WorldSid5th, 101), 2);
+    EXPECT_EQ(session::downloadModeFor(Hybrid50th, 500), 1);
+    EXPECT_EQ(session::downloadModeFor(SidIIs, 101), 1);
 }
 
 TEST(DownloadDriver, CodeCellsAreCompacted)
@@ -116,7 +119,7 @@ TEST(DownloadDriver, TodaysDateIsMonthDayYear)
         return std::string(text);
     };
     const std::string before = today();
-    const std::string date = currentTestDate();
+    const std::string date = session::currentTestDate();
     const std::string after = today();
     ASSERT_EQ(date.size(), 10u);
     EXPECT_TRUE(date == before || date == after) << date;
@@ -137,7 +140,7 @@ TEST(DownloadDriver, AmbientCodesOfEveryLayout)
         {WorldSid5th, {{53, "D0RIBS04LEOUDSZ0"}, {54, "D0SENSTORE99PO00"}, {58, "D0SENSBOBL99PO00"}}},
     };
     for (const Case& c : cases) {
-        TestRecord r;
+        DataSet r;
         r.applyTypeGeometry(c.type);
         const InstrumentProfile& g = profileOf(c.type);
         const std::vector<std::string> cells(static_cast<std::size_t>(g.ledCount), FirstCell);
@@ -164,11 +167,13 @@ TEST(DownloadDriver, AWorldSidRecordOfAnotherWidthIsRefused)
     };
     app.instrumentSession = std::move(link);
     app.connectionType = 1;
-    TestRecord record;
+    DataSet record;
     record.applyTypeGeometry(WorldSid);
     record.serialNumber = "previous";
     ConversionState state;
-    DownloadInputs in;
+    Workspace workspace;
+    session::DownloadInputs in;
+    in.deviceType = WorldSid;
     in.directionValue = "LE";
     in.startTimeMs = -10;
     in.stopTimeMs = 0;
@@ -176,7 +181,7 @@ TEST(DownloadDriver, AWorldSidRecordOfAnotherWidthIsRefused)
     in.dataStopText = "2000";
     in.connectSerialValue = 57;
     op.expectMessage("Download Error");
-    EXPECT_EQ(GetTorvanData(app, op, record, state, in), -1);
+    EXPECT_EQ(session::GetTorvanData(app, op, record, state, in, workspace), -1);
     EXPECT_EQ(record.serialNumber, "previous");
     EXPECT_EQ(record.columnCount, 0);
     EXPECT_TRUE(record.rawWords.empty());
@@ -194,7 +199,7 @@ TEST(DownloadDriver, WorldSidSerial100DownloadsConvertedData)
     EXPECT_EQ(rig.commands("DUMPBINA"), 1);
     EXPECT_EQ(rig.commands("RAWDUMP"), 0);
     EXPECT_EQ(downloadedCalls, 1);
-    const TestRecord& r = rig.record;
+    const DataSet& r = rig.record;
     EXPECT_EQ(r.hasRawWords, 0);
     EXPECT_EQ(r.rawFileSaved, 1);
     EXPECT_EQ(r.columnCount, 91);
@@ -227,7 +232,7 @@ TEST(DownloadDriver, WorldSidSerial101DownloadsRawAndConverts)
     ASSERT_EQ(rig.run(), 0);
     EXPECT_EQ(rig.commands("RAWDUMP"), 1);
     EXPECT_EQ(rig.commands("DUMPBINA"), 0);
-    const TestRecord& r = rig.record;
+    const DataSet& r = rig.record;
     EXPECT_EQ(r.hasRawWords, 1);
     EXPECT_EQ(r.rawFileSaved, 0);
     EXPECT_EQ(r.columnCount, 91);
@@ -274,7 +279,7 @@ TEST(DownloadDriver, Hybrid50thGetsTwentySevenColumnsAndItsAmbientCodes)
     rig.in.startTimeMs = -10;
     rig.in.stopTimeMs = 400;
     ASSERT_EQ(rig.run(), 0);
-    const TestRecord& r = rig.record;
+    const DataSet& r = rig.record;
     EXPECT_EQ(rig.commands("DUMPBINA"), 1);
     EXPECT_EQ(r.columnCount, 27);
     EXPECT_EQ(r.sampleCount, 4100);
@@ -324,10 +329,11 @@ TEST(DownloadDriver, ExactWordsOnAScriptedLink)
     app.instrumentSession = std::move(link);
     app.connectionType = 1;
     app.linkStatus = 3;
-    TestRecord record;
-    record.applyTypeGeometry(Hybrid50th);
+    DataSet record;
     ConversionState state;
-    DownloadInputs in;
+    Workspace workspace;
+    session::DownloadInputs in;
+    in.deviceType = Hybrid50th;
     in.directionValue = "RI";  // a 50th is never side-converted
     in.directionLabel = "Right Side";
     in.startTimeMs = -10;
@@ -335,7 +341,7 @@ TEST(DownloadDriver, ExactWordsOnAScriptedLink)
     in.dataStartText = "-50";
     in.dataStopText = "2000";
     in.ledCodeCells = codeCells(12);
-    ASSERT_EQ(GetTorvanData(app, op, record, state, in), 0);
+    ASSERT_EQ(session::GetTorvanData(app, op, record, state, in, workspace), 0);
     EXPECT_EQ(record.columnCount, 27);
     EXPECT_EQ(record.sampleCount, 1);
     EXPECT_FLOAT_EQ(record.at(0, 0), -10.0f);
@@ -365,7 +371,7 @@ TEST(DownloadDriver, AShortRecordAfterTheTriggerKeepsThePreviousOffsets)
 }
 
 // A data set in memory, to be compared after a failed download.
-void expectUnchanged(const TestRecord& r, const TestRecord& before)
+void expectUnchanged(const DataSet& r, const DataSet& before)
 {
     EXPECT_EQ(r.columnCount, before.columnCount);
     EXPECT_EQ(r.sampleCount, before.sampleCount);
@@ -375,7 +381,7 @@ void expectUnchanged(const TestRecord& r, const TestRecord& before)
     EXPECT_EQ(r.serialNumber, before.serialNumber);
     EXPECT_EQ(r.directionLabel, before.directionLabel);
     EXPECT_EQ(r.testComment, before.testComment);
-    EXPECT_EQ(r.typeNames, before.typeNames);
+    EXPECT_EQ(r.typeName(), before.typeName());
     EXPECT_EQ(r.hasRawWords, before.hasRawWords);
     EXPECT_EQ(r.startTimeMs, before.startTimeMs);
 }
@@ -390,7 +396,7 @@ TEST(DownloadDriver, AFailedDownloadOrConversionLeavesTheDataSetAsItWas)
     ASSERT_FALSE(sim::writeCalibrationFile(good.path.string(), WorldSid, "101", "01-15-2026", "Left Side").empty());
     rig.in.calibrationFolder = good.path.string();
     ASSERT_EQ(rig.run(), 0);
-    const TestRecord before = rig.record;
+    const DataSet before = rig.record;
 
     // The calibration file is not where the conversion looks.
     rig.in.calibrationFolder = dir.path.string();

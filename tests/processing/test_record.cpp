@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
+#include "processing/Workspace.h"
 
 using namespace torvan;
 
@@ -17,7 +18,7 @@ TEST(TypeGeometry, ColumnsAreTimePlusCoordinatesPlusAmbient)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);
-        TestRecord rec;
+        DataSet rec;
         rec.applyTypeGeometry(r.type);
         EXPECT_EQ(rec.ledCount, r.leds);
         EXPECT_EQ(rec.coordsPerLed, r.coords);
@@ -30,7 +31,7 @@ TEST(TypeGeometry, ColumnsAreTimePlusCoordinatesPlusAmbient)
 
 TEST(TypeNames, WorldSidSuffixesAccumulateAndReset)
 {
-    TestRecord rec;
+    DataSet rec;
     rec.applyTypeGeometry(WorldSid);
     rec.appendTypeNameSuffix(" w/IRT");
     rec.appendTypeNameSuffix(" w/Length Change");
@@ -39,13 +40,13 @@ TEST(TypeNames, WorldSidSuffixesAccumulateAndReset)
     EXPECT_EQ(rec.typeName(), "WorldSID");
     rec.applyTypeGeometry(WorldSid5th);
     EXPECT_EQ(rec.typeName(), "WorldSID 5th");
-    EXPECT_EQ(rec.typeNames[8], "undefined");
-    EXPECT_EQ(rec.typeNames[9], "undefined");
+    EXPECT_EQ(typeDisplayName(8), "undefined");
+    EXPECT_EQ(typeDisplayName(9), "undefined");
 }
 
-TEST(TestRecord, ShapeIsRefusedOverCapacityAndLeftUnchanged)
+TEST(DataSet, ShapeIsRefusedOverCapacityAndLeftUnchanged)
 {
-    TestRecord rec;
+    DataSet rec;
     ASSERT_TRUE(rec.setShape(1000, 13));
     EXPECT_FALSE(rec.setShape(250'001, 92));
     EXPECT_EQ(rec.sampleCount, 1000);
@@ -53,12 +54,13 @@ TEST(TestRecord, ShapeIsRefusedOverCapacityAndLeftUnchanged)
     EXPECT_TRUE(rec.setShape(250'000, 92));  // 23,000,000 values fit exactly
     EXPECT_FALSE(rec.reserveRawWords(limits::RawWords + 1));
     EXPECT_TRUE(rec.reserveRawWords(250'000 * 120));
-    EXPECT_FALSE(rec.sizeTraces(limits::TraceValues + 1));
+    Workspace workspace;
+    EXPECT_FALSE(workspace.sizeTraces(limits::TraceValues + 1));
 }
 
-TEST(TestRecord, BallisticTimeColumnStepsBy005)
+TEST(DataSet, BallisticTimeColumnStepsBy005)
 {
-    TestRecord rec;
+    DataSet rec;
     rec.applyTypeGeometry(Ballistic);
     ASSERT_TRUE(rec.setShape(1000, 13));
     rec.startTimeMs = -10.0f;

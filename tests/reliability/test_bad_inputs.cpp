@@ -14,6 +14,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "SpecialFiles.h"
+#include "device/Loader.h"
 #include "config/ReadINIfile.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
@@ -52,9 +54,9 @@ private:
 };
 
 // A Polar data set of 40 rows as a download leaves it.
-TestRecord polarRecord()
+DataSet polarRecord()
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(Polar);
     r.resetTypeName();
     r.setShape(40, 15);
@@ -78,7 +80,12 @@ TestRecord polarRecord()
     return r;
 }
 
-enum class Mutation { Empty, Half, MostButLast, Garbage, WrongType, LongLine, ManyColumns, ManySamples };
+enum class Mutation {
+    Empty, Half, MostButLast, Garbage, WrongType, LongLine, ManyColumns, ManySamples,
+    HeaderOnly,     // every header line, no sample
+    NegativeCount,  // DIAdem, ISO: a sample count below zero
+    TextCount,      // DIAdem, ISO: a sample count that is no number
+};
 
 const char* mutationName(Mutation m)
 {
@@ -91,6 +98,9 @@ const char* mutationName(Mutation m)
     case Mutation::LongLine: return "line longer than the buffers";
     case Mutation::ManyColumns: return "more columns than the capacity";
     case Mutation::ManySamples: return "more samples than the capacity";
+    case Mutation::HeaderOnly: return "header without samples";
+    case Mutation::NegativeCount: return "negative sample count";
+    case Mutation::TextCount: return "sample count that is no number";
     }
     return "?";
 }
@@ -141,11 +151,27 @@ std::string mutate(const std::string& good, Mutation m, int format)
         return out;
     }
     case Mutation::ManySamples:
+    case Mutation::NegativeCount:
+    case Mutation::TextCount: {
+        const char* count = m == Mutation::ManySamples ? "999999999" : m == Mutation::NegativeCount ? "-40" : "forty";
         if (format == 1)
-            return replaceFirst(good, "220,40", "220,999999999");
+            return replaceFirst(good, "220,40", std::string("220,") + count);
         if (format == 2)
-            return replaceFirst(good, ":40\r\n", ":999999999\r\n");
+            return replaceFirst(good, ":40\r\n", std::string(":") + count + "\r\n");
         return {};
+    }
+    case Mutation::HeaderOnly: {
+        if (format == 0) {
+            // Type, side, comment and code lines.
+            std::size_t end = 0;
+            for (int line = 0; line < 4; ++line)
+                end = good.find('\r', end) + 1;
+            return good.substr(0, end);
+        }
+        if (format == 1)
+            return replaceFirst(good, "220,40", "220,0");
+        return replaceFirst(good, ":40\r\n", ":0\r\n");
+    }
     }
     return good;
 }
@@ -164,15 +190,17 @@ TEST(BadFiles, EveryReaderRefusesOrReadsOnlyWhatWasWritten)
         {"DIAdem", 1, "T.DAT", "T.DAT"},
         {"ISO MME", 2, "T.MME", "T/CHANNEL/T.001"},
     };
-    const Mutation mutations[] = {Mutation::Empty,    Mutation::Half,     Mutation::MostButLast, Mutation::Garbage,
-                                  Mutation::WrongType, Mutation::LongLine, Mutation::ManyColumns, Mutation::ManySamples};
+    const Mutation mutations[] = {Mutation::Empty,       Mutation::Half,          Mutation::MostButLast,
+                                  Mutation::Garbage,     Mutation::WrongType,     Mutation::LongLine,
+                                  Mutation::ManyColumns, Mutation::ManySamples,   Mutation::HeaderOnly,
+                                  Mutation::NegativeCount, Mutation::TextCount};
     const Config config;
     int refused = 0, partial = 0;
     for (const Format& f : formats) {
         for (Mutation m : mutations) {
             SCOPED_TRACE(std::string(f.name) + ", " + mutationName(m));
             Scratch dir;
-            TestRecord written = polarRecord();
+            DataSet written = polarRecord();
             FakeOperator op;
             ASSERT_EQ(FileSaveTo(op, config, written, {f.exportFormat, 0, 0}, (dir.path() / f.file).string(),
                                  LocalTime{2026, 12, 31, 7, 8, 9}),
@@ -186,7 +214,7 @@ TEST(BadFiles, EveryReaderRefusesOrReadsOnlyWhatWasWritten)
             const std::string path =
                 (f.exportFormat == 2 ? dir.path() / "T" / "T.MME" : dir.path() / f.file).string();
             // What the whole file reads back as (the formats round their numbers).
-            TestRecord whole;
+            DataSet whole;
             FakeOperator wholeReader;
             ASSERT_EQ(ReadDataFile(whole, path, config, wholeReader, {}), 0);
             ASSERT_EQ(whole.sampleCount, 40);
@@ -195,7 +223,7 @@ TEST(BadFiles, EveryReaderRefusesOrReadsOnlyWhatWasWritten)
                 ASSERT_NEAR(whole.at(39, c), written.at(39, c), 0.01) << "column " << c;
             fuzz::writeFile(target, bad);
 
-            TestRecord record;
+            DataSet record;
             fuzz::fillBeforeRecord(record);
             const std::uint64_t before = fuzz::fingerprint(record);
             FakeOperator reader;
@@ -221,22 +249,24 @@ TEST(BadFiles, EveryReaderRefusesOrReadsOnlyWhatWasWritten)
                 EXPECT_EQ(record.sampleCount, 40);
             }
             ASSERT_LE(record.sampleCount, 40);
+            EXPECT_GT(record.sampleCount, 0) << "a data set without samples was taken";
             for (int i = 0; i < record.sampleCount; ++i)
                 for (int c = 0; c < 15; ++c)
                     ASSERT_EQ(record.at(i, c), whole.at(i, c)) << "row " << i << " column " << c;
         }
     }
     std::printf("bad files: %d refused, %d read in part or with a line cut\n", refused, partial);
-    // Empty, garbage and a wrong type in each format, too many columns (CSV) and
-    // samples (DIAdem, ISO): always refused; cut files at least sometimes.
-    EXPECT_GE(refused, 12);
+    // Empty, garbage, a wrong type and no samples in each format, too many columns
+    // (CSV) and samples, negative and textual counts (DIAdem, ISO): always refused;
+    // cut files at least sometimes.
+    EXPECT_GE(refused, 21);
 }
 
 TEST(BadFiles, RawDataFileCutOrGarbledIsRefused)
 {
     Scratch dir;
     // A raw data file of 3 frames, then the same cut, garbled and with a wrong type.
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(WorldSid);
     r.resetTypeName();
     r.reserveRawWords(360);
@@ -252,13 +282,19 @@ TEST(BadFiles, RawDataFileCutOrGarbledIsRefused)
     r.testDate = "12-31-2026";
     r.hasRawWords = 1;
     r.filePath = (dir.path() / "R.CSV").string();
-    ASSERT_EQ(FileSave_Raw(r, r.calDate, "07:08:09"), 0);
+    ASSERT_EQ(FileSave_Raw(r, r.filePath, r.calDate, "07:08:09"), 0);
     const std::string good = readAll(dir.path() / "R.RDF");
-    for (Mutation m : {Mutation::Empty, Mutation::Half, Mutation::Garbage, Mutation::WrongType, Mutation::LongLine}) {
+    std::size_t headerEnd = 0;
+    for (int line = 0; line < 7; ++line)
+        headerEnd = good.find('\r', headerEnd) + 1;
+    for (Mutation m : {Mutation::Empty, Mutation::Half, Mutation::Garbage, Mutation::WrongType, Mutation::LongLine,
+                       Mutation::HeaderOnly}) {
         SCOPED_TRACE(mutationName(m));
-        std::string bad = m == Mutation::WrongType ? replaceFirst(good, "WorldSID", "Toaster") : mutate(good, m, 0);
+        std::string bad = m == Mutation::WrongType    ? replaceFirst(good, "WorldSID", "Toaster")
+                          : m == Mutation::HeaderOnly ? good.substr(0, headerEnd)
+                                                      : mutate(good, m, 0);
         fuzz::writeFile(dir.path() / "R.RDF", bad);
-        TestRecord record;
+        DataSet record;
         fuzz::fillBeforeRecord(record);
         const std::uint64_t before = fuzz::fingerprint(record);
         FakeOperator op;
@@ -281,7 +317,7 @@ TEST(BadFiles, CalibrationFileCutShortOrEmptyIsRefused)
     ASSERT_FALSE(name.empty());
     const fs::path file = fs::path(name).is_absolute() ? fs::path(name) : dir.path() / name;
     const std::string good = readAll(file);
-    TestRecord record;
+    DataSet record;
     record.applyTypeGeometry(WorldSid);
     record.serialNumber = "123";
     record.calDate = "01-02-2025";
@@ -294,6 +330,73 @@ TEST(BadFiles, CalibrationFileCutShortOrEmptyIsRefused)
         Calibration cal;
         EXPECT_FALSE(loadCalibrationForRecord(record, op, dir.path().string(), cal));
         EXPECT_FALSE(cal.loaded());
+    }
+}
+
+// A folder, a pipe or an endless device where a file is expected: every reader
+// refuses it at once (none waits for a writer or reads for ever), with a message
+// where the operator named it, and the data set stays as it was.
+TEST(BadFiles, WhatIsNotARegularFileIsRefused)
+{
+    const Config config;
+    for (const std::string& kind : testing::specialFileKinds()) {
+        SCOPED_TRACE(kind);
+        Scratch dir;
+        // The data files the operator picks, and the DIAdem data file beside its header.
+        DataSet written = polarRecord();
+        FakeOperator exporter;
+        ASSERT_EQ(FileSaveTo(exporter, config, written, {1, 0, 0}, (dir.path() / "D.DAT").string(), LocalTime{}), 0);
+        fs::remove(dir.path() / "D.R32");
+        ASSERT_TRUE(testing::makeSpecialFile(kind, dir.path() / "D.R32"));
+        fs::create_directories(dir.path() / "M");
+        struct Case {
+            fs::path path;
+            bool named;  // the path the operator chose (a message says why it is refused)
+        };
+        const Case cases[] = {{dir.path() / "T.CSV", true}, {dir.path() / "T.DAT", true},
+                              {dir.path() / "M" / "M.MME", true}, {dir.path() / "T.RDF", true},
+                              {dir.path() / "D.DAT", false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path.string());
+            if (c.named) {
+                ASSERT_TRUE(testing::makeSpecialFile(kind, c.path));
+            }
+            DataSet record;
+            fuzz::fillBeforeRecord(record);
+            const std::uint64_t before = fuzz::fingerprint(record);
+            FakeOperator op;
+            op.allowMessages = true;
+            EXPECT_EQ(ReadDataFile(record, c.path.string(), config, op, {}), -1);
+            EXPECT_EQ(fuzz::fingerprint(record), before);
+            if (c.named) {
+                ASSERT_EQ(op.messages().size(), 1u);
+                EXPECT_EQ(op.messages()[0].title, "Error in Plot");
+                EXPECT_NE(op.messages()[0].text.find(c.path.string()), std::string::npos) << op.messages()[0].text;
+            }
+        }
+
+        // The calibration file, the configuration and a firmware file.
+        DataSet raw;
+        raw.applyTypeGeometry(WorldSid);
+        raw.serialNumber = "123";
+        raw.calDate = "01-02-2025";
+        raw.directionLabel = "Left Side";
+        ASSERT_TRUE(testing::makeSpecialFile(kind, dir.path() / calibrationFileName("123", "01-02-2025", "Left Side")));
+        FakeOperator calOp;
+        calOp.expectMessage(CalFileErrorTitle);
+        Calibration cal;
+        EXPECT_FALSE(loadCalibrationForRecord(raw, calOp, dir.path().string(), cal));
+
+        ASSERT_TRUE(testing::makeSpecialFile(kind, dir.path() / "Torvan_6_0.ini"));
+        Config read;
+        FakeOperator iniOp;
+        iniOp.allowMessages = true;
+        EXPECT_EQ(ReadINIfile(read, iniOp, dir.path()), -1);
+        ASSERT_FALSE(iniOp.messages().empty());
+        EXPECT_EQ(iniOp.messages().front().title, "Error Reading Initialization File");
+
+        ASSERT_TRUE(testing::makeSpecialFile(kind, dir.path() / "NEW.ldr"));
+        EXPECT_FALSE(FirmwareUnits(dir.path() / "NEW.ldr").isOpen());
     }
 }
 

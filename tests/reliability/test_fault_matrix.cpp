@@ -35,6 +35,9 @@ enum class Family {
     CalVerdict, Loader,
     // The stages the behaviours of a real instrument add.
     EraseStart, LedRead, Positions, IoRead, LedAd, SelfTest, NorFlash,
+    // What an identity or a side read leaves unread.
+    IdentitySpan,  // the identity read with the fault on its last query, DUMPINFO
+    Direction,
 };
 enum class Fault {
     CloseStart,   // connection closed instead of the reply
@@ -64,6 +67,7 @@ enum class Fault {
     EraseLingers,   // every sector erased reported for a while before the final answer
     EraseLingersTooLong,  // ... for longer than the erase's timeout
     EraseUnprompted,      // the final answer comes unasked
+    WrongWidth,           // download: 60 words per record announced where 120 are needed
 };
 
 // What the link is after the command.
@@ -90,7 +94,7 @@ struct Popup {
 enum class Data {
     Kept,      // nothing
     Replaced,  // a download that succeeded: the new records
-    Identity,  // an identity read that went on past a skipped query: the identity fields
+    Identity,  // an identity read that went on past a skipped query: the identity fields of the instrument
 };
 
 struct Row {
@@ -100,6 +104,7 @@ struct Row {
     std::vector<Popup> popups;
     After after;
     Data data = Data::Kept;
+    std::string unread = {};  // identity reads: the query info.unread names ("" when all was read)
 };
 
 const std::string LostTitle(linktext::CommErrorTitle);
@@ -135,6 +140,8 @@ const char* familyName(Family f)
     case Family::LedAd: return "LedAd";
     case Family::SelfTest: return "SelfTest";
     case Family::NorFlash: return "NorFlash";
+    case Family::IdentitySpan: return "IdentitySpan";
+    case Family::Direction: return "Direction";
     }
     return "?";
 }
@@ -168,6 +175,7 @@ const char* faultName(Fault f)
     case Fault::EraseLingers: return "EraseLingers";
     case Fault::EraseLingersTooLong: return "EraseLingersTooLong";
     case Fault::EraseUnprompted: return "EraseUnprompted";
+    case Fault::WrongWidth: return "WrongWidth";
     }
     return "?";
 }
@@ -197,6 +205,8 @@ std::string commandOf(Family f)
     case Family::LedAd: return "LEDAD";
     case Family::SelfTest: return "RAMTEST";
     case Family::NorFlash: return "NORFLASH";
+    case Family::IdentitySpan: return "DUMPINFO";
+    case Family::Direction: return "DIRECTION";
     default: return "RAWDUMP";
     }
 }
@@ -234,7 +244,8 @@ std::vector<Row> matrix()
     for (Fault f : parseFaults)
         rows.push_back({Family::Identity, f, -1, {comm("Communication error getting Torvan type")}, After::Usable});
     // "Continue" skips the silent query and the identity is read from the others.
-    rows.push_back({Family::Identity, Fault::Silence, 0, {ContinueQuestion}, After::Usable, Data::Identity});
+    rows.push_back({Family::Identity, Fault::Silence, 0, {ContinueQuestion}, After::Usable, Data::Identity,
+                    "Communication error getting Torvan type"});
     rows.push_back({Family::Identity, Fault::SilenceDisconnect, 0, {ContinueQuestion}, After::Closed});
 
     // Status poll.
@@ -408,11 +419,36 @@ std::vector<Row> libertyRows()
     return rows;
 }
 
+// ---------------------------------------------------------------- what was not read is known not to be
+// The side query, the recorded span at the end of the identity (named as not
+// read), a raw record of another width. They run on 127.0.24.N.
+std::vector<Row> unreadRows()
+{
+    std::vector<Row> rows;
+    const Fault parseFaults[] = {Fault::WrongChecksum, Fault::WrongName, Fault::ExtraFields, Fault::OverlongField};
+    rows.push_back({Family::Direction, Fault::CloseStart, -1, {Lost}, After::Closed});
+    for (Fault f : parseFaults)
+        rows.push_back({Family::Direction, f, -1, {comm(std::string(DirectionErrorText))}, After::Usable});
+    rows.push_back({Family::Direction, Fault::Silence, -1, {ContinueQuestion}, After::Usable});
+    rows.push_back({Family::Direction, Fault::SilenceDisconnect, -1, {ContinueQuestion}, After::Closed});
+    // The span's failure does not fail the identity read; it is named as not read.
+    for (Fault f : parseFaults)
+        rows.push_back({Family::IdentitySpan, f, 0, {comm(std::string(DumpInfoErrorText))}, After::Usable, Data::Identity,
+                        std::string(DumpInfoErrorText)});
+    rows.push_back({Family::IdentitySpan, Fault::Silence, 0, {ContinueQuestion}, After::Usable, Data::Identity,
+                    std::string(DumpInfoErrorText)});
+    rows.push_back({Family::DownloadRaw, Fault::WrongWidth, -1,
+                    {comm("in download - the Torvan announced 60 words per record, not 120 - download aborted"),
+                     StreamClosed},
+                    After::Closed});
+    return rows;
+}
+
 std::vector<Row> allRows()
 {
     std::vector<Row> rows = matrix();
-    const std::vector<Row> more = libertyRows();
-    rows.insert(rows.end(), more.begin(), more.end());
+    for (const std::vector<Row>& more : {libertyRows(), unreadRows()})
+        rows.insert(rows.end(), more.begin(), more.end());
     return rows;
 }
 
@@ -420,8 +456,10 @@ std::vector<Row> allRows()
 std::string rowAddress(std::size_t index)
 {
     const std::size_t faultRows = matrix().size();
-    return index < faultRows ? "127.0.9." + std::to_string(index + 1)
-                             : "127.0.19." + std::to_string(60 + index - faultRows);
+    const std::size_t libertyEnd = faultRows + libertyRows().size();
+    return index < faultRows    ? "127.0.9." + std::to_string(index + 1)
+           : index < libertyEnd ? "127.0.19." + std::to_string(60 + index - faultRows)
+                                : "127.0.24." + std::to_string(100 + index - libertyEnd);
 }
 
 // A short link timeout keeps the silent rows quick (the path is the one the
@@ -487,6 +525,7 @@ std::vector<sim::Fault> faultsFor(const Row& row)
         f.value = OverCapacityRecords;
         break;
     case Fault::BadRecord: f.kind = sim::FaultKind::BadRecordChecksum; f.value = 123; break;
+    case Fault::WrongWidth: f.kind = sim::FaultKind::AnnounceWords; f.value = 60; break;
     default: break;
     }
     const bool everyAttempt = row.family == Family::Sync && row.fault != Fault::CloseStart;
@@ -567,7 +606,7 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     AppState app;
     FakeOperator op;
     DeviceInfo info;
-    TestRecord record;
+    DataSet record;
     fuzz::fillBeforeRecord(record);
     const std::uint64_t before = fuzz::fingerprint(record);
 
@@ -629,7 +668,13 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     RawDump dump;
     switch (row.family) {
     case Family::Sync: result = connect(); break;
-    case Family::Identity: result = GetTNinfo(app, op, info, record); break;
+    case Family::Identity:
+    case Family::IdentitySpan: result = GetTNinfo(app, op, info); break;
+    case Family::Direction: {
+        bool left = false;
+        result = Direction(app, op, left);
+        break;
+    }
     case Family::Status: result = CheckStatus(app, op); break;
     case Family::Erase: result = EraseStatus(app, op, info, 5, eraseTimeoutMs); break;
     case Family::EraseStart: result = Erase(app, op); break;
@@ -671,6 +716,9 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
         request.stopMs = 40;
         request.dataStartText = "-50";
         request.dataStopText = "2000";
+        // As the driver asks for the PC's conversion: raw frames of 120 words.
+        if (row.family == Family::DownloadRaw)
+            request.wordsPerRecord = limits::RawWordsPerSample;
         result = Download(app, op, record, request, &dump);
         break;
     }
@@ -689,6 +737,9 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
     }
     EXPECT_EQ(op.pendingExpectations(), 0u);
     EXPECT_FALSE(op.progressIsOpen());
+    if ((row.family == Family::Identity || row.family == Family::IdentitySpan) && !row.unread.empty()) {
+        EXPECT_EQ(info.unread, row.unread) << "the query named as not read";
+    }
     EXPECT_EQ(sim.pendingFaults(), 0) << "the fault was not reached";
 
     // The data set and the files on disk.
@@ -696,16 +747,11 @@ TEST_P(FaultMatrix, PopupLinkStateAndDataAsTheRowSays)
         EXPECT_NE(fuzz::fingerprint(record), before);
         EXPECT_EQ(record.sampleCount, Records);
     } else if (row.data == Data::Identity) {
-        EXPECT_EQ(record.serialNumber, o.serialNumber);
-        EXPECT_EQ(record.calDate, o.calDate);
-        // Everything else as it was.
-        TestRecord rest = record;
-        TestRecord reference;
-        fuzz::fillBeforeRecord(reference);
-        rest.serialNumber = reference.serialNumber;
-        rest.calDate = reference.calDate;
-        rest.triggerMode = reference.triggerMode;
-        EXPECT_EQ(fuzz::fingerprint(rest), before) << "more than the identity changed";
+        // The identity read went on: the instrument's description has it, and the
+        // data set in memory, which describes itself, is as it was.
+        EXPECT_EQ(info.serialNumber, o.serialNumber);
+        EXPECT_EQ(info.calDate, o.calDate);
+        EXPECT_EQ(fuzz::fingerprint(record), before) << "the data set in memory changed";
     } else {
         EXPECT_EQ(fuzz::fingerprint(record), before) << "the data set in memory changed";
     }

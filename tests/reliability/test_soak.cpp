@@ -13,11 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "session/LedCodes.h"
 #include "config/Config.h"
 #include "device/Device.h"
 #include "files/FileSave.h"
 #include "files/ReadRawFile.h"
-#include "processing/GetTorvanData.h"
+#include "session/Download.h"
 #include "sim/Simulator.h"
 #include "support/FakeOperator.h"
 
@@ -94,8 +95,9 @@ TEST(Soak, ArmTriggerDownloadCyclesGiveTheSameFilesWithoutGrowingMemory)
     AppState app;
     FakeOperator op;
     DeviceInfo info;
-    TestRecord record;
+    DataSet record;
     ConversionState state;
+    Workspace workspace;
     Config config;
     for (int n = 0; n < 18; ++n)
         config.wsidLeftCodes[n] = "TRRI 01 LE";
@@ -104,8 +106,7 @@ TEST(Soak, ArmTriggerDownloadCyclesGiveTheSameFilesWithoutGrowingMemory)
         ASSERT_EQ(ConnectEthernet(app, o.address), 0);
         app.linkStatus = EthernetSync(app, op);
         ASSERT_GE(app.linkStatus, 0);
-        ASSERT_EQ(GetTNinfo(app, op, info, record), 0);
-        record.applyTypeGeometry(deviceTypeFromTypeText(info.typeText));
+        ASSERT_EQ(GetTNinfo(app, op, info), 0);
     };
 
     const int cycles = cyclesWanted();
@@ -132,7 +133,7 @@ TEST(Soak, ArmTriggerDownloadCyclesGiveTheSameFilesWithoutGrowingMemory)
         ASSERT_EQ(status, 3);
         ASSERT_EQ(DumpInfo(app, op, info), 0);
 
-        DownloadInputs in;
+        session::DownloadInputs in;
         in.directionValue = "LE";
         in.directionLabel = "Left Side";
         in.serialNumber = info.serialNumber;
@@ -142,14 +143,17 @@ TEST(Soak, ArmTriggerDownloadCyclesGiveTheSameFilesWithoutGrowingMemory)
         in.dataStartText = info.dataStartMs;
         in.dataStopText = info.dataStopMs;
         for (int led = 0; led < 18; ++led)
-            in.ledCodeCells.push_back(composeWorldSidCodeCell(config, WorldSid, "Left Side", 'D', '0', led));
+            in.ledCodeCells.push_back(session::ledCodeCell(config, WorldSid, false, 'D', '0', led + 1));
+        in.deviceType = info.deviceType;
+        in.calDate = info.calDate;
+        in.triggerMode = info.triggerMode;
         in.connectSerialValue = info.serialValue;
         in.testDate = "12-31-2026";
-        ASSERT_EQ(GetTorvanData(app, op, record, state, in), 0);
+        ASSERT_EQ(session::GetTorvanData(app, op, record, state, in, workspace), 0);
         ASSERT_EQ(record.sampleCount, 500);
 
         const fs::path file = dir / ("C" + std::to_string(cycle % 2) + ".CSV");
-        ASSERT_EQ(FileSaveTo(op, config, record, {0, 0, 0}, file.string(), LocalTime{2026, 12, 31, 7, 8, 9}), 0);
+        ASSERT_EQ(FileSaveTo(op, config, record, {0, 0, 0}, file.string(), LocalTime{2026, 12, 31, 7, 8, 9}, workspace), 0);
         const std::string bytes = readAll(file);
         if (cycle == 0)
             firstExport = bytes;

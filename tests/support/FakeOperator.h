@@ -23,6 +23,7 @@ public:
         Kind kind;
         std::string title;
         std::string text;
+        int defaultButton = 0;  // twoButtons: the one Enter and Escape take
     };
 
     struct Expectation {
@@ -56,6 +57,8 @@ public:
     const std::string& lastStatus() const { return status_; }
     Rgb lastStatusColor() const { return statusColor_; }
     int eventsProcessed() const { return events_; }
+    // Every wait asked for, in milliseconds, in order.
+    const std::vector<int>& waits() const { return waits_; }
     bool progressIsOpen() const { return progressOpen_; }
     std::size_t pendingExpectations() const { return expected_.size(); }
     void clear()
@@ -63,10 +66,13 @@ public:
         popups_.clear();
         progress_.clear();
         progressTitles_.clear();
+        waits_.clear();
     }
 
-    // Called on each processEvents(); a test can clear a flag here.
+    // Called on each processEvents() (and each wait); a test can clear a flag here.
     std::function<void()> onProcessEvents;
+    // Called with every status text, as the window's status box would show it.
+    std::function<void(std::string_view text, Rgb color)> onStatus;
 
     void message(std::string_view title, std::string_view text) override
     {
@@ -87,6 +93,7 @@ public:
                    int defaultButton) override
     {
         record(Kind::TwoButtons, title, text);
+        popups_.back().defaultButton = defaultButton;
         const Expectation e = take(Kind::TwoButtons, title, text);
         return e.answer == 0 ? defaultButton : e.answer;
     }
@@ -115,12 +122,21 @@ public:
     {
         status_ = std::string(text);
         statusColor_ = color;
+        if (onStatus)
+            onStatus(text, color);
     }
     void processEvents() override
     {
         ++events_;
         if (onProcessEvents)
             onProcessEvents();
+    }
+    // The time is not spent: it is recorded, and what the window would have done
+    // meanwhile is one turn of processEvents().
+    void wait(int milliseconds) override
+    {
+        waits_.push_back(milliseconds);
+        processEvents();
     }
 
 private:
@@ -151,6 +167,7 @@ private:
     std::string status_;
     Rgb statusColor_ = 0;
     int events_ = 0;
+    std::vector<int> waits_;
     bool progressOpen_ = false;
 };
 

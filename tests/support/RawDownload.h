@@ -7,15 +7,15 @@
 #include <cstddef>
 #include <string>
 
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "sim/cal/CalibrationGenerator.h"
 #include "sim/cal/ForwardModel.h"
 
 namespace torvan::testing {
 
-inline TestRecord rawCrashDownload(DeviceType type, const std::string& direction, int rows)
+inline DataSet rawCrashDownload(DeviceType type, const std::string& direction, int rows)
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(type);
     r.resetTypeName();
     const sim::ForwardModel model(type, sim::variantForDirection(direction));

@@ -30,7 +30,7 @@ struct WindowRig {
     sim::Simulator sim;
     AppState app;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     FakeOperator op;
     ui::MainWindow w;
@@ -54,6 +54,7 @@ struct WindowRig {
         return o;
     }
 
+    // The simulator on 127.0.0.n.
     WindowRig(int n, const Configure& rigSettings, const Configure& testSettings)
         : WindowRig("127.0.0." + std::to_string(n), rigSettings, testSettings)
     {

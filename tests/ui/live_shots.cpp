@@ -78,7 +78,7 @@ int shoot(const QString& out, const Shot& s)
 {
     AppState state;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     ui::MainWindow window;
     window.resize(1366, 740);

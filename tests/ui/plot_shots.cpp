@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // torvan-plot-shots OUTDIR: pictures of the Plot page (a time plot and a rib
-// trajectory) and of the Export page with the ISO picture, from a WorldSID data
-// set written by our ISO MME writer and read back (for the documentation).
+// trajectory, over the test summary) and of the Export page with the ISO picture,
+// from a WorldSID data set written by our ISO MME writer and read back (for the
+// documentation).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
+#include "processing/DerivedChannels.h"
 #include "ui/ExportPage.h"
 #include "ui/MainWindow.h"
 #include "ui/PlotPage.h"
@@ -43,13 +45,14 @@ public:
     void progressClose() override {}
     void statusText(std::string_view, Rgb) override {}
     void processEvents() override {}
+    void wait(int) override {}
 };
 
 // A side impact on a WorldSID: each rib is pushed in by up to 45 mm between 5
 // and 45 ms after the trigger and springs back.
-TestRecord sideImpact()
+DataSet sideImpact()
 {
-    TestRecord r;
+    DataSet r;
     r.applyTypeGeometry(WorldSid);
     const int rows = 1500;
     r.setShape(rows, 61);
@@ -115,7 +118,7 @@ int main(int argc, char** argv)
     AppState state;
     Config config;
     config.defaultExportFormat = 2;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     PrintingOperator op;
     ui::MainWindow window;
@@ -131,7 +134,9 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);
-    TestRecord set = sideImpact();
+    DataSet set = sideImpact();
+    // The IR-TRACC style and length-change channels, as a download adds them: the summary is of those.
+    WorldSidDerivedChannels(set, false, gui.workspace);
     if (FileSaveTo(op, config, set, ExportChoice{2, 0, 0}, (folder / "WS143.MME").string(), localTimeNow()) != 0 ||
         ReadDataFile(record, (folder / "WS143" / "WS143.MME").string(), config, op, ui::windowFileReadHooks(gui)) != 0) {
         std::fprintf(stderr, "the data set could not be written and read back\n");
@@ -158,7 +163,7 @@ int main(int argc, char** argv)
     shot("export-iso.png");
 
     // The export of the largest record: the progress dialog while the file is written.
-    TestRecord big;
+    DataSet big;
     big.applyTypeGeometry(Hybrid50th);
     big.setShape(600000, 27);
     big.startTimeMs = -20.0f;

@@ -53,6 +53,7 @@ public:
         if (onEvents)
             onEvents();
     }
+    void wait(int milliseconds) override { torvan::shots::pump(milliseconds); }
     std::function<void()> onEvents;
 };
 
@@ -62,7 +63,7 @@ int shoot(const QString& out, const std::string& serial, const QString& name, in
 {
     AppState state;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     ui::MainWindow window;
     window.resize(1366, 740);

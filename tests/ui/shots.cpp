@@ -31,39 +31,7 @@ using namespace torvan;
 using torvan::shots::pump;
 using torvan::shots::saveScreen;
 
-namespace {
-
-// Answers every question with its default and prints what it was asked.
-class AutoOperator : public Operator {
-public:
-    explicit AutoOperator(ui::MainWindow& w) : w_(w) {}
-    void message(std::string_view title, std::string_view text) override { std::cerr << "[" << title << "] " << text << "\n"; }
-    bool confirm(std::string_view title, std::string_view text) override
-    {
-        std::cerr << "[" << title << "? yes] " << text << "\n";
-        return true;
-    }
-    int twoButtons(std::string_view title, std::string_view, std::string_view, std::string_view, int d) override
-    {
-        std::cerr << "[" << title << "? " << d << "]\n";
-        return d;
-    }
-    std::optional<std::string> prompt(std::string_view, std::string_view, std::size_t) override { return std::nullopt; }
-    std::optional<std::string> selectFile(const FileDialogRequest&) override { return std::nullopt; }
-    void progressOpen(std::string_view, std::string_view) override {}
-    void progressUpdate(int) override {}
-    void progressClose() override {}
-    void statusText(std::string_view text, Rgb color) override
-    {
-        w_.setStatus(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), color);
-    }
-    void processEvents() override { QApplication::processEvents(); }
-
-private:
-    ui::MainWindow& w_;
-};
-
-}  // namespace
+using torvan::shots::AutoOperator;
 
 int main(int argc, char** argv)
 {
@@ -81,7 +49,7 @@ int main(int argc, char** argv)
 
     AppState state;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     ui::MainWindow window;
     window.resize(1366, 740);

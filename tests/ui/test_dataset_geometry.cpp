@@ -65,7 +65,7 @@ struct Window {
     sim::Simulator second;
     AppState app;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     torvan::testing::FakeOperator op;
     ui::MainWindow w;
@@ -163,7 +163,7 @@ TEST(DataSetGeometry, DownloadedPolarSetIsExportedAndPlottedAsPolarAfterConnecti
 {
     Window win(225, "Polar", 226, "WorldSID");
     ASSERT_TRUE(win.connectTo(win.first));
-    ASSERT_EQ(win.record.deviceType, Polar);
+    ASSERT_EQ(win.info.deviceType, Polar);
     win.w.ring(Ctl::TN_DIRECTION)->setIndex(1);  // mounted on the right
     win.w.numeric(Ctl::DL_START_TIME)->setValue(-10);
     win.w.numeric(Ctl::DL_STOP_TIME)->setValue(200);
@@ -178,8 +178,8 @@ TEST(DataSetGeometry, DownloadedPolarSetIsExportedAndPlottedAsPolarAfterConnecti
     ASSERT_TRUE(win.connectTo(win.second));
     // The window is laid out for the instrument now connected ...
     EXPECT_EQ(win.w.string(Ctl::TNtype)->text(), "WorldSID");
-    EXPECT_EQ(win.record.deviceType, WorldSid);
-    EXPECT_EQ(win.record.ledCount, 18);
+    EXPECT_EQ(win.info.deviceType, WorldSid);
+    EXPECT_EQ(win.info.profile().ledCount, 18);
     EXPECT_EQ(win.w.ledTable()->cellText(18, ui::ledcol::Led), "18");
     EXPECT_FALSE(win.w.ledTable()->cellText(18, ui::ledcol::IsoCodes).isEmpty());
     // ... while the data set in memory is still the Polar test.
@@ -190,11 +190,11 @@ TEST(DataSetGeometry, DownloadedPolarSetIsExportedAndPlottedAsPolarAfterConnecti
     ui::SetupPlotScreen(win.gui);
     EXPECT_EQ(win.plotView(), plotBefore);
     // The instrument's own layout is untouched by the export and the plots.
-    EXPECT_EQ(win.record.deviceType, WorldSid);
-    EXPECT_EQ(win.record.ledCount, 18);
-    EXPECT_EQ(win.record.coordsPerLed, 3);
-    EXPECT_EQ(win.record.directionLabel, "Left Side");
-    EXPECT_EQ(win.record.serialNumber, "57");
+    EXPECT_EQ(win.info.deviceType, WorldSid);
+    EXPECT_EQ(win.info.profile().ledCount, 18);
+    EXPECT_EQ(win.info.profile().coordsPerLed, 3);
+    EXPECT_EQ(win.info.directionLabel, "Left Side");
+    EXPECT_EQ(win.info.serialNumber, "57");
 
     // A download from the new instrument replaces the data set, layout and all.
     win.w.numeric(Ctl::DL_START_TIME)->setValue(-10);
@@ -211,7 +211,7 @@ TEST(DataSetGeometry, FiftiethFileReadStaysFiftiethAfterConnectingToAWorldSid)
 {
     Window win(227, "Polar", 228, "WorldSID");
     // A 50th Male test written by our CSV writer and read back.
-    TestRecord set = torvan::testing::makeRecord(Hybrid50th, 400);
+    DataSet set = torvan::testing::makeRecord(Hybrid50th, 400);
     for (int i = 0; i < set.sampleCount; ++i)
         for (int c = 1; c < set.columnCount; ++c)
             set.at(i, c) = static_cast<float>(30 + c + (i % 17) * 0.25);
@@ -224,12 +224,12 @@ TEST(DataSetGeometry, FiftiethFileReadStaysFiftiethAfterConnectingToAWorldSid)
     const PlotView plotBefore = win.plotView();
 
     ASSERT_TRUE(win.connectTo(win.second));
-    EXPECT_EQ(win.record.deviceType, WorldSid);
+    EXPECT_EQ(win.info.deviceType, WorldSid);
     const std::string after = win.exportAs("AFTER.CSV");
     EXPECT_TRUE(after == before) << "before:\n" << headerLines(before, 8) << "\nafter:\n" << headerLines(after, 8);
     EXPECT_EQ(win.plotView(), plotBefore);
     // Another file read replaces it.
-    TestRecord polar = torvan::testing::makeRecord(Polar, 200);
+    DataSet polar = torvan::testing::makeRecord(Polar, 200);
     const std::string polarFile = (win.dir.path / "POLAR.CSV").string();
     ASSERT_EQ(FileSaveTo(win.op, win.config, polar, ExportChoice{0, 0, 0}, polarFile, LocalTime{2026, 12, 31, 7, 8, 9}), 0);
     ASSERT_EQ(ReadDataFile(win.record, polarFile, win.config, win.op, ui::windowFileReadHooks(win.gui)), 0);

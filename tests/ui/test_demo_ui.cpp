@@ -17,7 +17,7 @@
 #include "app/RemainingCallbacks.h"
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
-#include "app/StartupLists.h"
+#include "session/TestObjects.h"
 #include "app/TnMain.h"
 #include "device/Device.h"
 #include "sim/Simulator.h"
@@ -429,7 +429,7 @@ TEST(Callbacks, RightClickOnTheTestObjectAddsAnEntry)
     for (int row = 1; row <= 6; ++row)
         EXPECT_EQ(r.w.ledTable()->cellText(row, ui::ledcol::IsoCodes).at(0), 'V') << row;
     // The next start reads the new entry back.
-    EXPECT_EQ(app::readTestObjects(r.dir.path / "isotestobject.txt").back(), "V - Vehicle");
+    EXPECT_EQ(session::readTestObjects(r.dir.path / "isotestobject.txt").back(), "V - Vehicle");
 }
 
 TEST(Callbacks, LoaderButtonStopsTheIoCheckAndLoadsThroughTheWindow)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QProgressDialog>
 #include <cmath>
 #include <qcustomplot.h>
@@ -37,9 +38,9 @@ const LocalTime Now{2026, 12, 31, 7, 8, 9};
 
 // A data set as a download leaves it: smooth rib motion with some noise, ambient
 // light near 1500, the time column from `startMs`.
-TestRecord makeSet(DeviceType type, int rows, int columns = 0, float startMs = -10.0f)
+DataSet makeSet(DeviceType type, int rows, int columns = 0, float startMs = -10.0f)
 {
-    TestRecord r = torvan::testing::makeRecord(type, rows, columns);
+    DataSet r = torvan::testing::makeRecord(type, rows, columns);
     const int leds = r.ledCount * r.coordsPerLed;
     for (int i = 0; i < rows; ++i) {
         r.at(i, 0) = static_cast<float>(startMs + i * r.samplePeriodMs);
@@ -77,7 +78,7 @@ Config testConfig()
 struct Pages {
     AppState app;
     Config config = testConfig();
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     torvan::testing::FakeOperator op;
     ui::MainWindow w;
@@ -94,7 +95,7 @@ struct Pages {
 
     // Writes `set` with the writer of `format` (0 CSV, 1 DIAdem, 2 ISO MME) and
     // reads the file back into the window's data set.
-    void load(TestRecord set, int format = 0, int filter = 0, int absRel = 0)
+    void load(DataSet set, int format = 0, int filter = 0, int absRel = 0)
     {
         static const char* names[] = {"SET.CSV", "SET.DAT", "SET.MME"};
         const std::string path = dir.file(names[format]);
@@ -134,7 +135,7 @@ struct Pages {
     std::string name(int k) const { return plot()->plottable(k)->name().toStdString(); }
 };
 
-std::vector<double> column(const TestRecord& r, int c)
+std::vector<double> column(const DataSet& r, int c)
 {
     std::vector<double> out;
     for (int i = 0; i < r.sampleCount; ++i)
@@ -142,7 +143,7 @@ std::vector<double> column(const TestRecord& r, int c)
     return out;
 }
 
-std::vector<double> filtered(const TestRecord& r, int c, int cfc, float offset = 0.0f)
+std::vector<double> filtered(const DataSet& r, int c, int cfc, float offset = 0.0f)
 {
     std::vector<float> v;
     for (int i = 0; i < r.sampleCount; ++i)
@@ -197,14 +198,14 @@ TEST(PlotChoices, OfferedPerDataSetInOrder)
     EXPECT_EQ(e[2].second, "Ambient Light");
     EXPECT_EQ(e[3].second, "Rib 1 XY");
     EXPECT_EQ(e[8].second, "Rib 6 XY");
-    TestRecord w91 = makeSet(WorldSid, 10, 91);
+    DataSet w91 = makeSet(WorldSid, 10, 91);
     const auto all = ui::plotChoices(w91);
     EXPECT_STREQ(all[7].entry, "Uncorr. SP/IRT");
     EXPECT_STREQ(all[9].entry, "Shldr Len Chg");
     EXPECT_STREQ(all[12].entry, "Shoulder XY");
     EXPECT_STREQ(all[23].entry, "Abdomen 2 YZ");
     // Three coordinates below 18 LEDs add "all Z".
-    TestRecord sid = makeSet(SidIIs, 10, 22);
+    DataSet sid = makeSet(SidIIs, 10, 22);
     std::vector<int> sidValues;
     for (const auto& c : ui::plotChoices(sid))
         sidValues.push_back(c.value);
@@ -327,7 +328,7 @@ TEST(PlotZeroing, AmbientLightCanBeZeroedAndFilteredOnARelativeFilteredSet)
 
 TEST(PlotZeroing, MarkerSampleStaysAtItsNumber)
 {
-    TestRecord set = makeSet(Polar, 400);
+    DataSet set = makeSet(Polar, 400);
     for (int i = 200; i < 210; ++i) {
         set.at(i, 1) = 9.0f;
         set.at(i, 2) = 9.0f;
@@ -344,7 +345,7 @@ TEST(PlotZeroing, MarkerSampleStaysAtItsNumber)
     p.choose(1);
     EXPECT_EQ(p.trace(0)[205], 9.0);
     // Unit check of the test itself: |x| < 12, ||x| - |y|| < 1.
-    TestRecord r = makeSet(SidIIs, 3, 22);
+    DataSet r = makeSet(SidIIs, 3, 22);
     r.at(0, 1) = -11.5f, r.at(0, 2) = 11.0f, r.at(0, 3) = 10.8f;
     r.at(1, 1) = 12.0f, r.at(1, 2) = 12.0f, r.at(1, 3) = 12.0f;
     r.at(2, 1) = 5.0f, r.at(2, 2) = 5.5f, r.at(2, 3) = 7.0f;
@@ -363,13 +364,14 @@ TEST(PlotLegend, NumbersAndColumns)
         float value;
         const char* text;
     } numbers[] = {{1234.7f, "1234"}, {998.96f, "999.0"}, {-1234.7f, "-1234"}, {12.3f, "12.3"},
-                   {0.04f, " 0.0"},   {-45.6f, "-45.6"}, {999.0f, "999"},    {-998.9f, "-998.9"}};
+                   {0.04f, " 0.0"},   {-45.6f, "-45.6"}, {999.0f, "999"},    {-998.9f, "-998.9"},
+                   {-0.04f, " 0.0"}};
     for (const auto& n : numbers)
         EXPECT_EQ(ui::legendNumber(n.value), n.text) << n.value;
     EXPECT_EQ(ui::legendText("RIBS 04 LE X", 12.3f, -45.6f), "RIBS 04 LE X     12.3   -45.6");
     EXPECT_EQ(ui::legendText("Left", 70000.0f, -1.0e6f), "Left            65535  -65535");
 
-    TestRecord set = makeSet(Polar, 300);
+    DataSet set = makeSet(Polar, 300);
     for (int i = 0; i < 300; ++i) {
         set.at(i, 1) = 100.0f + static_cast<float>(i % 3);
         set.at(i, 3) = 900.0f;
@@ -417,7 +419,7 @@ TEST(PlotTrajectory, RibXYWithRangeOutlineAndMirroring)
         double firstV;
     } sides[] = {{"Right Side", -93.5, -90}, {"RIGHT SIDE", 93.5, 90}, {"Left Side", 93.5, 90}};
     for (const auto& s : sides) {
-        p.record.dataSet.directionLabel = s.label;  // the side the data set was recorded with
+        p.record.directionLabel = s.label;  // the side the data set was recorded with
         ui::PlotData(p.gui);
         EXPECT_DOUBLE_EQ(p.trace(0, true)[0], s.firstH) << s.label;
         EXPECT_DOUBLE_EQ(p.trace(0)[0], s.firstV) << s.label;
@@ -850,7 +852,7 @@ TEST(ExportButton, LargestRecordKeepsTheProgressDialogPainted)
 {
     Pages p;
     p.w.show();
-    TestRecord big = makeSet(Hybrid50th, 600000);
+    DataSet big = makeSet(Hybrid50th, 600000);
     p.record = std::move(big);
     p.w.string(Ctl::StrStatus)->setText("Downloaded Torvan Data in Memory");
     ui::SetupExportScreen(p.gui);
@@ -870,6 +872,236 @@ TEST(ExportButton, LargestRecordKeepsTheProgressDialogPainted)
     ASSERT_EQ(p.op.messages().size(), 1u);
     EXPECT_EQ(p.op.messages()[0].text, "Export Successful");
     EXPECT_GT(std::filesystem::file_size(p.dir.file("BIG.CSV")), 600000u * 27u * 4u);
+}
+
+
+// ---------------------------------------------------------------- pictures and gestures for a report
+
+void wheel(QWidget* target, QPoint pos, int delta)
+{
+    QWheelEvent e(QPointF(pos), QPointF(target->mapToGlobal(pos)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+bool dark(QRgb c) { return qGray(c) < 110; }
+
+// The top of the unbroken dark line that runs up column x from row `bottom`.
+int lineTop(const QImage& image, int x, int bottom)
+{
+    int y = bottom;
+    while (y > 0 && dark(image.pixel(x, y - 1)))
+        --y;
+    return y;
+}
+
+int darkPixels(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += dark(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+TEST(PlotReport, SavedPicturesCarryTheTestTheLegendHeaderTheAxesAndTheUnit)
+{
+    Pages p;
+    p.w.resize(1320, 760);
+    p.w.show();
+    DataSet set = makeSet(Hybrid50th, 2000);
+    set.serialNumber = "4711";
+    set.testComment = "sled 17";
+    p.load(set);
+    p.w.setActivePage(ui::tabs::Plot);
+    QApplication::processEvents();
+    QCustomPlot* plot = p.plot();
+    plot->replot();
+    ui::PlotPageView* view = p.plotPage.view();
+
+    // What the picture says about the test, and the values' unit.
+    const ui::PictureText text = view->pictureText();
+    for (const std::string& part : {p.record.typeName(), std::string("4711"), std::string("sled 17"), p.record.testDate,
+                                    std::string("SET.CSV")})
+        EXPECT_TRUE(text.title.contains(QString::fromStdString(part))) << part << " in " << text.title.toStdString();
+    EXPECT_EQ(text.unit, "Values in mm");
+    EXPECT_EQ(text.header, p.w.graph(Ctl::DATAPLOT)->caption());
+
+    const QImage plain = plot->toPixmap().toImage();
+    const QString png = QString::fromStdString(p.dir.file("report.png"));
+    ASSERT_TRUE(view->savePicture(png));
+    const QImage saved(png);
+    ASSERT_EQ(saved.size(), plot->size());
+    // The title lines take a row above the plot: the vertical axis starts lower,
+    // and the band above it has text across it.
+    const QRect area = plot->axisRect()->rect();
+    const int axisTopPlain = lineTop(plain, area.left(), area.bottom());
+    const int axisTopSaved = lineTop(saved, area.left(), area.bottom());
+    ASSERT_LT(axisTopPlain, area.top() + 3) << "the vertical axis line, drawn whole";
+    EXPECT_GE(axisTopSaved, axisTopPlain + 2 * QFontMetrics(plot->font()).height() - 4) << "two lines above the plot";
+    EXPECT_GT(darkPixels(saved, QRect(area.left() + 40, 0, 300, axisTopSaved - 2)), 100);
+    EXPECT_EQ(darkPixels(plain, QRect(area.left() + 40, 0, 300, axisTopPlain - 2)), 0);
+    // The axis names are in the picture: the plot draws them itself.
+    EXPECT_EQ(plot->xAxis->label(), "Time (ms)");
+    // The legend's header stands above the legend, "Min" over the minimum column.
+    const QRect legend = plot->legend->outerRect();
+    int legendTop = -1;
+    for (int y = 0; y < saved.height() && legendTop < 0; ++y)
+        if (qGray(saved.pixel(legend.center().x(), y)) < 200)
+            legendTop = y;
+    ASSERT_GT(legendTop, legend.top()) << "the legend moved down for its header";
+    const auto headings = ui::legendHeadings(plot->legend, text.header);
+    ASSERT_EQ(headings.size(), 3u);
+    const int minRight = static_cast<int>(headings[2].x);
+    EXPECT_GT(darkPixels(saved, QRect(minRight - 24, legendTop - 18, 26, 16)), 10) << "\"Min\" above the legend";
+
+    const QString pdf = QString::fromStdString(p.dir.file("report.pdf"));
+    ASSERT_TRUE(view->savePicture(pdf));
+    EXPECT_GT(std::filesystem::file_size(p.dir.file("report.pdf")), 1000u);
+    // The plot itself is as it was before the pictures.
+    EXPECT_EQ(plot->plotLayout()->rowCount(), 1);
+
+    // Ambient light is in sensor counts.
+    p.choose(3);
+    EXPECT_EQ(view->pictureText().unit, "Values in counts");
+}
+
+TEST(PlotReport, TheMinAndMaxHeadingsStandOverTheirColumns)
+{
+    ShownPages p;
+    p.choose(0);
+    QCustomPlot* plot = p.plot();
+    plot->replot();
+    const QCPLegend* legend = plot->legend;
+    auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(0));
+    ASSERT_NE(item, nullptr);
+    // Where the entry's numbers end, as the legend draws its text.
+    const QFontMetricsF metrics(item->font());
+    const double textLeft = item->rect().left() + legend->iconSize().width() + legend->iconTextPadding();
+    const QString entry = item->plottable()->name();
+    const double maxEnd = textLeft + metrics.horizontalAdvance(entry.left(21));
+    const double minEnd = textLeft + metrics.horizontalAdvance(entry.left(29));
+    ui::Graph* graph = p.w.graph(Ctl::DATAPLOT);
+    const auto headings = ui::legendHeadings(legend, graph->caption());
+    ASSERT_EQ(headings.size(), 3u);
+    EXPECT_EQ(headings[1].text, "Max");
+    EXPECT_EQ(headings[2].text, "Min");
+    EXPECT_NEAR(headings[1].x, maxEnd, 1.0);
+    EXPECT_NEAR(headings[2].x, minEnd, 1.0);
+
+    // And the header on the page is painted so: its last ink ends over the minimum column.
+    QLabel* label = graph->captionLabel();
+    ASSERT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), "Channel                 Max          Min") << "the label keeps its text";
+    const QImage header = label->grab().toImage();
+    int lastInk = -1;
+    for (int x = 0; x < header.width(); ++x)
+        for (int y = 0; y < header.height(); ++y)
+            if (dark(header.pixel(x, y)))
+                lastInk = x;
+    const double shift = plot->geometry().left() - label->geometry().left();
+    EXPECT_NEAR(lastInk, shift + minEnd, 3.0);
+}
+
+TEST(PlotReport, WheelZoomsAboutThePointerAndAPlainDragPans)
+{
+    ShownPages p;
+    QCustomPlot* plot = p.plot();
+    const QRect area = plot->axisRect()->rect();
+    const QPoint at = area.topLeft() + QPoint(area.width() / 3, area.height() / 4);
+    const double underX = plot->xAxis->pixelToCoord(at.x());
+    const double underY = plot->yAxis->pixelToCoord(at.y());
+    const QCPRange x0 = plot->xAxis->range();
+    wheel(plot, at, 120);
+    EXPECT_NEAR(plot->xAxis->range().size(), 0.85 * x0.size(), x0.size() * 1e-6);
+    EXPECT_NEAR(plot->xAxis->pixelToCoord(at.x()), underX, x0.size() / 500) << "the point under the pointer stays";
+    EXPECT_NEAR(plot->yAxis->pixelToCoord(at.y()), underY, plot->yAxis->range().size() / 500);
+    wheel(plot, at, -120);
+    EXPECT_NEAR(plot->xAxis->range().size(), x0.size(), x0.size() * 1e-6);
+    EXPECT_EQ(p.view()->historySize(), 1) << "one turn of the wheel, one operation to undo";
+
+    const QCPRange before = plot->xAxis->range();
+    send(plot, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
+    send(plot, QEvent::MouseMove, at + QPoint(120, 0), Qt::LeftButton, Qt::NoModifier);
+    send(plot, QEvent::MouseButtonRelease, at + QPoint(120, 0), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_NEAR(plot->xAxis->range().size(), before.size(), before.size() * 1e-9);
+    EXPECT_LT(plot->xAxis->range().lower, before.lower) << "dragged right: earlier times come into view";
+    EXPECT_TRUE(p.view()->undo());
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, before.lower);
+}
+
+TEST(PlotReport, ALegendClickHidesOrShowsItsTraceAndTheReadoutNamesTheNearestTrace)
+{
+    ShownPages p;
+    p.choose(0);
+    QCustomPlot* plot = p.plot();
+    plot->replot();
+    const QPoint entry = plot->legend->item(1)->rect().center();
+    send(plot, QEvent::MouseButtonPress, entry, Qt::LeftButton, Qt::NoModifier);
+    send(plot, QEvent::MouseButtonRelease, entry, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(plot->plottable(1)->visible());
+    EXPECT_TRUE(plot->plottable(0)->visible());
+    auto* item = qobject_cast<QCPPlottableLegendItem*>(plot->legend->item(1));
+    EXPECT_NE(item->textColor(), QColor(Qt::black)) << "greyed while hidden";
+    send(plot, QEvent::MouseButtonPress, entry, Qt::LeftButton, Qt::NoModifier);
+    send(plot, QEvent::MouseButtonRelease, entry, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(plot->plottable(1)->visible());
+
+    // The pointer on trace 2 at sample 700: the readout gives that trace and its value.
+    plot->replot();
+    const std::vector<double> keys = p.trace(2, true), values = p.trace(2);
+    const QPoint on(qRound(plot->xAxis->coordToPixel(keys[700])), qRound(plot->yAxis->coordToPixel(values[700])));
+    send(plot, QEvent::MouseMove, on, Qt::NoButton, Qt::NoModifier);
+    const QString readout = p.view()->readout();
+    const QString name = plot->plottable(2)->name().left(13).trimmed();
+    EXPECT_TRUE(readout.startsWith("Time (ms): ")) << readout.toStdString();
+    EXPECT_TRUE(readout.endsWith(name)) << readout.toStdString();
+    const double t = plot->xAxis->pixelToCoord(on.x());
+    const auto a = std::lower_bound(keys.begin(), keys.end(), t) - keys.begin();
+    const double v = values[static_cast<std::size_t>(a - 1)] +
+                     (t - keys[static_cast<std::size_t>(a - 1)]) / (keys[static_cast<std::size_t>(a)] - keys[static_cast<std::size_t>(a - 1)]) *
+                         (values[static_cast<std::size_t>(a)] - values[static_cast<std::size_t>(a - 1)]);
+    EXPECT_TRUE(readout.contains("Value: " + QString::number(v, 'f', 2))) << readout.toStdString() << " " << v;
+}
+
+TEST(PlotReport, AnotherFilterClassOrZeroingKeepsTheZoomAndTheLooks)
+{
+    ShownPages p;
+    p.choose(0);
+    QCustomPlot* plot = p.plot();
+    plot->replot();
+    const QRect area = plot->axisRect()->rect();
+    p.view()->zoomTo(QRect(area.topLeft() + QPoint(area.width() / 4, area.height() / 4), area.size() / 2));
+    const QCPRange zx = plot->xAxis->range(), zy = plot->yAxis->range();
+    ui::PlotPageView::setTraceColor(plot->plottable(1), QColor(0x12, 0x34, 0x56));
+    ui::PlotPageView::setTraceThickness(plot->plottable(1), 4);
+    p.view()->setTraceShown(plot->plottable(2), false);
+    const std::vector<double> unfiltered = p.trace(1);
+
+    ASSERT_TRUE(p.w.ring(Ctl::PLOTFILTER)->selectValue(60));
+    emit p.w.ring(Ctl::PLOTFILTER)->committed();
+    EXPECT_NE(p.trace(1), unfiltered) << "drawn again, filtered";
+    EXPECT_EQ(plot->xAxis->range(), zx);
+    EXPECT_EQ(plot->yAxis->range(), zy);
+    EXPECT_EQ(plot->plottable(1)->pen().color(), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(plot->plottable(1)->pen().width(), 4);
+    EXPECT_FALSE(plot->plottable(2)->visible());
+    EXPECT_TRUE(p.view()->undo()) << "the zoom can still be undone";
+
+    p.w.switchCtl(Ctl::REL_ABS_SWITCH)->setOn(true);
+    p.view()->zoomTo(QRect(area.topLeft() + QPoint(area.width() / 4, area.height() / 4), area.size() / 2));
+    const QCPRange zx2 = plot->xAxis->range();
+    emit p.w.switchCtl(Ctl::REL_ABS_SWITCH)->committed();
+    EXPECT_EQ(plot->xAxis->range(), zx2);
+    EXPECT_EQ(plot->plottable(1)->pen().color(), QColor(0x12, 0x34, 0x56));
+
+    // Another choice is a new plot: scaled to its traces, in the plot's own colours.
+    ASSERT_TRUE(p.w.ring(Ctl::PLOTDATA)->selectValue(1));
+    emit p.w.ring(Ctl::PLOTDATA)->committed();
+    EXPECT_NE(plot->xAxis->range(), zx2);
+    EXPECT_EQ(ui::toRgb(plot->plottable(1)->pen().color()), ui::traceColor(1));
+    EXPECT_TRUE(plot->plottable(2)->visible());
 }
 
 }  // namespace

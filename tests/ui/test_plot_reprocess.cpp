@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <QTabWidget>
 #include <qcustomplot.h>
 
 #include "TempFolder.h"
+#include "session/LedCodes.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
 #include "files/FileSave.h"
@@ -28,6 +31,7 @@
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/PlotPage.h"
+#include "ui/SummaryPanel.h"
 #include "ui/Widgets.h"
 
 using namespace torvan;
@@ -40,10 +44,10 @@ const LocalTime Now{2026, 12, 31, 7, 8, 9};
 
 // A raw WorldSID download over a crash pulse, processed as the download driver
 // does it (codes of test object 'D'), ready for its first export.
-TestRecord processedRawDownload(const Config& config, Operator& op, const std::string& calDir)
+DataSet processedRawDownload(const Config& config, Operator& op, const std::string& calDir)
 {
-    TestRecord r = torvan::testing::rawCrashDownload(WorldSid, "Left Side", Rows);
-    setRawFileCodes(r, [&](int led) { return composeWorldSidCodeCell(config, WorldSid, "Left Side", 'D', '0', led); });
+    DataSet r = torvan::testing::rawCrashDownload(WorldSid, "Left Side", Rows);
+    setRawFileCodes(r, [&](int led) { return session::ledCodeCell(config, WorldSid, false, 'D', '0', led + 1); });
     ConversionState state;
     ConversionOptions options;
     options.calDirectory = calDir;
@@ -71,7 +75,7 @@ Config wsidConfig()
 struct Window {
     AppState app;
     Config config = wsidConfig();
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     torvan::testing::FakeOperator op;
     ui::MainWindow w;
@@ -114,10 +118,11 @@ TEST(PlotReprocess, RawDataFileGoesThroughTheDialogueAndIsPlotted)
     ASSERT_FALSE(sim::writeCalibrationFile(win.dir.path.string(), WorldSid, "123", "01-02-2025", "Left Side").empty());
     win.op.allowMessages = false;
     // The first export of the raw download writes the raw data file beside it.
-    TestRecord download = processedRawDownload(win.config, win.op, win.dir.path.string());
-    ASSERT_EQ(FileSaveTo(win.op, win.config, download, {0, 0, 0}, win.file("T1.CSV"), Now), 0);
+    DataSet download = processedRawDownload(win.config, win.op, win.dir.path.string());
+    ExportWritten written;
+    ASSERT_EQ(FileSaveTo(win.op, win.config, download, {0, 0, 0}, win.file("T1.CSV"), Now, &written), 0);
     const std::string rdf = win.file("T1.RDF");
-    ASSERT_EQ(download.filePath, rdf);
+    ASSERT_EQ(written.lastFile, rdf);
 
     Waiting seen;
     win.op.onProcessEvents = [&] {
@@ -163,17 +168,17 @@ TEST(PlotReprocess, RawDataFileGoesThroughTheDialogueAndIsPlotted)
 
     // The data set: converted again with the calibration file, derived channels
     // added, codes from the LED table as the operator left it.
-    const TestRecord& r = win.record;
+    const DataSet& r = win.record;
     EXPECT_EQ(r.deviceType, WorldSid);
     EXPECT_EQ(r.columnCount, 91);
     EXPECT_EQ(r.sampleCount, Rows);
     EXPECT_EQ(r.directionLabel, "Left Side");
     EXPECT_EQ(r.filePath, rdf);
-    TestRecord expected;
+    DataSet expected;
     expected.applyTypeGeometry(WorldSid);
     const char position = win.w.ring(Ctl::POSITION)->value().toInt();
     setRawFileCodes(expected,
-                    [&](int led) { return composeWorldSidCodeCell(win.config, WorldSid, "Left Side", 'P', position, led); });
+                    [&](int led) { return session::ledCodeCell(win.config, WorldSid, false, 'P', position, led + 1); });
     for (int k = 0; k < 60; ++k)
         EXPECT_EQ(r.isoCodes[k], expected.isoCodes[k]) << k;
     for (int k = 60; k < 90; ++k)
@@ -188,6 +193,14 @@ TEST(PlotReprocess, RawDataFileGoesThroughTheDialogueAndIsPlotted)
     // Unfiltered and absolute, with enough pre-trigger data: both export rings open.
     EXPECT_FALSE(win.w.isDimmed(Ctl::ExportFilter));
     EXPECT_FALSE(win.w.isDimmed(Ctl::ExportAbsRel));
+
+    // Summarised: the six ribs of the re-processed data set, with their peaks.
+    const ui::SummaryPanel* summary = win.w.summaryPanel();
+    ASSERT_NE(summary->summary(), nullptr);
+    EXPECT_EQ(summary->summary()->identity.source, rdf);
+    ASSERT_EQ(summary->table()->rowCount(), 6);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_NE(summary->table()->item(row, 1)->text(), "-") << row;
 }
 
 TEST(PlotReprocess, MissingCalibrationFileLeavesTheDataSetAndThePlot)
@@ -195,7 +208,7 @@ TEST(PlotReprocess, MissingCalibrationFileLeavesTheDataSetAndThePlot)
     Window win;
     win.op.allowMessages = false;
     // A Polar data set in memory, read from a file and plotted.
-    TestRecord polar = torvan::testing::makeRecord(Polar, 300);
+    DataSet polar = torvan::testing::makeRecord(Polar, 300);
     for (int i = 0; i < polar.sampleCount; ++i) {
         polar.at(i, 0) = -10.0f + 0.1f * static_cast<float>(i);
         for (int c = 1; c < polar.columnCount; ++c)
@@ -207,10 +220,10 @@ TEST(PlotReprocess, MissingCalibrationFileLeavesTheDataSetAndThePlot)
     ui::PlotData(win.gui);
     const int traces = win.plot()->plottableCount();
     ASSERT_GT(traces, 0);
-    const TestRecord before = win.record;
+    const DataSet before = win.record;
 
     // A raw data file whose calibration file is not there.
-    TestRecord download = processedRawDownload(win.config, win.op, [&] {
+    DataSet download = processedRawDownload(win.config, win.op, [&] {
         const std::string cal = win.file("cal");
         std::filesystem::create_directories(cal);
         EXPECT_FALSE(sim::writeCalibrationFile(cal, WorldSid, "123", "01-02-2025", "Left Side").empty());
@@ -230,7 +243,7 @@ TEST(PlotReprocess, MissingCalibrationFileLeavesTheDataSetAndThePlot)
     EXPECT_EQ(win.op.messages().back().text, CalFileErrorText);
 
     // The data set is the Polar one, geometry and side included.
-    const TestRecord& r = win.record;
+    const DataSet& r = win.record;
     EXPECT_EQ(r.deviceType, before.deviceType);
     EXPECT_EQ(r.ledCount, before.ledCount);
     EXPECT_EQ(r.coordsPerLed, before.coordsPerLed);
@@ -245,4 +258,51 @@ TEST(PlotReprocess, MissingCalibrationFileLeavesTheDataSetAndThePlot)
     // The Plot page still draws the Polar set as before.
     ui::PlotData(win.gui);
     EXPECT_EQ(win.plot()->plottableCount(), traces);
+}
+
+// While "Continue Reprocessing" is awaited: the button has the focus, the wait
+// sleeps instead of spinning, and nothing that would start a nested download,
+// file read or export can be pressed; Space continues.
+TEST(PlotReprocess, TheWaitForContinueHoldsTheNestedActionsAndFocusesTheButton)
+{
+    Window win;
+    win.op.allowMessages = false;
+    // The calibration files lie in the folder the configuration names.
+    const std::string cal = win.file("cal");
+    std::filesystem::create_directories(cal);
+    ASSERT_FALSE(sim::writeCalibrationFile(cal, WorldSid, "123", "01-02-2025", "Left Side").empty());
+    win.config.calibrationFolder = cal;
+    win.plotPage.readHooks = ui::windowFileReadHooks(win.gui);
+    DataSet download = processedRawDownload(win.config, win.op, cal);
+    ASSERT_EQ(FileSaveTo(win.op, win.config, download, {0, 0, 0}, win.file("T3.CSV"), Now), 0);
+    win.w.setDimmed(Ctl::BtnExport, false);  // a data set was in memory before
+
+    static constexpr Ctl nested[] = {Ctl::FILESELECT, Ctl::BtnExport, Ctl::DOWNLOAD_BUT, Ctl::RAWDOWNLOAD,
+                                     Ctl::CONNECT};
+    bool seen = false;
+    win.op.onProcessEvents = [&] {
+        if (seen || !win.w.isShown(Ctl::REPROCESS_BUTTON))
+            return;
+        seen = true;
+        EXPECT_EQ(win.w.focusWidget(), win.w.button(Ctl::REPROCESS_BUTTON));
+        for (Ctl c : nested)
+            EXPECT_TRUE(win.w.isDimmed(c)) << ui::ctlName(c);
+        // Space on the focused control: "Continue Reprocessing", not a nested read.
+        QTest::keyClick(win.w.focusWidget(), Qt::Key_Space);
+    };
+    win.op.expectFile(win.file("T3.RDF"));
+    win.op.expectMessage("Re-Processing Raw Data File");
+    win.w.button(Ctl::FILESELECT)->click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(win.op.pendingExpectations(), 0u) << "no second file dialog";
+    EXPECT_EQ(win.record.columnCount, 91) << "converted with the configured folder's calibration file";
+    // The pause waited in the operator's wait (no busy loop).
+    ASSERT_FALSE(win.op.waits().empty());
+    for (int ms : win.op.waits())
+        EXPECT_GT(ms, 0);
+    // Afterwards the actions are as they were, and the new data set is owed an export.
+    EXPECT_FALSE(win.w.isDimmed(Ctl::FILESELECT));
+    EXPECT_FALSE(win.w.isDimmed(Ctl::BtnExport));
+    EXPECT_TRUE(win.w.isDimmed(Ctl::DOWNLOAD_BUT)) << "no instrument connected";
+    EXPECT_TRUE(win.gui.dataSetUnexported);
 }

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "files/FileSave.h"
 #include "ui/MainWindow.h"
 #include "ui/QtOperator.h"
 
@@ -120,6 +124,76 @@ TEST(QtOperator, ProgressDialogAndStatusBox)
     op.statusText("ERASING FLASH MEMORY", colors::DarkRed);
     EXPECT_EQ(w.statusText(), "ERASING FLASH MEMORY");
     EXPECT_EQ(w.statusColor(), colors::DarkRed);
+}
+
+TEST(QtOperator, WaitKeepsTheWindowPaintingForAtLeastItsTime)
+{
+    ui::MainWindow w;
+    w.show();
+    ui::QtOperator op(&w, {});
+    QCoreApplication::processEvents();
+    // What arrives during the wait is handled during it: a repaint, a timer.
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paints;
+    QWidget* box = w.widget(ui::Ctl::STATUSBOX);
+    box->installEventFilter(&paints);
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    box->update();
+    QElapsedTimer clock;
+    clock.start();
+    op.wait(80);
+    EXPECT_GE(clock.elapsed(), 80);
+    EXPECT_TRUE(fired);
+    EXPECT_GE(paints.count, 1);
+}
+
+TEST(QtOperator, SaveDialogAddsTheChosenTypesExtension)
+{
+    ui::MainWindow w;
+    ui::QtOperator op(&w, {});
+    const QString folder = QDir::temp().filePath("torvan-save-dialog-test");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    // The export's own dialog, CSV chosen.
+    torvan::Config config;
+    config.defaultStorageLocation = folder.toStdString();
+    const torvan::FileDialogRequest request = torvan::exportFileDialog(0, config);
+    for (const char* typed : {"T1", "T2.CSV"}) {
+        Seen seen;
+        QTimer::singleShot(0, [&seen, typed] {
+            QWidget* modal = nullptr;
+            for (int i = 0; i < 200 && !modal; ++i) {
+                QTest::qWait(5);
+                modal = QApplication::activeModalWidget();
+            }
+            ASSERT_NE(modal, nullptr);
+            seen.title = modal->windowTitle();
+            auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        const auto path = op.selectFile(request);
+        EXPECT_EQ(seen.title, "Select CSV Data File");
+        ASSERT_TRUE(path.has_value()) << typed;
+        const QString expected = QDir(folder).filePath(QString(typed).endsWith(".CSV") ? typed : QString(typed) + ".CSV");
+        EXPECT_EQ(QDir::fromNativeSeparators(QString::fromStdString(*path)), expected);
+    }
+    QDir(folder).removeRecursively();
+    const struct {
+        const char* filter;
+        const char* suffix;
+    } filters[] = {{"Files (*.CSV)", "CSV"}, {"Files (*.MME)", "MME"}, {"All files (*)", ""},
+                   {"Files (*.csv *.dat)", ""}};
+    for (const auto& f : filters)
+        EXPECT_EQ(ui::defaultSuffixOf(f.filter), f.suffix) << f.filter;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "support/FakeOperator.h"
 #include "ui/Graph.h"
-#include "ui/LedIsoCode.h"
+#include "session/LedCodes.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/Screens.h"
@@ -35,7 +35,7 @@ Config testConfig()
 struct Screen {
     AppState app;
     Config config = testConfig();
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     torvan::testing::FakeOperator op;
     ui::MainWindow w;
@@ -49,7 +49,7 @@ struct Screen {
             w.ring(Ctl::TESTOBJECT)->append(object, static_cast<int>(object[0]));
         gui.hooks.direction = [this](ui::GuiContext& g) {
             ++directionCalls;
-            g.record.directionLabel = "Right Side";
+            g.info.directionLabel = "Right Side";
             return 0;
         };
         gui.hooks.getLedInfo = [this](ui::GuiContext& g) {
@@ -91,12 +91,13 @@ TEST_P(SetupByType, LaysTheWindowOutForTheType)
     Screen s;
     s.app.infoStale = -1;
     ASSERT_EQ(s.setUp(c.text), 0);
-    EXPECT_EQ(s.record.deviceType, c.type);
+    // The window is laid out for the instrument: its description, not the data set's.
+    EXPECT_EQ(s.info.deviceType, c.type);
     const InstrumentProfile& g = profileOf(c.type);
-    EXPECT_EQ(s.record.ledCount, g.ledCount);
-    EXPECT_EQ(s.record.coordsPerLed, g.coordsPerLed);
-    EXPECT_EQ(s.record.ambientCount, g.ambientCount);
-    EXPECT_DOUBLE_EQ(s.record.samplePeriodMs, g.samplePeriodMs);
+    EXPECT_EQ(s.info.profile().ledCount, g.ledCount);
+    EXPECT_EQ(s.info.profile().coordsPerLed, g.coordsPerLed);
+    EXPECT_EQ(s.info.profile().ambientCount, g.ambientCount);
+    EXPECT_DOUBLE_EQ(s.info.profile().samplePeriodMs, g.samplePeriodMs);
     EXPECT_EQ(s.table()->rows(), c.rows);
     EXPECT_EQ(s.table()->rowsShown(), c.rowsShown);
     EXPECT_EQ(s.table()->isColumnShown(col::Z), c.z);
@@ -150,11 +151,11 @@ TEST(SetupScreens, EmptyTypeTextChangesNothing)
 {
     Screen s;
     s.app.infoStale = -1;
-    s.record.deviceType = SidIIs;
+    s.info.deviceType = SidIIs;
     const int rows = s.table()->rows();
     EXPECT_EQ(s.setUp(""), -1);
     EXPECT_EQ(s.app.infoStale, -1);
-    EXPECT_EQ(s.record.deviceType, SidIIs);
+    EXPECT_EQ(s.info.deviceType, SidIIs);
     EXPECT_EQ(s.table()->rows(), rows);
 }
 
@@ -186,10 +187,10 @@ TEST(SetupScreens, PolarAfterWorldSidIsAPolarTable)
 TEST(SetupScreens, WorldSidOfSerial100UsesTheLeftCodesWithoutAsking)
 {
     Screen s;
-    s.record.directionLabel = "Right Side";
+    s.info.directionLabel = "Right Side";
     ASSERT_EQ(s.setUp("WorldSID", 100), 0);
     EXPECT_EQ(s.directionCalls, 0);
-    EXPECT_EQ(s.record.directionLabel, "Left Side");
+    EXPECT_EQ(s.info.directionLabel, "Left Side");
     EXPECT_EQ(s.code(1), "D 1 LEFT 01 LE WS DS XYZ ");
     EXPECT_EQ(s.code(18), "D 1 LEFT 18 LE WS DS XYZ ");
     EXPECT_EQ(s.table()->cellText(4, col::Rib), "2");
@@ -202,7 +203,7 @@ TEST(SetupScreens, WorldSidAbove100AsksForItsDirectionOnlyWhenConnected)
     Screen s;
     ASSERT_EQ(s.setUp("WorldSID 5th", 101, 0), 0);
     EXPECT_EQ(s.directionCalls, 0);
-    EXPECT_EQ(s.record.directionLabel, "Left Side");
+    EXPECT_EQ(s.info.directionLabel, "Left Side");
     EXPECT_EQ(s.code(2), "D 1 LEFT 02 LE WF DS XYZ ");
     ASSERT_EQ(s.setUp("WorldSID 5th", 101, 1), 0);
     EXPECT_EQ(s.directionCalls, 1);
@@ -399,18 +400,18 @@ TEST(CtrlScreens, StatusOutsideTheTableChangesNothing)
 
 TEST(LedIsoCode, PolarExampleHas25Characters)
 {
-    ui::LedCodeFields f;
+    session::LedCodeFields f;
     f.type = Polar;
     f.led = 1;
     f.testObject = 'D';
     f.position = '0';
     f.ribText = "4";
     f.positionText = "OUTER";
-    EXPECT_EQ(ui::composeLedIsoCode(f, Config{}), "D 0 RIBS 04 OU PE DS X/Y ");
+    EXPECT_EQ(session::composeLedIsoCode(f, Config{}), "D 0 RIBS 04 OU PE DS X/Y ");
     f.type = SidIIs;
     f.ribText = "9";  // no such rib: main and first fine location stay blank
     f.positionText = "MIDDLE";
-    EXPECT_EQ(ui::composeLedIsoCode(f, Config{}), "D 0         MI S2 DS XYZ ");
+    EXPECT_EQ(session::composeLedIsoCode(f, Config{}), "D 0         MI S2 DS XYZ ");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ struct Rig : torvan::testing::WindowRig {
             for (int b = 0; b < 4; ++b)
                 bytes[i * 4 + static_cast<std::size_t>(b)] = static_cast<char>((u >> (8 * b)) & 0xFF);
         }
-        dir.write(calibrationFileName(record.serialNumber, record.calDate, side), bytes);
+        dir.write(calibrationFileName(info.serialNumber, info.calDate, side), bytes);
         return bytes;
     }
     // Stops the I/O check after `passes` turns of its event processing.
@@ -299,7 +299,7 @@ TEST(DirChange, RawWorldSidOffersTheUploadAndCancelRestoresTheRing)
 {
     Rig r(142, [](sim::SimulatorOptions& o) { o.serialNumber = "150"; });
     ASSERT_TRUE(r.connect());
-    ASSERT_EQ(r.record.directionLabel, "Left Side");
+    ASSERT_EQ(r.info.directionLabel, "Left Side");
     const QString before = r.table()->cellText(1, col::IsoCodes);
     r.op.expectTwoButtons(1, "Torvan Direction Change");
     r.chooseSide("RI");
@@ -334,7 +334,7 @@ TEST(DirChange, TheSidesFileIsUploadedAndTheInstrumentsSideReadBack)
     EXPECT_EQ(up.receivedSum, calDataSum(file));
     EXPECT_TRUE(up.accepted);
     EXPECT_EQ(r.op.progressValues(), (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
-    EXPECT_EQ(r.record.directionLabel, "Right Side") << "read back from the instrument";
+    EXPECT_EQ(r.info.directionLabel, "Right Side") << "read back from the instrument";
     EXPECT_EQ(r.w.ring(Ctl::TN_DIRECTION)->value().toString(), "RI");
     EXPECT_EQ(r.w.ring(Ctl::TN_DIRECTION)->count(), 2);
     for (int row = 1; row <= 18; ++row)
@@ -372,7 +372,7 @@ TEST(DirChange, AFailedUploadLeavesTheSideUnknownUntilOneSucceeds)
     r.chooseSide("LE");
     EXPECT_EQ(ring->count(), 2) << "the unknown entry goes with a successful upload";
     EXPECT_EQ(ring->value().toString(), "LE");
-    EXPECT_EQ(r.record.directionLabel, "Left Side");
+    EXPECT_EQ(r.info.directionLabel, "Left Side");
     EXPECT_EQ(r.op.pendingExpectations(), 0u);
 }
 

@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"RepeatedNewAddressIsListedOnce", std::string("10.0.0.7\r\n10.0.0.8\r\n10.0.0.7\r\n"),
                     {"10.0.0.7", "10.0.0.8", preset}, "10.0.0.7"},
         AddressCase{"AnyWhiteSpaceSeparates", std::string("  10.0.0.9\t10.0.0.10\n\n"),
-                    {"10.0.0.9", "10.0.0.10", preset}, "10.0.0.10"}),
+                    {"10.0.0.9", "10.0.0.10", preset}, "10.0.0.10"},
+        // Read as every address is read: "010" is 10, as the connection will take it.
+        AddressCase{"ZeroPaddedAddressesAreListedAsRead", std::string("127.0.24.010\r\n192.168.001.100\r\n"),
+                    {"127.0.24.10", preset}, preset}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AddressListFile, TypedAddressIsSavedLastAndListedAfterTheNextStart)
@@ -153,7 +156,7 @@ TEST(ConfiguredDefaults, FillTheFourConnectPageControls)
 struct Shell {
     AppState app;
     Config config;
-    TestRecord record;
+    DataSet record;
     DeviceInfo info;
     torvan::testing::FakeOperator op;
     ui::MainWindow window;

@@ -17,8 +17,10 @@
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
+#include "session/Connect.h"
 #include "device/Device.h"
 #include "device/Service.h"
+#include "processing/ConvertWorldsidData.h"
 #include "sim/Simulator.h"
 #include "support/FakeOperator.h"
 #include "ui/CablePanel.h"
@@ -35,8 +37,9 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Rig : torvan::testing::WindowRig {
-    explicit Rig(int n, const Configure& configure = {})
-        : WindowRig(n, [](sim::SimulatorOptions& o) { o.eraseSectors = 4; o.eraseSectorMs = 100.0; }, configure)
+    explicit Rig(int n, const Configure& configure = {}) : Rig("127.0.0." + std::to_string(n), configure) {}
+    explicit Rig(const std::string& address, const Configure& configure = {})
+        : WindowRig(address, [](sim::SimulatorOptions& o) { o.eraseSectors = 4; o.eraseSectorMs = 100.0; }, configure)
     {
         // As start-up leaves the window.
         dir.write("isotestobject.txt", "D - Driver dummy\r\nP - Passenger dummy\r\nV - Vehicle\r\n");
@@ -77,7 +80,7 @@ TEST(Workflow, ConnectingToAnIdleInstrumentReadsItAndSetsTheScreensUp)
     EXPECT_EQ(r.app.linkStatus, 0);
     EXPECT_EQ(r.w.string(Ctl::TNtype)->text(), "SIDIIs");
     EXPECT_EQ(r.w.string(Ctl::SERNUM)->text(), "57");
-    EXPECT_EQ(r.record.deviceType, SidIIs);
+    EXPECT_EQ(r.info.deviceType, SidIIs);
     EXPECT_EQ(r.w.ledTable()->rows(), 6);
     EXPECT_EQ(r.w.statusText(), "Connected - Idle");
     EXPECT_EQ(r.w.label(Ctl::CONNECT), "DISCONNECT");
@@ -152,7 +155,7 @@ TEST(Workflow, LedErrorsAreCountedAndNoLeavesArm)
     r.op.expectConfirm(false, "LED errors detected!");
     r.tn.ARM_BUT();
     ASSERT_FALSE(r.op.popups().empty());
-    EXPECT_EQ(r.op.popups().back().text, app::ledErrorQuestion(2));
+    EXPECT_EQ(r.op.popups().back().text, session::ledErrorQuestion(2));
     EXPECT_EQ(r.op.popups().back().text.substr(0, 40), " 2 LEDs are reporting error codes \r\nClic");
     EXPECT_EQ(r.w.label(Ctl::ARM_BUT), "ARM");
     EXPECT_EQ(r.sim.commandCount("ARM"), 0);
@@ -160,7 +163,7 @@ TEST(Workflow, LedErrorsAreCountedAndNoLeavesArm)
     r.tn.hooks.getPoints = [](ui::GuiContext&, int&, std::array<double, 54>&) { return -1; };
     r.op.expectConfirm(false, "LED errors detected!");
     r.tn.ARM_BUT();
-    EXPECT_EQ(r.op.popups().back().text, app::ledErrorQuestion(6));
+    EXPECT_EQ(r.op.popups().back().text, session::ledErrorQuestion(6));
 }
 
 TEST(Workflow, EraseArmTriggerRecordWithTheCablePanelOnce)
@@ -177,7 +180,8 @@ TEST(Workflow, EraseArmTriggerRecordWithTheCablePanelOnce)
     EXPECT_TRUE(r.w.isDimmed(Ctl::ARM_BUT));
     EXPECT_EQ(r.w.string(Ctl::DATA_STRT)->text(), "-50");
 
-    r.op.expectConfirm(true, "Erase Request");
+    // The recording was never downloaded: the question says so (its own test below).
+    r.op.expectTwoButtons(1, "Erase Request");
     r.tn.ERASE_BUT();
     EXPECT_EQ(r.app.linkStatus, 0);
     EXPECT_EQ(r.sim.commandCount("ERASE"), 1);
@@ -391,10 +395,55 @@ TEST(Workflow, WorldSidAbove100ReportsItsOwnSide)
     r.config.wsidRightCodes[0] = "SHRI 00 RI";
     ASSERT_TRUE(r.connect());
     EXPECT_GE(r.sim.commandCount("DIRECTION"), 1);
-    EXPECT_EQ(r.record.directionLabel, "Right Side");
+    EXPECT_EQ(r.info.directionLabel, "Right Side");
     EXPECT_EQ(r.w.ring(Ctl::TN_DIRECTION)->value().toString(), "RI");
     EXPECT_TRUE(r.w.isShown(Ctl::TN_DIRECTION));
     EXPECT_EQ(r.w.ledTable()->cellText(1, ui::ledcol::IsoCodes).mid(4, 10), "SHRI 00 RI");
+}
+
+// A raw WorldSID that does not answer the side query: the popup says so, and the
+// download is refused rather than converted with the calibration of the side the
+// ring happens to show; once the instrument answers, the download goes ahead.
+TEST(Workflow, AnUnansweredSideQueryIsNotTakenForASide)
+{
+    Rig r("127.0.24.30", [](sim::SimulatorOptions& o) {
+        o.serialNumber = "120";
+        o.leftSide = false;
+        o.status = 3;
+        o.erased = false;
+        o.recordStartMs = -20;
+        o.recordStopMs = 60;
+    });
+    ASSERT_TRUE(r.sim.start());
+    // Screen set-up and screen control each ask at connect.
+    for (int i = 0; i < 2; ++i) {
+        sim::Fault fault;
+        fault.command = "DIRECTION";
+        r.sim.injectFault(fault);
+        r.op.expectMessage("COMM ERROR");
+    }
+    r.tn.CONNECT_BUT();
+    ASSERT_EQ(r.app.linkStatus, 3);
+    EXPECT_EQ(r.sim.pendingFaults(), 0);
+    ASSERT_EQ(r.op.messages().size(), 2u);
+    EXPECT_EQ(r.op.messages()[0].text, DirectionErrorText);
+
+    r.w.numeric(Ctl::DL_START_TIME)->setValue(-10);
+    r.w.numeric(Ctl::DL_STOP_TIME)->setValue(40);
+    r.op.expectMessage("COMM ERROR");
+    r.tn.DOWNLOAD_BUT();
+    EXPECT_EQ(r.op.messages().back().text, std::string(DirectionErrorText) + " - download aborted");
+    EXPECT_EQ(r.sim.commandCount("RAWDUMP"), 0);
+    EXPECT_EQ(r.record.sampleCount, 0);
+
+    // The next redraw asks again, and this time the side is the instrument's.
+    ui::CtrlScreens(r.gui);
+    EXPECT_EQ(r.w.ring(Ctl::TN_DIRECTION)->value().toString(), "RI");
+    // No calibration file lies here: the download is tried, and its conversion says so.
+    r.op.expectMessage(CalFileErrorTitle);
+    r.tn.DOWNLOAD_BUT();
+    EXPECT_EQ(r.sim.commandCount("RAWDUMP"), 1);
+    EXPECT_EQ(r.op.pendingExpectations(), 0u);
 }
 
 TEST(Workflow, IsoChoicesRewriteTheLedCodes)

@@ -11,16 +11,24 @@
 
 #include "common/Operator.h"
 #include "device/AppState.h"
-#include "processing/TestRecord.h"
+#include "processing/DataSet.h"
 #include "processing/Triangulation.h"
+#include "processing/Workspace.h"
 
 namespace torvan {
-
 class ThreadPool;
+}
+
+namespace torvan::session {
 
 // What the driver reads from the Connect page and the configuration, as plain
 // values. The window's own GetTorvanData fills it from the controls.
 struct DownloadInputs {
+    // The connected instrument (DeviceInfo): its installation, calibration date
+    // and trigger mode.
+    DeviceType deviceType = Polar;
+    std::string calDate;
+    int triggerMode = 0;
     std::string directionValue;  // TN_DIRECTION value: "LE", "RI" or "CX"
     std::string directionLabel;  // its label: "Left Side", "Right Side", "CENTER in X Dir"
     std::string serialNumber;    // SERNUM text
@@ -51,20 +59,21 @@ int downloadModeFor(DeviceType type, int connectSerialValue);
 // (raw words with the calibration file, or the instrument's own hundredths of a
 // millimetre), adds the time column and, for the WorldSID types, the IR-TRACC
 // style and length-change channels, and computes the pre-trigger offsets. The
-// type comes from record.deviceType (laid out at connect). `state` holds the
-// triangulation's starting points, kept from one conversion to the next.
+// type is the connected instrument's. `state` holds the triangulation's starting
+// points, kept from one conversion to the next; the conversion and the derived
+// channels work in `workspace`.
 //
 // 0 when the record is ready; the window then sets up the plot and export pages.
 // -1 when the download failed or the conversion could not load its calibration
 // file (their popups were shown), or when the data would not fit the record
-// (popup "Download Error" naming the limit). The new data set is built aside:
-// on -1 `record` is exactly as it was.
-int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionState& state,
-                  const DownloadInputs& inputs);
+// (popup "Download Error" naming the limit). The new data set is built aside
+// and moved into `record` at the end: on -1 `record` is exactly as it was.
+int GetTorvanData(AppState& app, Operator& op, DataSet& record, ConversionState& state,
+                  const DownloadInputs& inputs, Workspace& workspace);
 
 // ---- steps, also used by other fillers --------------------------------------
 
 // Today's date as MM-DD-YYYY.
 std::string currentTestDate();
 
-}  // namespace torvan
+}  // namespace torvan::session

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/LedIsoCode.h"
+#include "session/LedCodes.h"
 
 #include <cstdlib>
 
-namespace torvan::ui {
+namespace torvan::session {
 
 namespace {
 
@@ -76,4 +76,28 @@ std::string composeLedIsoCode(const LedCodeFields& f, const Config& config)
     return code;
 }
 
-}  // namespace torvan::ui
+std::string ledCodeCell(const Config& config, DeviceType type, bool rightSide, char testObject, char position,
+                        int led)
+{
+    const LedDesignation d = profileOf(type).designation(led);
+    LedCodeFields f;
+    f.type = type;
+    f.led = led;
+    f.testObject = testObject;
+    f.position = position;
+    f.ribText = d.rib;
+    f.positionText = d.position;
+    f.rightSide = rightSide;
+    return composeLedIsoCode(f, config);
+}
+
+std::vector<std::string> ledCodeCells(const Config& config, DeviceType type, bool rightSide, char testObject,
+                                      char position)
+{
+    std::vector<std::string> cells;
+    for (int led = 1; led <= profileOf(type).ledCount; ++led)
+        cells.push_back(ledCodeCell(config, type, rightSide, testObject, position, led));
+    return cells;
+}
+
+}  // namespace torvan::session

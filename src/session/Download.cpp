@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processing/GetTorvanData.h"
+#include "session/Download.h"
 
 #include <array>
 #include <cstdint>
@@ -15,75 +15,14 @@
 #include "processing/DerivedChannels.h"
 #include "processing/ThreadPool.h"
 
-namespace torvan {
+namespace torvan::session {
 
 namespace {
 
 constexpr std::string_view DownloadErrorTitle = "Download Error";
 
-// The new data set, built beside the current one. It starts as a copy of every
-// header field of the current record (connect-time identity, type layout, the
-// type name table, the offsets a short record keeps) and borrows its scratch
-// buffers, whose contents belong to no data set; the current record gets them
-// back unless the new one is swapped in.
-class AsideRecord {
-public:
-    explicit AsideRecord(TestRecord& current) : current_(current)
-    {
-        // The buffers step out while the header is copied, so that none of them is
-        // duplicated; they go straight back.
-        TestRecord buffers;
-        swapBuffers(current, buffers);
-        try {
-            next_ = current;
-        } catch (...) {
-            swapBuffers(current, buffers);
-            throw;
-        }
-        swapBuffers(current, buffers);
-        swapScratch();
-    }
-    ~AsideRecord()
-    {
-        if (!committed_)
-            swapScratch();
-    }
-    AsideRecord(const AsideRecord&) = delete;
-    AsideRecord& operator=(const AsideRecord&) = delete;
-
-    TestRecord& next() { return next_; }
-    void commit()
-    {
-        current_ = std::move(next_);
-        current_.holdDataSetLayout();
-        committed_ = true;
-    }
-
-private:
-    static void swapBuffers(TestRecord& a, TestRecord& b)
-    {
-        a.rawWords.swap(b.rawWords);
-        a.samples.swap(b.samples);
-        a.exportSamples.swap(b.exportSamples);
-        a.workSamples.swap(b.workSamples);
-        a.traceA.swap(b.traceA);
-        a.traceB.swap(b.traceB);
-    }
-    void swapScratch()
-    {
-        next_.exportSamples.swap(current_.exportSamples);
-        next_.workSamples.swap(current_.workSamples);
-        next_.traceA.swap(current_.traceA);
-        next_.traceB.swap(current_.traceB);
-    }
-
-    TestRecord& current_;
-    TestRecord next_;
-    bool committed_ = false;
-};
-
 // Columns the finished record will have, time column and derived channels included.
-int finalColumns(const TestRecord& r, int wordColumns, int mode)
+int finalColumns(const DataSet& r, int wordColumns, int mode)
 {
     if (r.profile().derivedChannels)
         return columns::WithLengthChange;
@@ -91,7 +30,7 @@ int finalColumns(const TestRecord& r, int wordColumns, int mode)
 }
 
 // Refuses, with a popup, a download the record could not hold once converted.
-bool fitsRecord(Operator& op, const TestRecord& r, int wordColumns, int mode)
+bool fitsRecord(Operator& op, const DataSet& r, int wordColumns, int mode)
 {
     const int columnsNeeded = finalColumns(r, wordColumns, mode);
     if (static_cast<std::size_t>(columnsNeeded) > limits::ChannelOffsets) {
@@ -104,26 +43,26 @@ bool fitsRecord(Operator& op, const TestRecord& r, int wordColumns, int mode)
         op.message(DownloadErrorTitle, capacityMessage("Sample values", values, limits::SampleValues));
         return false;
     }
-    if (r.profile().derivedChannels) {
+    if (r.profile().derivedChannels && static_cast<std::size_t>(r.sampleCount) > limits::FilterValues) {
         // The length change filters one channel at a time through the trace buffers.
-        if (static_cast<std::size_t>(r.sampleCount) > limits::FilterValues) {
-            op.message(DownloadErrorTitle, capacityMessage("Samples per channel",
-                                                           static_cast<std::size_t>(r.sampleCount),
-                                                           limits::FilterValues));
-            return false;
-        }
-        if (wordColumns != 60) {
-            op.message(DownloadErrorTitle, "The instrument sent " + std::to_string(wordColumns) +
-                                               " words per sample; a WorldSID record has 60");
-            return false;
-        }
+        op.message(DownloadErrorTitle, capacityMessage("Samples per channel", static_cast<std::size_t>(r.sampleCount),
+                                                       limits::FilterValues));
+        return false;
+    }
+    // Words of another width are another instrument's layout (an identity read
+    // wrongly, say): read with this one, every channel would be another's.
+    const int expected = r.profile().convertedColumns - 1;
+    if (mode == ConvertedDownload && wordColumns != expected) {
+        op.message(DownloadErrorTitle, "The instrument sent " + std::to_string(wordColumns) + " words per sample; a " +
+                                           std::string(r.profile().name) + " record has " + std::to_string(expected));
+        return false;
     }
     return true;
 }
 
 // Converted download: the instrument's hundredths of a millimetre and its
 // ambient counts (sent halved) into rows behind the time column.
-void convertInstrumentWords(TestRecord& r, Side side)
+void convertInstrumentWords(DataSet& r, Side side)
 {
     const int words = r.columnCount;
     const int ledWords = words - r.ambientCount > 0 ? words - r.ambientCount : 0;
@@ -169,13 +108,17 @@ std::string currentTestDate()
     return two(local->tm_mon + 1) + "-" + two(local->tm_mday) + "-" + std::to_string(local->tm_year + 1900);
 }
 
-int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionState& state,
-                  const DownloadInputs& in)
+int GetTorvanData(AppState& app, Operator& op, DataSet& record, ConversionState& state,
+                  const DownloadInputs& in, Workspace& workspace)
 {
-    AsideRecord aside(record);
-    TestRecord& r = aside.next();
-    if (r.coordsPerLed <= 0)
-        r.applyTypeGeometry(r.deviceType);
+    // The new data set, built beside the current one and committed whole.
+    DataSet r;
+    r.applyTypeGeometry(in.deviceType);
+    // A short recording after the trigger gets no offsets of its own; it keeps
+    // those of the data set before, as the one record always has.
+    r.channelOffsets = record.channelOffsets;
+    r.calDate = cutText(in.calDate, limits::CalDateLength);
+    r.triggerMode = in.triggerMode;
 
     // 1. Mode and download.
     const int mode = downloadModeFor(r.deviceType, in.connectSerialValue);
@@ -185,6 +128,9 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
     request.stopMs = in.stopTimeMs;
     request.dataStartText = in.dataStartText;
     request.dataStopText = in.dataStopText;
+    // The conversion takes every record as one frame of raw sensor words.
+    if (mode == RawDownload)
+        request.wordsPerRecord = limits::RawWordsPerSample;
     if (Download(app, op, r, request) != 0)
         return -1;
     r.hasRawWords = mode == RawDownload ? 1 : 0;
@@ -227,6 +173,7 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
         ConversionOptions options;
         options.calDirectory = in.calibrationFolder;
         options.pool = pool;
+        options.workspace = &workspace;
         if (ConvertWSIDdata(r, op, side, state, options) != 0)
             return -1;
     } else {
@@ -237,15 +184,14 @@ int GetTorvanData(AppState& app, Operator& op, TestRecord& record, ConversionSta
     // CalcChannelOffsets and LengthCalcs in one go (the same numbers, the rows
     // widened once); its offsets are computed whatever the window.
     if (worldSid) {
-        std::vector<double> filterWork;
-        if (!WorldSidDerivedChannels(r, in.useMmeIrtChannelNames, filterWork, pool))
+        if (!WorldSidDerivedChannels(r, in.useMmeIrtChannelNames, workspace, pool))
             return -1;
-    } else if (r.startTimeMs <= -10.0f || r.sampleCount >= 100) {
+    } else if (offsetsAreDue(r)) {
         CalcChannelOffsets(r);
     }
 
-    aside.commit();
+    record = std::move(r);
     return 0;
 }
 
-}  // namespace torvan
+}  // namespace torvan::session

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The two file-system steps of writing a file safely that the standard library
+// does not promise on every platform.
+
+#include <cstdio>
+#include <string>
+
+namespace torvan {
+
+// Hands what the stream holds to the system and waits until the system has it on
+// the disk. False with errno set when either step failed.
+bool flushToDisk(std::FILE* file);
+
+// Renames `from` (a file or a folder) to `to` in one step, replacing a file of that
+// name. False with the system's text in `error` when it could not be done.
+bool moveIntoPlace(const std::string& from, const std::string& to, std::string& error);
+
+}  // namespace torvan

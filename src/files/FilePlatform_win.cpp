@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/FilePlatform.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <system_error>
+
+#include "files/PathText.h"
+
+namespace torvan {
+
+bool flushToDisk(std::FILE* file)
+{
+    return std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
+}
+
+bool moveIntoPlace(const std::string& from, const std::string& to, std::string& error)
+{
+    if (::MoveFileExW(fsPath(from).c_str(), fsPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    error = std::error_code(static_cast<int>(::GetLastError()), std::system_category()).message();
+    return false;
+}
+
+}  // namespace torvan
