@@ -26,7 +26,7 @@ struct Context {
 // The configuration file of a run: --config, else "Torvan_6_0.ini" of the
 // folder the window would use (the working directory, else the user's
 // configuration folder, filled from the templates the first time).
-std::filesystem::path configFile(const Context& context, Operator& op);
+std::filesystem::path configFile(const Context& context);
 
 // One command run: a fresh RunType (what the command needs, as main owns it in
 // the window), the configuration read into it as the program reads it at start,
@@ -37,7 +37,7 @@ template <class RunType, class Body>
 int runCommand(const Context& context, Body&& body)
 {
     RunType run;
-    if (ReadINIfileAt(run.config, run.op, configFile(context, run.op)) != 0)
+    if (ReadINIfileAt(run.config, run.op, configFile(context)) != 0)
         return run.op.finish(1);
     return run.op.finish(body(run));
 }
