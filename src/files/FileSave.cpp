@@ -142,7 +142,7 @@ int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const 
     std::string path(chosen.substr(0, std::min(chosen.size(), limits::FilePathLength)));
     if (path.empty())
         return -1;
-    const std::size_t dot = path.rfind('.');
+    const std::size_t dot = extensionDot(path);
     if (dot == std::string::npos)
         return -1;
     upperCaseExtension(path, dot);

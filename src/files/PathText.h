@@ -28,6 +28,18 @@ inline std::size_t lastSeparator(std::string_view path)
     return std::string_view::npos;
 }
 
+// Position of the '.' that starts the file name's extension: the last '.' of
+// the path, unless it lies in a folder's name (then npos), so that a folder such
+// as "tests.2026" never takes a file's extension.
+inline std::size_t extensionDot(std::string_view path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return dot;
+    const std::size_t separator = lastSeparator(path);
+    return separator != std::string_view::npos && separator > dot ? std::string_view::npos : dot;
+}
+
 inline std::filesystem::path fsPath(std::string_view utf8)
 {
     return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));

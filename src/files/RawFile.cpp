@@ -31,7 +31,7 @@ std::string cutAtAny(std::string_view text, std::string_view stops)
 int FileSave_Raw(const DataSet& record, std::string& path, std::string_view calDateText, std::string_view timeOfDay,
                  FileBatch* batch)
 {
-    const std::size_t dot = path.rfind('.');
+    const std::size_t dot = extensionDot(path);
     if (dot == std::string::npos)
         return -1;
     const std::size_t words = static_cast<std::size_t>(record.sampleCount) * limits::RawWordsPerSample;

@@ -84,6 +84,13 @@ TEST(RawFile, PathWithoutDotWritesNothing)
     r.filePath = (dir.path() / "nodot").string();
     EXPECT_EQ(FileSave_Raw(r, r.filePath, "", "07:08:09"), -1);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    // A '.' in a folder's name is not the file's extension: nothing lands beside the folder.
+    std::filesystem::create_directories(dir.path() / "tests.2026");
+    r.filePath = (dir.path() / "tests.2026" / "nodot").string();
+    EXPECT_EQ(FileSave_Raw(r, r.filePath, "", "07:08:09"), -1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "tests.2026"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "tests.RDF"));
 }
 
 TEST(RawFile, FirstExportAfterARawDownloadWritesItOnceWhateverTheFormat)
