@@ -115,8 +115,6 @@ int runDownload(Run& run, const DownloadOptions& o)
 
     if (exportDataSet(run.op, run.config, run.record, run.workspace, o.exportFlags, o.out, moment) != 0)
         return 1;
-    std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
-                 run.record.columnCount, o.out.c_str());
     return summary ? printSummary(run.op, *summary, o.json) : 0;
 }
 

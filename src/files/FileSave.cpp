@@ -262,6 +262,7 @@ int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const 
     }
     rows.values = prepareExportSamples(record, workspace, cfc, rows.relative, diadem);
 
+    const std::string requested = path;
     // The export and the raw data file owed beside it reach their names together:
     // a failure anywhere leaves every earlier file as it was, and the raw words owed.
     FileBatch files;
@@ -279,7 +280,8 @@ int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const 
     if (result == 0 && !files.commit())
         result = -1;
     if (written)
-        *written = {path, raw && result == 0, result == 0 ? std::string() : files.error()};
+        *written = {path, raw && result == 0, result == 0 ? std::string() : files.error(),
+                    result != 0 ? std::string() : csv || dat ? requested : isoDescriptionPath(requested, dot)};
     return result;
 }
 

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,53 @@ TEST(CliConvert, TheExportPagesLockedChoicesHold)
     EXPECT_TRUE(sameTrees(dir.path() / "cli-rel", dir.path() / "core-rel"));
     EXPECT_TRUE(sameTrees(dir.path() / "cli-abs", dir.path() / "core-abs"));
     EXPECT_NE(readBytes(dir.file("cli-rel/ABS.CSV")).find("Data is Relative"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The file a write names on standard error is the one on disk: the extension
+// as the writers upper-case it, the ISO MME description file inside its test
+// folder, and the raw data file a raw download owes.
+TEST(CliConvert, ThePathPrintedIsThePathWritten)
+{
+    WorkFolder dir;
+    const std::string address = "127.0.21.10";
+    sim::Simulator simulator(rawWorldSid(address));
+    ASSERT_TRUE(simulator.start()) << simulator.lastError();
+    makeCalibrationFiles(dir);
+    const std::filesystem::path root = std::filesystem::canonical(dir.path());
+    const std::regex written("^([0-9]+) samples x ([0-9]+) channels written to (.*)$");
+
+    CliResult r = download(dir, address, "dl/t0.csv");
+    ASSERT_EQ(r.exitCode, 0) << r;
+    EXPECT_NE(r.err.find("written to " + (root / "dl" / "t0.CSV").string() + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("raw data written to " + (root / "dl" / "t0.RDF").string() + "\n"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / "dl" / "t0.RDF"));
+
+    struct Case {
+        const char* out;
+        std::filesystem::path file;
+    };
+    const Case cases[] = {
+        {"out/t1.csv", root / "out" / "t1.CSV"},
+        {"out/t2.mme", root / "out" / "t2" / "t2.MME"},
+        {"out/t3.Dat", root / "out" / "t3.DAT"},
+    };
+    dir.sub("out");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        r = cli(dir.path(), {"convert", "dl/t0.CSV", c.out});
+        ASSERT_EQ(r.exitCode, 0) << r;
+        std::smatch m;
+        const std::string line = r.err.substr(0, r.err.find('\n'));
+        ASSERT_TRUE(std::regex_match(line, m, written)) << r.err;
+        EXPECT_EQ(m[3].str(), c.file.string());
+        EXPECT_TRUE(std::filesystem::is_regular_file(m[3].str())) << m[3];
+        EXPECT_EQ(r.err, line + "\n") << "a file read back owes no raw data file";
+    }
 }
 
 }  // namespace
