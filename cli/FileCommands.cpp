@@ -16,6 +16,7 @@
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
 #include "report/ReportPdf.h"
+#include "session/CalibrationFolder.h"
 #include "session/DataSetSummary.h"
 #include "session/LedCodes.h"
 #include "SummaryOutput.h"
@@ -31,7 +32,7 @@ struct FileOptions {
     std::string direction = "left";
     std::string testObject;  // empty: the window's first choice
     std::string position;    // empty: the window's first choice
-    std::string calDir;
+    std::optional<std::string> calDir;  // none: the configured folder
     bool rawOnly = false;  // reprocess takes raw data files only
     std::optional<LocalTime> timestamp;
 };
@@ -82,7 +83,7 @@ RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
         return session::ledCodeCell(*config, *type, right, testObject, position, led + 1);
     };
     h.directionLabel = [label] { return label; };
-    h.calibrationFolder = o.calDir;
+    h.calibrationFolder = session::calibrationFolder(run.config, o.calDir);
     return h;
 }
 
@@ -154,7 +155,8 @@ void addRawOptions(CLI::App* sub, FileOptions& o)
         ->check(oneCharacter());
     sub->add_option("--position", o.position, "ISO position character of the codes (default 1)")
         ->check(oneCharacter());
-    sub->add_option("--cal-dir", o.calDir, "folder of the calibration files (default: the working directory)");
+    sub->add_option("--cal-dir", o.calDir, "folder of the calibration files (default: the configuration's Calibration File Location, else "
+                    "the working directory)");
 }
 
 // The summary the session gives of the file read.

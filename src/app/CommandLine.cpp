@@ -26,7 +26,7 @@ std::string usageText()
            "  reinit.txt         instrument addresses used before (rewritten when the window closes)\n"
            "  isotestobject.txt  the ISO test objects of the Connect page\n"
            "Calibration files SN<serial>_<date>_<side>_cal.bin of raw WorldSID downloads are looked for\n"
-           "in the working folder.\n"
+           "in the folder of \"Calibration File Location\" in Torvan_6_0.ini, else in the working folder.\n"
            "\n"
            "Options:\n"
            "  -h, --help     print this text and exit\n"
