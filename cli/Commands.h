@@ -3,18 +3,30 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <string>
 
+#include "common/Operator.h"
 #include "config/ReadINIfile.h"
 
 namespace torvan::cli {
 
+// The exit statuses, as --help and the README list them.
+inline constexpr const char* ExitStatusHelp =
+    "Exit status: 0 success (a file written is complete, at the path printed); 1 failure (one message on "
+    "standard error says why); 2 bad usage (nothing was done).";
+
 // What every command shares: the configuration file and the exit status
 // (0 success, 1 a failure the program would show in a popup, 2 bad usage).
 struct Context {
-    std::string configFile = "Torvan_6_0.ini";
+    std::string configFile;  // empty: found as the window finds it
     int exitCode = 0;
 };
+
+// The configuration file of a run: --config, else "Torvan_6_0.ini" of the
+// folder the window would use (the working directory, else the user's
+// configuration folder, filled from the templates the first time).
+std::filesystem::path configFile(const Context& context);
 
 // One command run: a fresh RunType (what the command needs, as main owns it in
 // the window), the configuration read into it as the program reads it at start,
@@ -25,7 +37,7 @@ template <class RunType, class Body>
 int runCommand(const Context& context, Body&& body)
 {
     RunType run;
-    if (ReadINIfileAt(run.config, run.op, context.configFile) != 0)
+    if (ReadINIfileAt(run.config, run.op, configFile(context)) != 0)
         return run.op.finish(1);
     return run.op.finish(body(run));
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // info, status, erase, arm, disarm, trigger: the Connect page's commands without the window.
-#include <QtCore/QCoreApplication>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QStringDecoder>
 
 #include <array>
 #include <chrono>
@@ -56,23 +58,15 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(0, end));
 }
 
-std::string jsonString(std::string_view text)
+// The instrument's texts are bytes: UTF-8 when they are valid UTF-8, else
+// Latin-1 (as a Windows PC wrote them), so that every text has its characters.
+QString textOf(std::string_view bytes)
 {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", u);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 std::string selectedTriggerLabel(const DeviceInfo& info)
@@ -103,11 +97,11 @@ int runInfo(Run& run, const LinkOptions& o)
         {"datastart", trimmed(run.info.dataStartMs)}, {"datastop", trimmed(run.info.dataStopMs)},
     };
     if (o.json) {
-        std::string line = "{";
+        QJsonObject object;
         for (const auto& [key, value] : fields)
-            line += jsonString(key) + ": " + jsonString(value) + ", ";
-        line += "\"status\": " + std::to_string(status) + "}";
-        std::printf("%s\n", line.c_str());
+            object.insert(QLatin1String(key), textOf(value));
+        object.insert(QLatin1String("status"), status);
+        std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
     } else {
         for (const auto& [key, value] : fields)
             std::printf("%s: %s\n", key, value.c_str());

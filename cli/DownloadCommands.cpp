@@ -19,6 +19,7 @@
 #include "device/Service.h"
 #include "files/FileSave.h"
 #include "files/ReadRawFile.h"
+#include "session/CalibrationFolder.h"
 #include "session/DataSetSummary.h"
 #include "session/Download.h"
 #include "session/LedCodes.h"
@@ -37,7 +38,7 @@ struct DownloadOptions {
     std::string direction;   // "left", "right"; empty: as the window sets the side up
     std::string testObject;  // empty: the window's first choice for the type
     std::string position;    // empty: the window's first choice for the type
-    std::string calDir;
+    std::optional<std::string> calDir;  // none: the configured folder
     std::optional<LocalTime> timestamp;
     bool summary = false;  // the test summary on standard output after the export
     bool json = false;
@@ -98,7 +99,7 @@ int runDownload(Run& run, const DownloadOptions& o)
     in.triggerMode = run.info.triggerMode;
     in.connectSerialValue = run.info.serialValue;
     in.useMmeIrtChannelNames = run.config.useMmeIrtChannelNames != 0;
-    in.calibrationFolder = o.calDir;
+    in.calibrationFolder = session::calibrationFolder(run.config, o.calDir);
     const LocalTime moment = stampMoment(o.timestamp);
     if (o.timestamp)
         in.testDate = testDateText(moment);
@@ -115,8 +116,6 @@ int runDownload(Run& run, const DownloadOptions& o)
 
     if (exportDataSet(run.op, run.config, run.record, run.workspace, o.exportFlags, o.out, moment) != 0)
         return 1;
-    std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
-                 run.record.columnCount, o.out.c_str());
     return summary ? printSummary(run.op, *summary, o.json) : 0;
 }
 
@@ -151,7 +150,8 @@ void registerDownloadCommand(CLI::App& app, Context& context)
     sub->add_option("--position", o->position, "ISO position character of the codes (default 1, 0 for a Polar)")
         ->check(oneCharacter());
     sub->add_option("--cal-dir", o->calDir,
-                    "folder of the calibration files of a raw download (default: the working directory)");
+                    "folder of the calibration files of a raw download (default: the configuration's Calibration File "
+                    "Location, else the working directory)");
     addTimestampOption(sub, o->timestamp, "the test date and the export");
     sub->add_flag("--summary", o->summary,
                   "print the test summary (peak deflections, VC, rates, data quality) once the file is written");

@@ -16,6 +16,7 @@
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
 #include "report/ReportPdf.h"
+#include "session/CalibrationFolder.h"
 #include "session/DataSetSummary.h"
 #include "session/LedCodes.h"
 #include "SummaryOutput.h"
@@ -31,7 +32,7 @@ struct FileOptions {
     std::string direction = "left";
     std::string testObject;  // empty: the window's first choice
     std::string position;    // empty: the window's first choice
-    std::string calDir;
+    std::optional<std::string> calDir;  // none: the configured folder
     bool rawOnly = false;  // reprocess takes raw data files only
     std::optional<LocalTime> timestamp;
 };
@@ -43,6 +44,22 @@ struct Run {
     DataSet record;
     Workspace workspace;
 };
+
+// How to name a file the readers pass over: its extension in upper case.
+std::string upperCaseAdvice(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    const std::size_t separator = path.find_last_of("/\\");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return "in upper case";
+    std::string renamed = path;
+    for (std::size_t i = dot; i < renamed.size(); ++i)
+        if (renamed[i] >= 'a' && renamed[i] <= 'z')
+            renamed[i] = static_cast<char>(renamed[i] - 'a' + 'A');
+    if (renamed == path || readerKindOf(renamed) == 0)
+        return "in upper case";
+    return "in upper case: rename it " + std::filesystem::path(renamed).filename().string();
+}
 
 std::string directionLabel(const std::string& direction)
 {
@@ -66,7 +83,7 @@ RawFileHooks headlessRawHooks(const Run& run, const FileOptions& o)
         return session::ledCodeCell(*config, *type, right, testObject, position, led + 1);
     };
     h.directionLabel = [label] { return label; };
-    h.calibrationFolder = o.calDir;
+    h.calibrationFolder = session::calibrationFolder(run.config, o.calDir);
     return h;
 }
 
@@ -80,8 +97,8 @@ int readInput(Run& run, const FileOptions& o, const session::SummaryReceiver& su
         return 1;
     }
     if (readerKindOf(o.in) == 0) {
-        run.op.message("Error", "Not read: " + o.in +
-                                    " (the program reads files named .CSV, .DAT, .MME or .RDF, in upper case)");
+        run.op.message("Error", "Not read: " + o.in + " (the program reads files named .CSV, .DAT, .MME or .RDF, " +
+                                    upperCaseAdvice(o.in) + ")");
         return 1;
     }
     // What is there but not a file is refused by the reader, which says what it is.
@@ -94,7 +111,14 @@ int readInput(Run& run, const FileOptions& o, const session::SummaryReceiver& su
     hooks.raw = headlessRawHooks(run, o);
     hooks.raw.workspace = &run.workspace;
     hooks = session::summarizingReadHooks(std::move(hooks), run.config, summarized);
-    return ReadDataFile(run.record, o.in, run.config, run.op, hooks) == 0 ? 0 : 1;
+    const int shown = run.op.messagesShown();
+    if (ReadDataFile(run.record, o.in, run.config, run.op, hooks) != 0) {
+        // A reader that refuses a file says why; one that could not open it does not.
+        if (run.op.messagesShown() == shown)
+            run.op.message("Error", "Not read: " + o.in + " (the file could not be read)");
+        return 1;
+    }
+    return 0;
 }
 
 // Reads IN, then exports it to OUT as the Export page does. The format follows
@@ -105,8 +129,6 @@ int readAndExport(Run& run, const FileOptions& o)
         return 1;
     if (exportDataSet(run.op, run.config, run.record, run.workspace, o.exportFlags, o.out, stampMoment(o.timestamp)) != 0)
         return 1;
-    std::fprintf(stderr, "%d samples x %d channels written to %s\n", run.record.sampleCount,
-                 run.record.columnCount, o.out.c_str());
     return 0;
 }
 
@@ -133,7 +155,8 @@ void addRawOptions(CLI::App* sub, FileOptions& o)
         ->check(oneCharacter());
     sub->add_option("--position", o.position, "ISO position character of the codes (default 1)")
         ->check(oneCharacter());
-    sub->add_option("--cal-dir", o.calDir, "folder of the calibration files (default: the working directory)");
+    sub->add_option("--cal-dir", o.calDir, "folder of the calibration files (default: the configuration's Calibration File Location, else "
+                    "the working directory)");
 }
 
 // The summary the session gives of the file read.

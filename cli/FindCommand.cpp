@@ -41,7 +41,7 @@ std::string keyText(const discovery::FoundDevice& d)
 int search(const Context& context, const FindArgs& args, CliOperator& op)
 {
     Config config;
-    if (ReadINIfileAt(config, op, context.configFile) != 0)
+    if (ReadINIfileAt(config, op, configFile(context)) != 0)
         return 1;
     discovery::DiscoveryState state;
     state.nicToUse = args.nic.empty() ? config.nicToUse : args.nic;

@@ -204,6 +204,10 @@ int exportDataSet(Operator& op, const Config& config, DataSet& record, Workspace
         op.message("ERROR", exportFailedText(written.failure));
         return -1;
     }
+    std::fprintf(stderr, "%d samples x %d channels written to %s\n", record.sampleCount, record.columnCount,
+                 written.file.c_str());
+    if (written.rawFile)
+        std::fprintf(stderr, "raw data written to %s\n", written.lastFile.c_str());
     return 0;
 }
 

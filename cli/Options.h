@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -70,7 +71,9 @@ char windowPosition(DeviceType type);
 // The Export page's export of the data set to `path` (made absolute, as a save
 // dialog returns it) with exportChoice's choices: "Exporting Data" while the file
 // is written, then "ERROR" / "Export Failed" (and the system's reason) when it
-// could not be, as the page shows them. 0 or -1.
+// could not be, as the page shows them. 0 or -1. On success the line "N
+// samples x M channels written to FILE" on standard error names the file
+// actually written (and a second line the raw data file, when one was owed).
 int exportDataSet(Operator& op, const Config& config, DataSet& record, Workspace& workspace, const ExportFlags& flags,
                   const std::string& path, const LocalTime& moment);
 

@@ -3,8 +3,7 @@
 
 // Everything one command run needs, as main owns it in the window.
 
-#include <QtCore/QCoreApplication>
-
+#include <filesystem>
 #include <string>
 
 #include "CliOperator.h"
@@ -20,12 +19,6 @@
 namespace torvan::cli {
 
 struct Run {
-    // Qt's serial port wants an application object, as the window has one.
-    int qtArgc = 1;
-    char qtName[11] = "torvan-cli";
-    char* qtArgv[2] = {qtName, nullptr};
-    QCoreApplication qt{qtArgc, qtArgv};
-
     AppState app;
     CliOperator op{true};
     Config config;

@@ -35,9 +35,11 @@ bool numericReply(const std::string& command)
     return std::find(std::begin(numeric), std::end(numeric), command) != std::end(numeric);
 }
 
+bool hasSign(std::string_view number) { return !number.empty() && (number.front() == '-' || number.front() == '+'); }
+
 bool isNumberText(std::string_view t)
 {
-    if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.remove_prefix(1);
+    if (hasSign(t)) t.remove_prefix(1);
     bool digit = false;
     for (char c : t) {
         if (c >= '0' && c <= '9') digit = true;
@@ -46,50 +48,51 @@ bool isNumberText(std::string_view t)
     return digit;
 }
 
-// A field that is a number, or a list of numbers each followed by ',', with a '+'
-// before every number that has no sign; any other text stays as it is.
-std::string withPlusSigns(const std::string& field)
+// The parts of a ','-separated field; one that ends in ',' has an empty last part.
+std::vector<std::string> commaParts(const std::string& field)
 {
     std::vector<std::string> parts;
     std::size_t at = 0;
     for (;;) {
         const std::size_t comma = field.find(',', at);
         parts.push_back(field.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-        if (comma == std::string::npos) break;
+        if (comma == std::string::npos) return parts;
         at = comma + 1;
     }
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        if (!isNumberText(parts[i]) && !(i + 1 == parts.size() && parts[i].empty())) return field;
+}
+
+std::string commaJoined(const std::vector<std::string>& parts)
+{
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) out += ',';
-        if (!parts[i].empty() && parts[i].front() != '-' && parts[i].front() != '+') out += '+';
         out += parts[i];
     }
     return out;
 }
 
-// A ','-separated list of numbers grown to `length` characters with leading
-// zeros (after any sign), spread over the numbers; the values stay the same.
+// A field that is a number, or a list of numbers each followed by ',', with a '+'
+// before every number that has no sign; any other text stays as it is.
+std::string withPlusSigns(const std::string& field)
+{
+    std::vector<std::string> parts = commaParts(field);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (!isNumberText(parts[i]) && !(i + 1 == parts.size() && parts[i].empty())) return field;
+    for (auto& v : parts)
+        if (!v.empty() && !hasSign(v)) v.insert(0, 1, '+');
+    return commaJoined(parts);
+}
+
+// A list of numbers each followed by ',' grown to `length` characters with
+// leading zeros (after any sign), spread over the numbers; the values stay the same.
 std::string paddedToLength(const std::string& list, std::size_t length)
 {
-    std::vector<std::string> numbers;
-    std::size_t at = 0;
-    while (at < list.size()) {
-        const std::size_t comma = list.find(',', at);
-        numbers.push_back(list.substr(at, comma - at));
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
+    std::vector<std::string> parts = commaParts(list);
+    const std::size_t numbers = parts.size() - (parts.back().empty() ? 1 : 0);  // not the empty part after the last ','
     std::size_t size = list.size();
-    for (std::size_t i = 0; size < length && !numbers.empty(); i = (i + 1) % numbers.size(), ++size) {
-        std::string& v = numbers[i];
-        const std::size_t digits = !v.empty() && (v.front() == '-' || v.front() == '+') ? 1 : 0;
-        v.insert(digits, 1, '0');
-    }
-    std::string out;
-    for (const auto& v : numbers) out += v + ',';
-    return out;
+    for (std::size_t i = 0; size < length && numbers > 0; i = (i + 1) % numbers, ++size)
+        parts[i].insert(hasSign(parts[i]) ? 1 : 0, 1, '0');
+    return commaJoined(parts);
 }
 
 }  // namespace
@@ -436,6 +439,7 @@ Response Instrument::handle(const Command& c)
         std::string values = text(false);
         // Eighteen LEDs in three coordinates only fit the reply field as whole millimetres.
         if (values.size() > MaxFieldChars) values = text(true);
+        // The signs go in before the padding counts the length (reply() then finds them there).
         if (o_.plusSigns) values = withPlusSigns(values);
         if (o_.longestPositions) values = paddedToLength(values, MaxFieldChars);
         one({num(layout_.ledCount * layout_.coordsPerLed), values});

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Simulator.h"
+#include "common/Version.h"
 
 #ifdef TORVAN_SIM_HAVE_CAL
 #include "sim/cal/CalibrationGenerator.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
         "'c' (plug it back) or 'q' (quit) and Enter on standard input. The default instrument is a WorldSID (50th) with serial number 57, which converts "
         "its data on board (no calibration file needed)."};
     app.option_defaults()->always_capture_default();
+    app.set_version_flag("--version", std::string("torvan-sim ") + torvan::Version, "print the version and exit");
 
     auto* links = "Links";
     app.add_option("--address", o.address, "IPv4 address to listen on, e.g. 127.0.0.1 or any 127.0.0.N")->group(links);

@@ -3,11 +3,14 @@
 
 #include <QApplication>
 
+#include "app/CommandLine.h"
 #include "app/RemainingCallbacks.h"
 #include "app/ServiceCommands.h"
 #include "app/Startup.h"
 #include "app/TnMain.h"
+#include "common/Version.h"
 #include "config/ReadINIfile.h"
+#include "config/StandardFolders.h"
 #include "device/Device.h"
 #include "processing/DataSet.h"
 #include "ui/Widgets.h"  // FinderPanel.h needs Ring complete
@@ -23,8 +26,15 @@
 int main(int argc, char** argv)
 {
     using namespace torvan;
+    // --help and --version need no display.
+    if (const auto answered = app::answerCommandLine(argc, argv, false))
+        return *answered;
     // 1. The user-interface run time.
     QApplication application(argc, argv);
+    QCoreApplication::setApplicationName("torvan");
+    QCoreApplication::setApplicationVersion(Version);
+    if (const auto answered = app::answerCommandLine(argc, argv, true))
+        return *answered;
     ui::applyStyle(application);
     application.setQuitOnLastWindowClosed(false);
 
@@ -44,12 +54,13 @@ int main(int argc, char** argv)
     // The page shows the disconnected state from the first moment on.
     ui::CtrlScreens(gui);
 
-    // 6. The configuration; its popup has explained a failure.
-    if (ReadINIfile(config, op) != 0)
+    // 6. The configuration, from the working folder or the user's; its popup has
+    // explained a failure. The lists of earlier sessions are kept beside it.
+    const std::filesystem::path folder = configurationFolder(op);
+    if (ReadINIfile(config, op, folder) != 0)
         return 0;
 
     // 7-9. The lists of earlier sessions and the configured defaults.
-    const std::filesystem::path folder = ".";
     app::restoreAddressList(window, folder);
     app::restoreTestObjects(window, folder);
     app::applyConfigDefaults(window, config);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <system_error>
 #include <string>
 #include <utility>
 
@@ -250,6 +251,20 @@ void readNicChoice(Config& config, Operator& op, const std::filesystem::path& fo
     config.nicToUse = value;
 }
 
+// The folder the file was looked for in, as the operator would find it.
+std::string searchedFolder(const std::filesystem::path& mainFile)
+{
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(mainFile, ec);
+    return (ec ? mainFile : full).lexically_normal().parent_path().string();
+}
+
+std::string shownName(const std::filesystem::path& mainFile)
+{
+    const std::string name = mainFile.filename().string();
+    return name == "Torvan_6_0.ini" ? "Torvan_6_0.INI" : name;
+}
+
 }  // namespace
 
 int ReadINIfileAt(Config& config, Operator& op, const std::filesystem::path& mainFile)
@@ -269,7 +284,8 @@ int ReadINIfileAt(Config& config, Operator& op, const std::filesystem::path& mai
     IniFile ini;
     if (!ini.read(mainFile)) {
         op.message("Error Reading Initialization File",
-                   "Error reading initialization file,\r Check Torvan_6_0.INI in Torvan program directory \r Aborting");
+                   "Error reading initialization file,\r Check " + shownName(mainFile) + " in " +
+                       searchedFolder(mainFile) + " \r Aborting");
         return -1;
     }
 

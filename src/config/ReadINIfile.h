@@ -9,7 +9,8 @@
 namespace torvan {
 
 // Reads "Torvan_6_0.ini" and then "MultipleNICs.ini" from `folder` into `config`.
-// Returns 0 when the main file was read completely, -1 otherwise (after its popup).
+// Returns 0 when the main file was read completely, -1 otherwise (after its popup;
+// for a missing file the popup names the folder it was looked for in).
 int ReadINIfile(Config& config, Operator& op, const std::filesystem::path& folder = ".");
 
 // Same, with an explicit main file (the command-line tool's --config); the

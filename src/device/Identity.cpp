@@ -56,17 +56,12 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info)
     std::string_view message;
     auto query = [&](std::string_view command, std::string_view name, std::string_view text) -> int {
         message = text;
-        switch (askInstrument(app, op, std::string(command), name, {}, first, second)) {
-        case Answer::Received: return 0;
-        case Answer::NotExchanged: break;
-        case Answer::Rejected:
-            if (info.unread.empty())
-                info.unread = text;
-            return -1;
-        }
+        const Answer answer = askInstrument(app, op, std::string(command), name, {}, first, second);
+        if (answer == Answer::Received)
+            return 0;
         if (info.unread.empty())
             info.unread = text;
-        return 1;
+        return answer == Answer::Rejected ? -1 : 1;
     };
     auto reject = [&]() {
         op.message(CommErrorTitle, message);
@@ -92,9 +87,8 @@ int GetTNinfo(AppState& app, Operator& op, DeviceInfo& info)
     r = query(commands::CalDate, "CAL_DATE", "Communication error getting Torvan calibration date");
     if (r < 0)
         return reject();
-    if (r == 0) {
+    if (r == 0)
         info.calDate = first.substr(0, first.find('\r'));
-    }
 
     r = query(commands::Firmware, "FIRMWARE", "Communication error getting Torvan firmware version");
     if (r < 0)

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/Loader.h"
 
-#include <chrono>
-#include <thread>
-
 #include "common/FileKind.h"
 #include "common/Text.h"
 #include "device/Connection.h"
@@ -120,8 +117,10 @@ int Loader(AppState& app, Operator& op, const LoaderHooks& hooks, const LoaderTi
         }
         ++sent;
         op.progressUpdate(static_cast<int>(sent * 100 / total));
+        // Spent in the operator's wait, so that the window and the progress popup
+        // keep repainting while the file goes out.
         if (timing.unitPauseMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(timing.unitPauseMs));
+            op.wait(timing.unitPauseMs);
     }
     op.progressClose();
     if (lost) {

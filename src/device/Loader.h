@@ -31,7 +31,7 @@ struct LoaderHooks {
 
 // Times of the exchange; tests shorten the waits.
 struct LoaderTiming {
-    int unitPauseMs = 1;            // after each unit sent
+    int unitPauseMs = 1;            // after each unit sent, through the operator's wait
     int processTimeoutMs = 500000;  // for the instrument's answer after the upload
     int drainReads = 4;             // replies read at most while waiting for "LOADER_DONE"
 };

@@ -3,8 +3,6 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QDeadlineTimer>
 #include <QtNetwork/QHostAddress>
-
-#include "common/Ipv4.h"
 #include <QtNetwork/QTcpSocket>
 #include <QtSerialPort/QSerialPort>
 #include <QtSerialPort/QSerialPortInfo>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Ipv4.h"
 #include "device/DeadPeer.h"
 #include "device/Link.h"
 

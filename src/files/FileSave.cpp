@@ -128,6 +128,7 @@ int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const 
     ExportValues values(record, workspace, cfc, rows.relative, diadem);
     rows.values = &values;
 
+    const std::string requested = path;
     // The export and the raw data file owed beside it reach their names together:
     // a failure anywhere leaves every earlier file as it was, and the raw words owed.
     FileBatch files;
@@ -148,7 +149,8 @@ int FileSaveTo(Operator& op, const Config& config, const DataSet& record, const 
     // stay beside the data set until the next export.
     returnFreedMemory();
     if (written)
-        *written = {path, raw && result == 0, result == 0 ? std::string() : files.error()};
+        *written = {path, raw && result == 0, result == 0 ? std::string() : files.error(),
+                    result != 0 ? std::string() : csv || dat ? requested : isoDescriptionPath(requested, dot)};
     return result;
 }
 

@@ -43,6 +43,9 @@ struct ExportWritten {
     std::string lastFile;
     bool rawFile = false;
     std::string failure;
+    // The file to open again: the .CSV, the DIAdem .DAT header (its .R32 beside
+    // it), the .MME inside the test folder; empty after a failure.
+    std::string file;
 };
 
 // FileSave after its dialog: `path` as the dialog returned it ("" = cancelled).

@@ -260,6 +260,19 @@ int GetCAC(const ChannelCode& code)
     return 327;
 }
 
+std::string isoDescriptionPath(std::string_view given, std::size_t extension)
+{
+    std::string path(given);
+    if (extension >= path.size() || path[extension] != '.')
+        return {};
+    upperCaseExtension(path, extension);
+    const std::size_t separator = lastSeparator(path);
+    if (separator == std::string::npos || separator + 1 >= extension)
+        return {};
+    const std::string name = path.substr(separator + 1, extension - separator - 1);
+    return path.substr(0, extension) + PathSeparator + name + path.substr(extension);
+}
+
 int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, std::string& path, float startTimeMs,
                  const LocalTime& now, FileBatch* batch)
 {
@@ -271,7 +284,6 @@ int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, st
     if (separator == std::string::npos || separator + 1 >= extension)
         return -1;
     const std::string name = path.substr(separator + 1, extension - separator - 1);
-    const std::string ext = path.substr(extension);
     const std::string testFolder = path.substr(0, extension);
 
     std::error_code error;
@@ -290,7 +302,7 @@ int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, st
     FileBatch& files = batch ? *batch : own;
     if (files.stageFolder(testFolder).empty())
         return -1;
-    path = testFolder + PathSeparator + name + ext;
+    path = isoDescriptionPath(path, extension);
     if (!writeDescriptionFile(path, record, rows, name, now, files))
         return -1;
 

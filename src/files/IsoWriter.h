@@ -24,6 +24,10 @@ namespace torvan {
 int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, std::string& path, float startTimeMs,
                  const LocalTime& now, FileBatch* batch = nullptr);
 
+// The description file FileSave_ISO writes for `path` (the '.' at `extension`):
+// folder/name/name.EXT; empty for a path without folder or name.
+std::string isoDescriptionPath(std::string_view path, std::size_t extension);
+
 // Readable name of a channel from its code, e.g. "Torvan Left Rib 04 Relative
 // Displacement X", "Torvan Ambient Top Red", or the code itself.
 std::string ChannelDescription(const ChannelCode& code, int relative);

@@ -3,6 +3,7 @@
 
 #include <QPushButton>
 
+#include "session/CalibrationFolder.h"
 #include "ui/LedTable.h"
 #include "ui/MainWindow.h"
 #include "ui/SummaryPanel.h"
@@ -31,7 +32,7 @@ session::DownloadInputs downloadInputs(GuiContext& gui)
     in.triggerMode = gui.info.triggerMode;
     in.connectSerialValue = gui.info.serialValue;
     in.useMmeIrtChannelNames = gui.config.useMmeIrtChannelNames != 0;
-    in.calibrationFolder = gui.config.calibrationFolder;
+    in.calibrationFolder = session::calibrationFolder(gui.config);
     // The pages say "downloaded" only once the new data set is in memory (below):
     // a conversion that fails leaves them naming the data set they still show.
     return in;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include "common/Version.h"
 #include "session/ExportRules.h"
 #include "session/TestObjects.h"
 #include "ui/Graph.h"
@@ -584,8 +585,10 @@ QWidget* MainWindow::buildConnectPage()
     auto* noticeHolder = new QWidget(page);
     auto* stack = new QStackedLayout(noticeHolder);
     stack->setStackingMode(QStackedLayout::StackAll);
-    auto* notice = new QLabel("Torvan Ver 6.0  \u2014  operator program of the Torvan chest deflection instrument  "
-                              "\u2014  free software under the GNU GPL, version 3 or later",
+    // The program's version, as --version and the package give it.
+    auto* notice = new QLabel(QString("Torvan Ver %1  \u2014  operator program of the Torvan chest deflection "
+                                      "instrument  \u2014  free software under the GNU GPL, version 3 or later")
+                                  .arg(QString::fromUtf8(Version)),
                               noticeHolder);
     notice->setAlignment(Qt::AlignCenter);
     notice->setProperty("role", "notice");

@@ -12,6 +12,7 @@
 #include <qcustomplot.h>
 
 #include "device/Connection.h"
+#include "session/CalibrationFolder.h"
 #include "ui/ExportPage.h"
 #include "ui/Graph.h"
 #include "ui/LedTable.h"
@@ -303,7 +304,7 @@ RawFileHooks windowRawFileHooks(GuiContext& gui)
     };
     h.directionLabel = [&gui] { return gui.window.ring(Ctl::TN_DIRECTION)->label().toStdString(); };
     // Where the download looks for them.
-    h.calibrationFolder = gui.config.calibrationFolder;
+    h.calibrationFolder = session::calibrationFolder(gui.config);
     h.conversionState = &gui.conversion;
     h.workspace = &gui.workspace;
     return h;

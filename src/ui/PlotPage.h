@@ -34,8 +34,8 @@ FileReadHooks windowFileReadHooks(GuiContext& gui);
 // laid out for the file's type with its calibration date, the Connect page shown
 // with "Continue Reprocessing" until REPROCESS_BUTTON sets reprocessContinue, then
 // the Plot page; the codes come from the LED table's ISO code column and the side
-// from TN_DIRECTION. Calibration files are looked for in the configured folder
-// (Config::calibrationFolder), as a download looks for them.
+// from TN_DIRECTION. Calibration files are looked for where a download looks
+// for them (session/CalibrationFolder.h).
 RawFileHooks windowRawFileHooks(GuiContext& gui);
 
 namespace plottext {

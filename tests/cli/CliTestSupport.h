@@ -10,6 +10,7 @@
 #include "support/TestFolder.h"
 
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QStringList>
 
 #include <atomic>
@@ -70,9 +71,11 @@ inline std::ostream& operator<<(std::ostream& os, const CliResult& r)
 
 // Runs a program with `args` in `folder`; standard input is closed.
 inline CliResult runProgram(const QString& program, const QStringList& args, const std::filesystem::path& folder,
-                            int timeoutMs = 60000)
+                            int timeoutMs = 60000,
+                            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(folder.string()));
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(program, args);

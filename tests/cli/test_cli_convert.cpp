@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CliTestSupport.h"
@@ -45,12 +47,16 @@ sim::SimulatorOptions rawWorldSid(const std::string& address)
     return o;
 }
 
-void makeCalibrationFiles(const WorkFolder& dir)
+// In the work folder, or in its sub-folder `folder`.
+void makeCalibrationFiles(const WorkFolder& dir, const std::string& folder = {})
 {
+    QStringList into;
+    if (!folder.empty())
+        into << "--dir" << QString::fromStdString(dir.sub(folder).string());
     for (const char* side : {"Left Side", "Right Side"}) {
-        const CliResult r = runProgram(QString::fromLatin1(TORVAN_SIM),
-                                       {"make-cal", "--serial", "123", "--cal-date", "01-15-2026", "--side", side},
-                                       dir.path());
+        const CliResult r = runProgram(
+            QString::fromLatin1(TORVAN_SIM),
+            QStringList{"make-cal", "--serial", "123", "--cal-date", "01-15-2026", "--side", side} + into, dir.path());
         ASSERT_EQ(r.exitCode, 0) << r;
     }
 }
@@ -193,6 +199,65 @@ TEST(CliConvert, ReprocessOfTheDownloadsRawFileGivesItsCsv)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "re" / "T2.CSV"));
 }
 
+// A raw download and the re-processing of its raw data file look for the
+// calibration files where --cal-dir says, else in the configuration's
+// "Calibration File Location", else in the working directory (which here has
+// none). A folder without them writes nothing.
+TEST(CliConvert, CalibrationFilesAreLookedForInTheConfiguredFolder)
+{
+    WorkFolder dir;
+    const std::string address = "127.0.18.200";
+    sim::Simulator simulator(rawWorldSid(address));
+    ASSERT_TRUE(simulator.start()) << simulator.lastError();
+    makeCalibrationFiles(dir, "cal");
+    dir.sub("empty");
+    const std::string ini = readBytes(dir.file("Torvan_6_0.ini"));
+    const std::string key = "Calibration File Location = .";
+    ASSERT_NE(ini.find(key), std::string::npos);
+    for (const auto& [name, line] : {std::pair{"configured.ini", "Calibration File Location = cal"},
+                                     std::pair{"unset.ini", ""}}) {
+        std::string text = ini;
+        text.replace(text.find(key), key.size(), line);
+        std::ofstream(dir.file(name), std::ios::binary) << text;
+    }
+
+    const struct {
+        const char* config;
+        QStringList calDir;
+        bool converts;
+    } cases[] = {{"configured.ini", {}, true},
+                 {"configured.ini", {"--cal-dir", "empty"}, false},
+                 {"unset.ini", {}, false},
+                 {"unset.ini", {"--cal-dir", "cal"}, true}};
+    // Each case downloads, then re-processes the first case's raw data file.
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.config) + " " + c.calDir.join(' ').toStdString());
+        const std::string dl = "dl" + std::to_string(++n), re = "re" + std::to_string(n);
+        dir.sub(dl);
+        dir.sub(re);
+        const QStringList config{"--config", c.config};
+        const QStringList runs[] = {
+            config + QStringList{"download", "--address", QString::fromStdString(address), "--start", "-20", "--stop",
+                                 "80", "--out", QString::fromStdString(dl + "/T1.CSV")} + c.calDir,
+            config + QStringList{"reprocess", "dl1/T1.RDF", "--out", QString::fromStdString(re + "/T1.CSV")} + c.calDir};
+        for (const QStringList& args : runs) {
+            const CliResult r = cli(dir.path(), args);
+            if (c.converts) {
+                ASSERT_EQ(r.exitCode, 0) << r;
+            } else {
+                EXPECT_EQ(r.exitCode, 1) << r;
+                EXPECT_EQ(r.err, "Calibration File Error: Could not find calibration file, Re-processing aborted\n");
+            }
+        }
+        EXPECT_EQ(std::filesystem::exists(dir.path() / dl / "T1.RDF"), c.converts);
+        EXPECT_EQ(std::filesystem::exists(dir.path() / re / "T1.CSV"), c.converts);
+        if (!c.converts) {
+            EXPECT_TRUE(std::filesystem::is_empty(dir.path() / dl) && std::filesystem::is_empty(dir.path() / re));
+        }
+    }
+}
+
 // The Export page fixes the zeroing and the filter rings where the data set
 // leaves no choice: data already zeroed stay relative, data already filtered keep
 // their class, data without 10 ms before the trigger stay absolute. The flags
@@ -290,6 +355,53 @@ TEST(CliConvert, TheExportPagesLockedChoicesHold)
     EXPECT_TRUE(sameTrees(dir.path() / "cli-rel", dir.path() / "core-rel"));
     EXPECT_TRUE(sameTrees(dir.path() / "cli-abs", dir.path() / "core-abs"));
     EXPECT_NE(readBytes(dir.file("cli-rel/ABS.CSV")).find("Data is Relative"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The file a write names on standard error is the one on disk: the extension
+// as the writers upper-case it, the ISO MME description file inside its test
+// folder, and the raw data file a raw download owes.
+TEST(CliConvert, ThePathPrintedIsThePathWritten)
+{
+    WorkFolder dir;
+    const std::string address = "127.0.21.10";
+    sim::Simulator simulator(rawWorldSid(address));
+    ASSERT_TRUE(simulator.start()) << simulator.lastError();
+    makeCalibrationFiles(dir);
+    const std::filesystem::path root = std::filesystem::canonical(dir.path());
+    const std::regex written("^([0-9]+) samples x ([0-9]+) channels written to (.*)$");
+
+    CliResult r = download(dir, address, "dl/t0.csv");
+    ASSERT_EQ(r.exitCode, 0) << r;
+    EXPECT_NE(r.err.find("written to " + (root / "dl" / "t0.CSV").string() + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("raw data written to " + (root / "dl" / "t0.RDF").string() + "\n"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / "dl" / "t0.RDF"));
+
+    struct Case {
+        const char* out;
+        std::filesystem::path file;
+    };
+    const Case cases[] = {
+        {"out/t1.csv", root / "out" / "t1.CSV"},
+        {"out/t2.mme", root / "out" / "t2" / "t2.MME"},
+        {"out/t3.Dat", root / "out" / "t3.DAT"},
+    };
+    dir.sub("out");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        r = cli(dir.path(), {"convert", "dl/t0.CSV", c.out});
+        ASSERT_EQ(r.exitCode, 0) << r;
+        std::smatch m;
+        const std::string line = r.err.substr(0, r.err.find('\n'));
+        ASSERT_TRUE(std::regex_match(line, m, written)) << r.err;
+        EXPECT_EQ(m[3].str(), c.file.string());
+        EXPECT_TRUE(std::filesystem::is_regular_file(m[3].str())) << m[3];
+        EXPECT_EQ(r.err, line + "\n") << "a file read back owes no raw data file";
+    }
 }
 
 }  // namespace

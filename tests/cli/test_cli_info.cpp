@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QStringList>
 
 #include <chrono>
@@ -17,6 +20,17 @@ using namespace torvan;
 using namespace torvan::clitest;
 
 namespace {
+
+// The object of one line of JSON; a parse failure fails the test.
+QJsonObject jsonObject(const std::string& line)
+{
+    QJsonParseError error;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << ": " << line;
+    EXPECT_TRUE(document.isObject()) << line;
+    return document.object();
+}
 
 TEST(CliInfo, EveryTypeAsLinesAndAsJson)
 {
@@ -67,10 +81,57 @@ TEST(CliInfo, EveryTypeAsLinesAndAsJson)
 
         r = cli(dir.path(), QStringList{"info"} + link + QStringList{"--json"});
         ASSERT_EQ(r.exitCode, 0) << r;
-        EXPECT_EQ(r.out, std::string("{\"type\": \"") + c.type + "\", \"serial\": \"" + c.serial +
-                             "\", \"caldate\": \"02-03-2026\", \"firmware\": \"TN 6.1.0\", \"trigger\": \"" +
-                             c.trigger + "\", \"comment\": \"run 4_ \\\"left\\\" door\", \"datastart\": \"" + start +
-                             "\", \"datastop\": \"" + stop + "\", \"status\": 3}\n");
+        ASSERT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
+        EXPECT_EQ(jsonObject(r.out), (QJsonObject{{"type", c.type},
+                                                  {"serial", c.serial},
+                                                  {"caldate", "02-03-2026"},
+                                                  {"firmware", "TN 6.1.0"},
+                                                  {"trigger", c.trigger},
+                                                  {"comment", "run 4_ \"left\" door"},
+                                                  {"datastart", QString::fromStdString(start)},
+                                                  {"datastop", QString::fromStdString(stop)},
+                                                  {"status", 3}}))
+            << r.out;
+    }
+}
+
+// A comment or an identity text whose bytes are not UTF-8 (a Windows PC's
+// Latin-1) still gives valid UTF-8 JSON, with its characters.
+TEST(CliInfo, JsonIsValidUtf8WhateverTheInstrumentsBytes)
+{
+    struct Case {
+        std::string comment;
+        std::string firmware;
+        QString expectedComment;
+        QString expectedFirmware;
+    };
+    const Case cases[] = {
+        {"essai \xe9t\xe9 \xb0" "C", "TN 6.1\xb5", QString::fromUtf8("essai \u00e9t\u00e9 \u00b0C"),
+         QString::fromUtf8("TN 6.1\u00b5")},
+        {"essai \xc3\xa9t\xc3\xa9", "TN 6.1.0", QString::fromUtf8("essai \u00e9t\u00e9"), "TN 6.1.0"},
+        {"tab\there \x01 \\ \"q\"", "TN", "tab\there \x01 \\ \"q\"", "TN"},
+    };
+    WorkFolder dir;
+    int n = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        sim::SimulatorOptions o;
+        o.address = "127.0.21." + std::to_string(n++);
+        o.log = false;
+        o.typeText = "SIDIIs";
+        o.serialNumber = "57";
+        o.firmware = c.firmware;
+        o.testComment = c.comment;
+        sim::Simulator simulator(o);
+        ASSERT_TRUE(simulator.start()) << simulator.lastError();
+        const CliResult r = cli(dir.path(), {"info", "--address", QString::fromStdString(o.address), "--json"});
+        ASSERT_EQ(r.exitCode, 0) << r;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8(QByteArrayView(r.out.data(), static_cast<qsizetype>(r.out.size())));
+        EXPECT_FALSE(utf8.hasError()) << r.out;
+        const QJsonObject object = jsonObject(r.out);
+        EXPECT_EQ(object.value("comment").toString(), c.expectedComment) << text.toStdString();
+        EXPECT_EQ(object.value("firmware").toString(), c.expectedFirmware) << text.toStdString();
     }
 }
 

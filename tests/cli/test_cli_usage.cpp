@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -30,6 +31,8 @@ TEST(CliErrors, TheProgramsMessagesOnStandardErrorAndExitOne)
 {
     WorkFolder dir;
     dir.sub("out");
+    dir.sub("in");
+    std::ofstream(dir.file("in/t1.csv"), std::ios::binary) << "Torvan Type: SIDIIs\r";
     const std::string address = "127.0.5.70";
     sim::Simulator converting(holding(address, "SIDIIs", "57"));
     ASSERT_TRUE(converting.start()) << converting.lastError();
@@ -52,6 +55,15 @@ TEST(CliErrors, TheProgramsMessagesOnStandardErrorAndExitOne)
         {{"info", "--address", "127.0.5.72"}, "Error: Could not open the COM port\n"},
         {{"erase", "--address", "127.0.5.72"}, "Error: Could not open the COM port\n"},
         {{"wait", "--address", "127.0.5.72"}, "Error: Could not open the COM port\n"},
+        // A file convert cannot read is named with the reason, never passed over in
+        // silence; a lower-case extension is refused with the name it should have.
+        {{"convert", "/nonexistent.CSV", "out/y.CSV"}, "Error: No such file: /nonexistent.CSV\n"},
+        {{"convert", "in/T9.DAT", "out/y.CSV"}, "Error: No such file: in/T9.DAT\n"},
+        {{"convert", "in/t1.csv", "out/y.CSV"},
+         "Error: Not read: in/t1.csv (the program reads files named .CSV, .DAT, .MME or .RDF, in upper case: "
+         "rename it t1.CSV)\n"},
+        {{"reprocess", "in/t1.csv", "--out", "out/y.CSV"},
+         "Error: Not a raw data file: in/t1.csv (reprocess reads .RDF files)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -174,6 +186,10 @@ TEST(CliUsage, HelpOfEveryCommandEndsWithAnExample)
     WorkFolder dir;
     CliResult r = cli(dir.path(), {"--help"});
     EXPECT_EQ(r.exitCode, 0) << r;
+    // A script's author finds what each exit status means.
+    EXPECT_NE(r.out.find("Exit status: 0 success"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 1 failure"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 2 bad usage"), std::string::npos) << r.out;
     for (const char* command : {"info", "status", "erase", "arm", "disarm", "trigger", "wait", "download", "convert",
                                 "reprocess", "find", "summary", "report"}) {
         SCOPED_TRACE(command);

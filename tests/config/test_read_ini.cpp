@@ -139,8 +139,9 @@ TEST_F(IniTest, MissingFileGivesAbortPopup)
 {
     op.expectMessage("Error Reading Initialization File");
     EXPECT_EQ(torvan::ReadINIfile(config, op, dir), -1);
+    // The folder named is the one searched, so the operator knows where the file belongs.
     EXPECT_EQ(op.popups().at(0).text,
-              "Error reading initialization file,\r Check Torvan_6_0.INI in Torvan program directory \r Aborting");
+              "Error reading initialization file,\r Check Torvan_6_0.INI in " + dir.string() + " \r Aborting");
 }
 
 TEST_F(IniTest, ShortCodesArePaddedAfterOnePopupEach)

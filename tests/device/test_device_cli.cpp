@@ -3,6 +3,8 @@
 // simulator over loopback TCP and a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
@@ -80,9 +82,21 @@ TEST(DeviceCli, InfoPrintsTheIdentityAsKeyValueLinesOrJson)
 
     r = runCli({"info", "--address", "127.0.0.120", "--json"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "{\"type\": \"SIDIIs\", \"serial\": \"57\", \"caldate\": \"03-02-2025\", \"firmware\": \"TN 6.0.3\", "
-                     "\"trigger\": \"Falling Edge\", \"comment\": \"sled#4_ run 2\", \"datastart\": \"-50\", "
-                     "\"datastop\": \"2000\", \"status\": 3}\n");
+    // One line of JSON with the same fields and values.
+    ASSERT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out;
+    EXPECT_EQ(json.object(), (QJsonObject{{"type", "SIDIIs"},
+                                          {"serial", "57"},
+                                          {"caldate", "03-02-2025"},
+                                          {"firmware", "TN 6.0.3"},
+                                          {"trigger", "Falling Edge"},
+                                          {"comment", "sled#4_ run 2"},
+                                          {"datastart", "-50"},
+                                          {"datastop", "2000"},
+                                          {"status", 3}}))
+        << r.out;
 
     r = runCli({"status", "--address", "127.0.0.120"});
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -86,7 +86,11 @@ struct LoaderRig : SimRig {
     LoaderTiming timing;
 
     explicit LoaderRig(int n, const std::function<void(sim::SimulatorOptions&)>& configure = {})
-        : SimRig(n, [&](sim::SimulatorOptions& o) {
+        : LoaderRig("127.0.0." + std::to_string(n), configure)
+    {
+    }
+    explicit LoaderRig(const std::string& address, const std::function<void(sim::SimulatorOptions&)>& configure = {})
+        : SimRig(address, [&](sim::SimulatorOptions& o) {
               o.loaderIdleMs = 60;
               if (configure)
                   configure(o);
@@ -198,6 +202,24 @@ TEST(Loader, ThousandLinesMoveTheProgressInStepsAndLoad)
     EXPECT_EQ(r.loaderMsg, (std::vector<bool>{true, false}));
     EXPECT_EQ(r.manualArm, (std::vector<int>{0, 1}));
     EXPECT_TRUE(r.timerOn);
+}
+
+TEST(Loader, PausesAfterEachUnitThroughTheOperatorsWait)
+{
+    LoaderRig r("127.0.19.200");
+    ASSERT_TRUE(r.connectRecorded());
+    r.timing.unitPauseMs = 3;
+    Folder dir;
+    r.op.expectFile(dir.write("a.ldr", numberedLines(5)));
+    r.op.expectMessage("File Loader");
+    // How many writes had gone out at each pause: one after every unit, no other.
+    std::vector<std::size_t> writtenAtPause;
+    r.op.onProcessEvents = [&] { writtenAtPause.push_back(r.link->writes.size()); };
+    EXPECT_EQ(r.run(), 0);
+    EXPECT_EQ(r.op.waits(), std::vector<int>(5, 3));
+    EXPECT_EQ(writtenAtPause, (std::vector<std::size_t>{2, 3, 4, 5, 6}));
+    EXPECT_EQ(r.sim.loaderLines().size(), 5u);
+    EXPECT_EQ(r.op.messages().at(0).text, loadertext::LoadedOk);
 }
 
 TEST(Loader, WaitsUpTo500SecondsForTheInstrument)

@@ -87,6 +87,19 @@ inline DataSet makeRecord(DeviceType type, int rows, int columns = 0)
     return r;
 }
 
+// A crash-pulse-like trace in every data column, from integers only, so that
+// every machine starts from the same floats.
+inline void fillCrashPulse(DataSet& r)
+{
+    for (int i = 0; i < r.sampleCount; ++i)
+        for (int c = 1; c < r.columnCount; ++c) {
+            const int t = i - 100;
+            const int pulse = t > 0 && t < 600 ? (t * (600 - t)) / 90 : 0;
+            const int ripple = (i * 37 + c * 101) % 97;
+            r.at(i, c) = static_cast<float>(c * 3 - pulse * (c % 3 + 1) + ripple) / 8.0f;
+        }
+}
+
 inline std::string readBytes(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);

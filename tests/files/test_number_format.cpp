@@ -21,6 +21,15 @@ std::string printfText(const char* format, double v)
 {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, format, v);
+#ifdef _WIN32
+    // Windows' C library drops a NaN's sign, which the files keep on every
+    // machine: the reference there is the text the C library of Linux prints.
+    if (std::isnan(v) && std::signbit(v) && buffer[0] != '-') {
+        std::string text = buffer;
+        const std::size_t at = text.find_first_not_of(' ');
+        return (at == 0 ? "-" + text : text.substr(0, at - 1) + "-" + text.substr(at));
+    }
+#endif
     return buffer;
 }
 

@@ -145,7 +145,9 @@ TEST(RawFile, LiesBesideTheLastFileEachFormatWrites)
         ASSERT_EQ(FileSaveTo(op, torvan::testing::sampleConfig(), r, {0, 0, 0}, dir.file(c.exportName), LocalTime{},
                              &written),
                   0);
-        EXPECT_EQ(written.lastFile, dir.file(c.rawName));
+        // The same file, whichever separator each part of the path was written with.
+        EXPECT_EQ(std::filesystem::path(written.lastFile).lexically_normal(),
+                  std::filesystem::path(dir.file(c.rawName)).lexically_normal());
         EXPECT_TRUE(written.rawFile);
         EXPECT_TRUE(std::filesystem::exists(dir.file(c.rawName))) << c.rawName;
     }

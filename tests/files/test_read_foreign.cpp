@@ -55,8 +55,12 @@ TEST(ReadForeign, OtherProgramsFilesAreRefusedAndTheDataSetKept)
     const auto test = dir.path() / "test";
     std::filesystem::create_directories(test / "CHANNEL");
     writeBytes((test / "test.MME").string(), "Data format edition number  :1.4\nDate of the test            :2020-01-01\n");
-    std::filesystem::copy_file(Foreign / "iso-mme" / "test.001", test / "CHANNEL" / "test.001");
-    std::filesystem::copy_file(Foreign / "iso-mme" / "test.CHN", test / "CHANNEL" / "test.CHN");
+    for (const char* name : {"test.001", "test.CHN"}) {
+        std::filesystem::copy_file(Foreign / "iso-mme" / name, test / "CHANNEL" / name);
+        // The fixtures are read-only, and Windows deletes no read-only file.
+        std::filesystem::permissions(test / "CHANNEL" / name, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
 
     using Reader = std::function<int(DataSet&, Operator&)>;
     const Reader diadem = [](DataSet& r, Operator& op) { return ReadDiademFile(r, op); };

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "common/Version.h"
 #include "ui/CablePanel.h"
 #include "ui/Graph.h"
 #include "ui/LedTable.h"
@@ -41,6 +42,9 @@ TEST(Catalogue, WindowHoldsTheFivePagesInOrder)
 {
     ui::MainWindow w;
     EXPECT_EQ(w.windowTitle(), "Torvan Ver 6.0");
+    // The notice line gives the version --version and the package give.
+    EXPECT_TRUE(w.text(Ctl::TEXTMSG_3)->text().startsWith(QString("Torvan Ver ") + torvan::Version + "  "))
+        << w.text(Ctl::TEXTMSG_3)->text().toStdString();
     QTabWidget* tab = w.tab();
     ASSERT_EQ(tab->count(), 5);
     const char* labels[] = {"Connect/Setup", "Plot", "Live Display", "Diagnostics", "Export"};

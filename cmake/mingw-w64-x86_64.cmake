@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Cross-build for 64-bit Windows with Debian's mingw-w64 (posix threads, which
+# std::thread needs); the tests run under wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(TORVAN_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${TORVAN_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TORVAN_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${TORVAN_MINGW_PREFIX}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${TORVAN_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+find_program(TORVAN_WINE NAMES wine wine64)
+if(TORVAN_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TORVAN_WINE})
+endif()
