@@ -56,12 +56,22 @@ private:
         float* base = nullptr;  // the column's value 0; value i at base + i * width
         int width = 0;
     };
+    struct Take;
     ThreadPool* workers();
-    // Filters the first `channels` lanes of width-wide lane blocks (laneRows(rows_)
-    // rows each, one after another) at `scratch`, the blocks on the workers.
-    void filterLanes(float* scratch, int channels, int width);
-    // Value c of `row` as exported, before any filtering.
-    float exported(const float* row, int c) const;
+    // Does the copies of `takes`, split by rows over the workers.
+    void copy(const Take* takes, int count);
+    // Value i of column c as exported before any filtering, to out[i * outStep].
+    Take fromData(int c, float* out, std::size_t outStep) const;
+    // Filters, side by side in the workspace's lanes, the filtered columns of the
+    // blocks of columns from `first` on, as many blocks as hold no more than
+    // maxChannels of them; laneOfColumn_ then tells where each is.
+    void filterGroup(int first, int maxChannels);
+
+    // Filtered columns held at once going column after column. Each holds a lane
+    // as long as the record, so a block's worth keeps the export's memory near a
+    // tenth of the data set; wider groups filter faster on one thread (the lanes
+    // of a narrow block wait on the recursion) but cost a lane's memory each.
+    static constexpr int GroupChannels = BlockColumns;
 
     const DataSet& data_;
     Workspace& workspace_;
@@ -75,8 +85,11 @@ private:
     std::vector<char> filtered_;  // per column: filtered by this export
     std::vector<int> zeroedOnly_;  // zeroed but not filtered, in order
     std::vector<int> filteredColumns_;
-    std::vector<Lane> rowLanes_;  // after prepareRows: per filtered column, in order
-    bool direct_ = true;          // nothing changes: the data set's own rows
+    std::vector<Lane> laneOfColumn_;  // per column, where the lanes hold it filtered
+    int groupFirst_ = 0;              // the columns the lanes hold: [groupFirst_, groupEnd_)
+    int groupEnd_ = 0;
+    bool rowsPrepared_ = false;
+    bool direct_ = true;  // nothing changes: the data set's own rows
 };
 
 }  // namespace torvan

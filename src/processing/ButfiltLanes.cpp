@@ -106,7 +106,7 @@ public:
             }
         }
         kept_[static_cast<std::size_t>(s)] = forward_;
-        float last[W];
+        float last[W] = {};
         std::copy(row(count - 1), row(count - 1) + W, last);
         for (int i = 0; i < count; ++i)
             forward_.step(c_, row(i));
