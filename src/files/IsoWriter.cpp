@@ -137,7 +137,9 @@ std::vector<char> errorColumns(const DataSet& record)
 bool writeChannelFile(const std::string& path, const DataSet& record, const ExportRows& rows, int j,
                       const float* values, bool errors, float startTimeMs, FileBatch& batch)
 {
-    OutputFile f(path, &batch);
+    // Written ChannelWriters at a time, each with half the usual buffer, so that
+    // they hold less beside the data set (a quarter made the writer a third slower).
+    OutputFile f(path, &batch, OutputFile::BufferSize / 2);
     if (!f.isOpen())
         return false;
     const ChannelCode& code = rows.code(record, j - 1);

@@ -182,7 +182,7 @@ OutputFile::OutputFile(std::string_view path)
     open(path, nullptr);
 }
 
-OutputFile::OutputFile(std::string_view path, FileBatch* batch)
+OutputFile::OutputFile(std::string_view path, FileBatch* batch, std::size_t bufferSize) : bufferSize_(bufferSize)
 {
     open(path, batch);
 }
@@ -199,7 +199,7 @@ void OutputFile::open(std::string_view path, FileBatch* batch)
         noteFailure(errno);
         return;
     }
-    buffer_.resize(BufferSize);
+    buffer_.resize(bufferSize_);
 }
 
 OutputFile::~OutputFile()
@@ -247,8 +247,8 @@ void OutputFile::flush(std::size_t wanted)
         }
     }
     used_ = 0;
-    if (buffer_.size() < std::max(wanted, BufferSize))
-        buffer_.resize(std::max(wanted, BufferSize));
+    if (buffer_.size() < std::max(wanted, bufferSize_))
+        buffer_.resize(std::max(wanted, bufferSize_));
 }
 
 void OutputFile::put(std::string_view text)
@@ -262,7 +262,7 @@ void OutputFile::putBytes(const void* data, std::size_t n)
 {
     const char* bytes = static_cast<const char*>(data);
     while (n > 0) {
-        const std::size_t chunk = n < BufferSize ? n : BufferSize;
+        const std::size_t chunk = n < bufferSize_ ? n : bufferSize_;
         char* p = room(chunk);
         std::memcpy(p, bytes, chunk);
         used_ += chunk;

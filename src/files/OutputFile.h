@@ -78,7 +78,9 @@ public:
     explicit OutputFile(std::string_view path);
     // A file of `batch`: close() completes it, the batch's commit() puts it in place
     // (a null batch: a file of its own).
-    OutputFile(std::string_view path, FileBatch* batch);
+    // `bufferSize`: the bytes gathered before a write (files written several at
+    // a time may take less, so that together they hold what one file does).
+    OutputFile(std::string_view path, FileBatch* batch, std::size_t bufferSize = BufferSize);
     // An unclosed file is removed, and never reaches its name.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -121,6 +123,7 @@ private:
     std::vector<char> writing_;   // the buffer `pending_` writes
     std::future<int> pending_;    // -1 when written, else the system's error number
     std::size_t used_ = 0;
+    std::size_t bufferSize_ = BufferSize;
 };
 
 // Writes rows 0 .. rows - 1 of a table as text: format(first, last, out) writes
