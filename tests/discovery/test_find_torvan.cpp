@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "support/FakeOperator.h"
+#include "support/TestFolder.h"
 #include "FakeTransport.h"
 #include "discovery/FindTorvan.h"
 
@@ -204,8 +205,7 @@ TEST(FindTorvan, QueriesAreBroadcastFromPort30718)
 
 TEST(FindTorvan, NothingFoundOffersEveryAdapterAndOkRemembersTheChoice)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("torvan_nic_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(dir);
+    const auto dir = torvan::testing::freshTestFolder("torvan_nic_");
     FakeTransport net;
     net.addresses = {"10.1.2.77", "192.168.0.10", "172.16.5.5", "10.9.9.9", "192.168.50.1", "169.254.3.3"};
     FakeOperator op;

@@ -17,6 +17,7 @@
 #include "processing/DataSetCodes.h"
 #include "session/Download.h"
 #include "sim/cal/CalibrationGenerator.h"
+#include "support/TestFolder.h"
 
 namespace torvan {
 namespace {
@@ -38,10 +39,8 @@ std::vector<std::string> codeCells(int leds, const char* dims = "X/Y")
 struct TempDir {
     std::filesystem::path path;
     explicit TempDir(const std::string& name)
-        : path(std::filesystem::temp_directory_path() / ("torvan-driver-" + name))
+        : path(torvan::testing::freshTestFolder("torvan-driver-" + name + "_"))
     {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
     }
     ~TempDir() { std::filesystem::remove_all(path); }
 };
