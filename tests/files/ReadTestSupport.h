@@ -68,4 +68,23 @@ inline Config sampleConfig()
     return c;
 }
 
+// A raw WorldSID download of `samples` samples of arbitrary words, with its identity fields.
+inline DataSet rawWordsDownload(int samples, DeviceType type = WorldSid5th)
+{
+    DataSet r;
+    r.applyTypeGeometry(type);
+    r.reserveRawWords(static_cast<std::size_t>(samples) * 120);
+    for (std::size_t i = 0; i < r.rawWords.size(); ++i)
+        r.rawWords[i] = static_cast<std::uint16_t>((i * 7919) % 65536);
+    r.sampleCount = samples;
+    r.serialNumber = "123,456";
+    r.testComment = "ATD-5";
+    r.triggerMode = 2;
+    r.testDate = "12-25-2018";
+    r.startTimeMs = -10.0f;
+    r.hasRawWords = 1;
+    r.rawFileSaved = 0;
+    return r;
+}
+
 }  // namespace torvan::testing

@@ -7,9 +7,14 @@ torvan_add_test(test_read
     test_raw_file.cpp
     test_read_foreign.cpp
     test_get_file_data.cpp
-    test_reprocess.cpp
     test_read_limits.cpp
     test_read_truncated.cpp
+    LIBS torvan_files torvan_simcal)
+# What the session adds: the raw data file owed by a raw download, the summary
+# of each data set read, and reprocessing with the LED table's codes.
+torvan_add_test(test_read_session
+    test_read_session.cpp
+    test_reprocess.cpp
     LIBS torvan_files torvan_session torvan_simcal)
 
 # The convert and reprocess commands, run as the operator runs them.

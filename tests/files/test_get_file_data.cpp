@@ -6,63 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "GetFileDataSupport.h"
 #include "ReadTestSupport.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
-#include "session/DataSetSummary.h"
 #include "support/FakeOperator.h"
 
 using namespace torvan;
+using torvan::testing::Calls;
 using torvan::testing::FakeOperator;
+using torvan::testing::inMemory;
+using torvan::testing::polarCsv;
 using torvan::testing::TempDir;
 using torvan::testing::writeBytes;
 
-namespace {
-
-std::string polarCsv(int rows)
-{
-    std::string s = "Torvan Type: Polar,,,,,,Data is Absolute,,,,,,ISO Filter code=0 - no filter,,,,ISO CSV Format\r"
-                    "Torvan Facing Toward Dummy Left Side,,,,,,Serial Number:5,,,,,,ISO Test Object code=D,,,,Trigger:0\r"
-                    "ATD: x,,,,,,Test Date:01-01-2020,,,,,,ISO Position code=0\rTime(ms)";
-    for (int k = 0; k < 12; ++k)
-        s += ",D0RIBS04OUPEDSX0";
-    s += ",D0SENSLE9999PO00,D0SENSRI9999PO00\r";
-    for (int i = 0; i < rows; ++i) {
-        s += std::to_string(-10 + i) + ",";
-        for (int c = 1; c < 15; ++c)
-            s += std::to_string(c * 10 + (i % 4)) + ",";
-        s += "\r";
-    }
-    return s;
-}
-
-struct Calls {
-    std::vector<std::string> log;
-    FileReadHooks hooks()
-    {
-        FileReadHooks h;
-        h.disconnect = [this] { log.push_back("disconnect"); };
-        h.ctrlScreens = [this] { log.push_back("ctrlScreens"); };
-        h.showFilePath = [this](const std::string& p) { log.push_back("path " + p); };
-        h.setupPlotScreen = [this] { log.push_back("plot"); };
-        h.setupExportScreen = [this] { log.push_back("export"); };
-        return h;
-    }
-};
-
-DataSet inMemory()
-{
-    DataSet r;
-    r.applyTypeGeometry(Hybrid50th);
-    r.setShape(3, 27);
-    r.samples[5] = 5.5f;
-    r.filePath = "Downloaded";
-    r.hasRawWords = 1;
-    r.rawFileSaved = 0;
-    return r;
-}
-
-}  // namespace
 
 TEST(GetFileData, DialogOpensInTheReadFolderWithTheFourKinds)
 {
@@ -103,44 +60,6 @@ TEST(GetFileData, ReadsAndPreparesThePages)
     // The data set is a file on disk now: no raw data file is owed for it.
     EXPECT_EQ(r.hasRawWords, 0);
     EXPECT_EQ(r.rawFileSaved, 1);
-}
-
-TEST(GetFileData, TheSessionSummarisesTheDataSetReadBeforeThePagesAreSetUp)
-{
-    TempDir dir;
-    const std::string good = dir.file("P.CSV");
-    writeBytes(good, polarCsv(150));
-    const std::string bad = dir.file("BAD.DAT");
-    writeBytes(bad, "DIAEXTENDED  {@:ENGLISH\r\n\r\n101,Torvan Type:Hovercraft \r\n");
-    const Config config;
-    for (const std::string& path : {good, bad}) {
-        SCOPED_TRACE(path);
-        DataSet r = inMemory();
-        FakeOperator op;
-        op.expectFile(path);
-        if (path == bad)
-            op.expectMessage("Error in Plot");
-        Calls calls;
-        std::vector<session::DataSetSummary> summaries;
-        const FileReadHooks hooks = session::summarizingReadHooks(calls.hooks(), config, [&](session::DataSetSummary s) {
-            calls.log.push_back("summary");
-            summaries.push_back(std::move(s));
-        });
-        const int rc = GetFileData(r, config, op, hooks);
-        if (path == bad) {
-            // A refused file: nothing summarised, the data set before stays.
-            EXPECT_EQ(rc, -1);
-            EXPECT_TRUE(calls.log.empty());
-            continue;
-        }
-        ASSERT_EQ(rc, 0);
-        EXPECT_EQ(calls.log,
-                  (std::vector<std::string>{"summary", "disconnect", "ctrlScreens", "path " + path, "plot", "export"}));
-        ASSERT_EQ(summaries.size(), 1u);
-        EXPECT_EQ(summaries[0].identity.source, path);
-        EXPECT_TRUE(summaries[0].available()) << summaries[0].summary.unavailable;
-        EXPECT_EQ(summaries[0].summary.channels.size(), static_cast<std::size_t>(r.ledCount));
-    }
 }
 
 TEST(GetFileData, LowerCaseUnknownOrMissingFilesAreNotRead)

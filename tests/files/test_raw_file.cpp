@@ -7,7 +7,6 @@
 
 #include "ReadTestSupport.h"
 #include "files/DumpFileSave.h"
-#include "session/ExportRules.h"
 #include "files/FileSave.h"
 #include "files/RawFile.h"
 #include "files/ReaderInternals.h"
@@ -15,30 +14,12 @@
 
 using namespace torvan;
 using torvan::testing::FakeOperator;
+using torvan::testing::rawWordsDownload;
 using torvan::testing::readBytes;
 using torvan::testing::TempDir;
 using torvan::testing::writeBytes;
 
 namespace {
-
-// A raw WorldSID download of `samples` samples whose words count up from `first`.
-DataSet rawDownload(int samples, DeviceType type = WorldSid5th)
-{
-    DataSet r;
-    r.applyTypeGeometry(type);
-    r.reserveRawWords(static_cast<std::size_t>(samples) * 120);
-    for (std::size_t i = 0; i < r.rawWords.size(); ++i)
-        r.rawWords[i] = static_cast<std::uint16_t>((i * 7919) % 65536);
-    r.sampleCount = samples;
-    r.serialNumber = "123,456";
-    r.testComment = "ATD-5";
-    r.triggerMode = 2;
-    r.testDate = "12-25-2018";
-    r.startTimeMs = -10.0f;
-    r.hasRawWords = 1;
-    r.rawFileSaved = 0;
-    return r;
-}
 
 std::string sampleLine(const DataSet& r, int s)
 {
@@ -51,7 +32,7 @@ std::string sampleLine(const DataSet& r, int s)
 std::string rawFileText(const std::string& typeLine, const std::string& serial, const std::string& line3, int samples,
                         const std::string& eol = "\r", const std::string& tail = "")
 {
-    DataSet words = rawDownload(samples);
+    DataSet words = rawWordsDownload(samples);
     std::string s = typeLine + eol + serial + eol + line3 + eol + "12-25-2018" + eol + "07:08:09" + eol +
                     "-10.000000" + eol + "01-02-2025" + eol;
     for (int i = 0; i < samples; ++i) {
@@ -67,7 +48,7 @@ std::string rawFileText(const std::string& typeLine, const std::string& serial, 
 TEST(RawFile, WrittenBesideTheExportWithTheSevenHeaderLinesAndCrEnds)
 {
     TempDir dir;
-    DataSet r = rawDownload(2);
+    DataSet r = rawWordsDownload(2);
     r.filePath = dir.file("T1.CSV");
     ASSERT_EQ(FileSave_Raw(r, r.filePath, "01-02-2025\rjunk", "07:08:09"), 0);
     EXPECT_EQ(r.filePath, dir.file("T1.RDF"));
@@ -80,7 +61,7 @@ TEST(RawFile, WrittenBesideTheExportWithTheSevenHeaderLinesAndCrEnds)
 TEST(RawFile, PathWithoutDotWritesNothing)
 {
     TempDir dir;
-    DataSet r = rawDownload(1);
+    DataSet r = rawWordsDownload(1);
     r.filePath = (dir.path() / "nodot").string();
     EXPECT_EQ(FileSave_Raw(r, r.filePath, "", "07:08:09"), -1);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -93,39 +74,6 @@ TEST(RawFile, PathWithoutDotWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "tests.RDF"));
 }
 
-TEST(RawFile, FirstExportAfterARawDownloadWritesItOnceWhateverTheFormat)
-{
-    TempDir dir;
-    DataSet r = rawDownload(150, WorldSid);
-    r.setShape(150, 61);
-    r.applyTypeGeometry(WorldSid);
-    for (int k = 0; k < 60; ++k)
-        r.isoCodes[k] = k < 54 ? "D0TRRI01LEWSDSX0" : "D0SENSTORE99PO00";
-    FakeOperator op;
-    const Config config = torvan::testing::sampleConfig();
-    const LocalTime now{2026, 12, 31, 7, 8, 9};
-    Workspace workspace;
-    ASSERT_EQ(session::exportDataSet(op, config, r, {0, 0, 0}, dir.file("T1.CSV"), now, workspace), 0);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("T1.CSV")));
-    EXPECT_TRUE(std::filesystem::exists(dir.file("T1.RDF")));
-    EXPECT_EQ(r.rawFileSaved, 1);
-    ASSERT_EQ(session::exportDataSet(op, config, r, {1, 0, 0}, dir.file("T2.DAT"), now, workspace), 0);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("T2.DAT")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("T2.RDF")));
-
-    // What was written parses back to the same words and header.
-    DataSet back;
-    back.filePath = dir.file("T1.RDF");
-    ASSERT_EQ(files::parseRawFile(back, op), 0);
-    EXPECT_EQ(back.deviceType, WorldSid);
-    EXPECT_EQ(back.sampleCount, 150);
-    EXPECT_TRUE(std::equal(back.rawWords.begin(), back.rawWords.begin() + 150 * 120, r.rawWords.begin()));
-    EXPECT_EQ(back.serialNumber, "123");
-    EXPECT_EQ(back.testComment, "ATD-5  ");
-    EXPECT_EQ(back.triggerMode, 2);
-    EXPECT_FLOAT_EQ(back.startTimeMs, -10.0f);
-}
-
 TEST(RawFile, LiesBesideTheLastFileEachFormatWrites)
 {
     struct Case {
@@ -135,7 +83,7 @@ TEST(RawFile, LiesBesideTheLastFileEachFormatWrites)
     const Case cases[] = {{"T2.DAT", "T2.RDF"}, {"T3.MME", "T3/CHANNEL/T3.RDF"}};
     for (const auto& c : cases) {
         TempDir dir;
-        DataSet r = rawDownload(10, WorldSid);
+        DataSet r = rawWordsDownload(10, WorldSid);
         r.setShape(10, 61);
         r.applyTypeGeometry(WorldSid);
         for (int k = 0; k < 60; ++k)

@@ -75,6 +75,12 @@ struct RoundTripCase {
     Side side;
 };
 
+// The case as test listings name it (the default would be its bytes).
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << profileOf(c.family).name << ' ' << c.label;
+}
+
 class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 // Known positions -> raw words -> positions within 0.1 mm for every LED over a

@@ -92,6 +92,12 @@ struct RunCase {
     std::vector<ErrorRun> expected;
 };
 
+// The case as test listings name it (the default would be its bytes).
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BadRuns : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(BadRuns, TableAfterScanAndMerge)

@@ -13,9 +13,8 @@
 #include <random>
 #include <string>
 
+#include "BadInputSupport.h"
 #include "FuzzSupport.h"
-#include "SpecialFiles.h"
-#include "device/Loader.h"
 #include "config/ReadINIfile.h"
 #include "files/FileSave.h"
 #include "files/GetFileData.h"
@@ -30,55 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeOperator;
-
-std::string readAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class Scratch {
-public:
-    Scratch()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() / ("torvan_bad_" + std::string(info->name()) + "_" +
-                                             std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~Scratch() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// A Polar data set of 40 rows as a download leaves it.
-DataSet polarRecord()
-{
-    DataSet r;
-    r.applyTypeGeometry(Polar);
-    r.resetTypeName();
-    r.setShape(40, 15);
-    for (int k = 0; k < 12; ++k)
-        r.isoCodes[k] = std::string("D0RIBS0") + std::to_string(4 + k / 3 % 3) + (k < 6 ? "OU" : "MI") + "PEDS" +
-                        "XYZ"[k % 2] + "0";
-    r.isoCodes[12] = "D0SENSLE9999PO00";
-    r.isoCodes[13] = "D0SENSRI9999PO00";
-    for (int i = 0; i < 40; ++i) {
-        r.at(i, 0) = static_cast<float>(-10.0 + 0.1 * i);
-        for (int c = 1; c < 15; ++c)
-            r.at(i, c) = static_cast<float>(20.0 + c + std::sin(0.1 * i + c));
-    }
-    r.startTimeMs = -10.0f;
-    r.serialNumber = "123";
-    r.directionLabel = "CENTER in X Dir";
-    r.testComment = "ATD-5";
-    r.testDate = "12-31-2026";
-    r.triggerMode = 1;
-    r.rawFileSaved = 1;
-    return r;
-}
+using testing::polarRecord;
+using testing::readAll;
+using testing::Scratch;
 
 enum class Mutation {
     Empty, Half, MostButLast, Garbage, WrongType, LongLine, ManyColumns, ManySamples,
@@ -330,73 +283,6 @@ TEST(BadFiles, CalibrationFileCutShortOrEmptyIsRefused)
         Calibration cal;
         EXPECT_FALSE(loadCalibrationForRecord(record, op, dir.path().string(), cal));
         EXPECT_FALSE(cal.loaded());
-    }
-}
-
-// A folder, a pipe or an endless device where a file is expected: every reader
-// refuses it at once (none waits for a writer or reads for ever), with a message
-// where the operator named it, and the data set stays as it was.
-TEST(BadFiles, WhatIsNotARegularFileIsRefused)
-{
-    const Config config;
-    for (const std::string& kind : testing::specialFileKinds()) {
-        SCOPED_TRACE(kind);
-        Scratch dir;
-        // The data files the operator picks, and the DIAdem data file beside its header.
-        DataSet written = polarRecord();
-        FakeOperator exporter;
-        ASSERT_EQ(FileSaveTo(exporter, config, written, {1, 0, 0}, (dir.path() / "D.DAT").string(), LocalTime{}), 0);
-        fs::remove(dir.path() / "D.R32");
-        ASSERT_TRUE(testing::makeSpecialFile(kind, dir.path() / "D.R32"));
-        fs::create_directories(dir.path() / "M");
-        struct Case {
-            fs::path path;
-            bool named;  // the path the operator chose (a message says why it is refused)
-        };
-        const Case cases[] = {{dir.path() / "T.CSV", true}, {dir.path() / "T.DAT", true},
-                              {dir.path() / "M" / "M.MME", true}, {dir.path() / "T.RDF", true},
-                              {dir.path() / "D.DAT", false}};
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.path.string());
-            if (c.named) {
-                ASSERT_TRUE(testing::makeSpecialFile(kind, c.path));
-            }
-            DataSet record;
-            fuzz::fillBeforeRecord(record);
-            const std::uint64_t before = fuzz::fingerprint(record);
-            FakeOperator op;
-            op.allowMessages = true;
-            EXPECT_EQ(ReadDataFile(record, c.path.string(), config, op, {}), -1);
-            EXPECT_EQ(fuzz::fingerprint(record), before);
-            if (c.named) {
-                ASSERT_EQ(op.messages().size(), 1u);
-                EXPECT_EQ(op.messages()[0].title, "Error in Plot");
-                EXPECT_NE(op.messages()[0].text.find(c.path.string()), std::string::npos) << op.messages()[0].text;
-            }
-        }
-
-        // The calibration file, the configuration and a firmware file.
-        DataSet raw;
-        raw.applyTypeGeometry(WorldSid);
-        raw.serialNumber = "123";
-        raw.calDate = "01-02-2025";
-        raw.directionLabel = "Left Side";
-        ASSERT_TRUE(testing::makeSpecialFile(kind, dir.path() / calibrationFileName("123", "01-02-2025", "Left Side")));
-        FakeOperator calOp;
-        calOp.expectMessage(CalFileErrorTitle);
-        Calibration cal;
-        EXPECT_FALSE(loadCalibrationForRecord(raw, calOp, dir.path().string(), cal));
-
-        ASSERT_TRUE(testing::makeSpecialFile(kind, dir.path() / "Torvan_6_0.ini"));
-        Config read;
-        FakeOperator iniOp;
-        iniOp.allowMessages = true;
-        EXPECT_EQ(ReadINIfile(read, iniOp, dir.path()), -1);
-        ASSERT_FALSE(iniOp.messages().empty());
-        EXPECT_EQ(iniOp.messages().front().title, "Error Reading Initialization File");
-
-        ASSERT_TRUE(testing::makeSpecialFile(kind, dir.path() / "NEW.ldr"));
-        EXPECT_FALSE(FirmwareUnits(dir.path() / "NEW.ldr").isOpen());
     }
 }
 

@@ -83,6 +83,12 @@ struct TypeCase {
     int tstopMax;
 };
 
+// The case as test listings name it (the default would be its bytes).
+void PrintTo(const TypeCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
+
 class SetupByType : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(SetupByType, LaysTheWindowOutForTheType)
@@ -328,6 +334,12 @@ struct StateCase {
     bool triggerShown;
     bool timer;
 };
+
+// The case as test listings name it (the default would be its bytes).
+void PrintTo(const StateCase& c, std::ostream* os)
+{
+    *os << c.status << ' ' << c.text;
+}
 
 class CtrlScreensState : public ::testing::TestWithParam<StateCase> {};
 

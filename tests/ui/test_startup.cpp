@@ -34,6 +34,12 @@ struct AddressCase {
     QString address;
 };
 
+// The case as test listings name it (the default would be its bytes).
+void PrintTo(const AddressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AddressList : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(AddressList, RestoresEntriesAndAddress)
@@ -100,6 +106,12 @@ struct ObjectCase {
     std::optional<std::string> file;
     std::vector<std::pair<QString, int>> entries;
 };
+
+// The case as test listings name it (the default would be its bytes).
+void PrintTo(const ObjectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TestObjects : public ::testing::TestWithParam<ObjectCase> {};
 

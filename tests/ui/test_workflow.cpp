@@ -584,6 +584,12 @@ struct SelfTestCase {
     int address;       // 127.0.0.N of its own: the cases may run at the same time
 };
 
+// The case as test listings name it (the default would be its bytes).
+void PrintTo(const SelfTestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SelfTests : public ::testing::TestWithParam<SelfTestCase> {};
 
 TEST_P(SelfTests, ShowTheirResult)
