@@ -3,7 +3,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "processing/Butfilt.h"
 #include "processing/DerivedColumns.h"
@@ -150,9 +155,14 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
     constexpr int ChunkRows = 2048;  // rows of one task reading or writing a group
     const int groups = (stretches + GroupStretches - 1) / GroupStretches;
     const std::size_t blockValues = static_cast<std::size_t>(GroupRows) * width;
-    std::vector<float> buffers[3];
-    for (std::vector<float>& b : buffers)
-        b.assign(blockValues * blocks, 0.0f);
+    // Not zeroed: every lane of every row a filter reads is gathered first, and
+    // the pages are first touched by the tasks that gather, side by side,
+    // rather than by one thread before them.
+    std::unique_ptr<float[]> buffers[3];
+    for (std::unique_ptr<float[]>& b : buffers)
+        b = std::make_unique_for_overwrite<float[]>(blockValues * blocks);
+    // The last block's lanes past the last LED (when 18 LEDs do not fill it).
+    const int lastBlockFirstUnused = 2 * (Leds - (blocks - 1) * ledsPerBlock);
     std::size_t traceOf[Leds];  // LED r's X in a buffer's first row
     for (int r = 0; r < Leds; ++r)
         traceOf[r] = blockValues * static_cast<std::size_t>(r / ledsPerBlock) + 2 * static_cast<std::size_t>(r % ledsPerBlock);
@@ -163,96 +173,193 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
 
     std::atomic<std::uint32_t> markedLeds{0};
     std::atomic<unsigned> ribsMarked{0};
-    using Task = std::function<void()>;
-    auto gatherTasks = [&](int g, std::vector<float>& buffer, std::vector<Task>& tasks) {
-        int first = 0, end = 0;
-        groupRows(g, first, end);
-        for (int from = first; from < end; from += ChunkRows)
-            tasks.push_back([&, first, from, to = std::min(end, from + ChunkRows)] {
-                std::uint32_t found = 0;
-                for (int i = from; i < to; ++i) {
-                    const float* row = samples + static_cast<std::size_t>(i) * stride;
-                    float* const at = buffer.data() + static_cast<std::size_t>(i - first) * width;
-                    found |= markedLedsOfRow(row, leds);
-                    for (int r = 0; r < Leds; ++r) {
-                        at[traceOf[r]] = static_cast<float>(row[leds[r].xColumn] - leds[r].shift);
-                        at[traceOf[r] + 1] = row[leds[r].xColumn + 1];
-                    }
-                }
-                markedLeds.fetch_or(found, std::memory_order_relaxed);
-            });
+    // Rows [from, to) of a group starting at row `first` into a buffer's lanes.
+    // The markers are looked for on the way forward; the way back has them.
+    auto gather = [&](float* buffer, int first, int from, int to, bool lookForMarkers) {
+        std::uint32_t found = 0;
+        for (int i = from; i < to; ++i) {
+            const float* row = samples + static_cast<std::size_t>(i) * stride;
+            float* const at = buffer + static_cast<std::size_t>(i - first) * width;
+            if (lookForMarkers)
+                found |= markedLedsOfRow(row, leds);
+            for (int r = 0; r < Leds; ++r) {
+                at[traceOf[r]] = static_cast<float>(row[leds[r].xColumn] - leds[r].shift);
+                at[traceOf[r] + 1] = row[leds[r].xColumn + 1];
+            }
+            float* const unused = at + blockValues * static_cast<std::size_t>(blocks - 1);
+            std::fill(unused + lastBlockFirstUnused, unused + width, 0.0f);
+        }
+        markedLeds.fetch_or(found, std::memory_order_relaxed);
     };
     // The filtered traces into the length change columns (and, for the caller
-    // that asks, the IR-TRACC columns of the same rows).
-    auto takeTasks = [&](int g, const std::vector<float>& buffer, std::vector<Task>& tasks) {
-        int first = 0, end = 0;
-        groupRows(g, first, end);
-        for (int from = first; from < end; from += ChunkRows)
-            tasks.push_back([&, first, from, to = std::min(end, from + ChunkRows)] {
-                const std::uint32_t marked = markedLeds.load(std::memory_order_relaxed);
-                unsigned found = 0;
-                for (int i = from; i < to; ++i) {
-                    float* row = samples + static_cast<std::size_t>(i) * stride;
-                    const float* const at = buffer.data() + static_cast<std::size_t>(i - first) * width;
-                    for (int r = 0; r < Leds; ++r)
-                        row[leds[r].outColumn] =
-                            marked & (1u << r) ? 0.0f : lengthChange(leds[r], at[traceOf[r]], at[traceOf[r] + 1]);
-                    if (ribs)
-                        found |= irTraccRow(row, *reinterpret_cast<const RibGeometry(*)[Ribs]>(ribs));
-                }
-                ribsMarked.fetch_or(found, std::memory_order_relaxed);
-            });
+    // that asks, the IR-TRACC columns of the same rows). Only after every row
+    // has been gathered once, so that the marked LEDs are all known.
+    auto take = [&](const float* buffer, int first, int from, int to) {
+        const std::uint32_t marked = markedLeds.load(std::memory_order_relaxed);
+        unsigned found = 0;
+        for (int i = from; i < to; ++i) {
+            float* row = samples + static_cast<std::size_t>(i) * stride;
+            const float* const at = buffer + static_cast<std::size_t>(i - first) * width;
+            for (int r = 0; r < Leds; ++r)
+                row[leds[r].outColumn] =
+                    marked & (1u << r) ? 0.0f : lengthChange(leds[r], at[traceOf[r]], at[traceOf[r] + 1]);
+            if (ribs)
+                found |= irTraccRow(row, *reinterpret_cast<const RibGeometry(*)[Ribs]>(ribs));
+        }
+        ribsMarked.fetch_or(found, std::memory_order_relaxed);
     };
-    auto filterTasks = [&](int g, bool forward, std::vector<float>& buffer, std::vector<Task>& tasks) {
+    // Block b's filter through the stretches of group g, forwards or backwards.
+    auto filterGroup = [&](float* buffer, int g, bool forward, int b) {
         const int groupFirst = g * GroupRows;
         const int firstStretch = g * GroupStretches;
         const int endStretch = std::min(stretches, firstStretch + GroupStretches);
-        for (int b = 0; b < blocks; ++b)
-            tasks.push_back([&, b, forward, groupFirst, firstStretch, endStretch] {
-                float* const lanes = buffer.data() + blockValues * static_cast<std::size_t>(b);
-                auto rowsOf = [&](int from, int to, float* out) {
-                    const float* in = lanes + static_cast<std::size_t>(from - groupFirst) * width;
-                    std::copy(in, in + static_cast<std::size_t>(to - from) * width, out);
-                };
-                StretchFilter& filter = filters[static_cast<std::size_t>(b)];
-                if (forward) {
-                    for (int s = firstStretch; s < endStretch; ++s)
-                        filter.forward(s, rowsOf);
-                    return;
-                }
-                auto keep = [&](int from, int to, const float* values) {
-                    std::copy(values, values + static_cast<std::size_t>(to - from) * width,
-                              lanes + static_cast<std::size_t>(from - groupFirst) * width);
-                };
-                for (int s = endStretch - 1; s >= firstStretch; --s)
-                    filter.backward(s, rowsOf, keep);
-            });
-    };
-    auto run = [&](std::vector<Task>& tasks) {
-        forTasks(pool, static_cast<int>(tasks.size()), [&](int k) { tasks[static_cast<std::size_t>(k)](); });
-        tasks.clear();
+        float* const lanes = buffer + blockValues * static_cast<std::size_t>(b);
+        auto rowsOf = [&](int from, int to, float* out) {
+            const float* in = lanes + static_cast<std::size_t>(from - groupFirst) * width;
+            std::copy(in, in + static_cast<std::size_t>(to - from) * width, out);
+        };
+        StretchFilter& filter = filters[static_cast<std::size_t>(b)];
+        if (forward) {
+            for (int s = firstStretch; s < endStretch; ++s)
+                filter.forward(s, rowsOf);
+            return;
+        }
+        auto keep = [&](int from, int to, const float* values) {
+            std::copy(values, values + static_cast<std::size_t>(to - from) * width,
+                      lanes + static_cast<std::size_t>(from - groupFirst) * width);
+        };
+        for (int s = endStretch - 1; s >= firstStretch; --s)
+            filter.backward(s, rowsOf, keep);
     };
 
-    std::vector<Task> tasks;
-    // Forward: group t is read while group t - 1 is filtered.
-    for (int t = 0; t <= groups; ++t) {
-        if (t < groups)
-            gatherTasks(t, buffers[t % 3], tasks);
-        if (t > 0)
-            filterTasks(t - 1, true, buffers[(t - 1) % 3], tasks);
-        run(tasks);
-    }
-    // Backward, from the last group: read, filtered, written, side by side.
-    for (int t = 0; t < groups + 2; ++t) {
-        const int g = groups - 1 - t;
-        if (t < groups)
-            gatherTasks(g, buffers[t % 3], tasks);
-        if (t >= 1 && t <= groups)
-            filterTasks(g + 1, false, buffers[(t - 1) % 3], tasks);
-        if (t >= 2)
-            takeTasks(g + 2, buffers[(t - 2) % 3], tasks);
-        run(tasks);
-    }
+    // The work as a sequence of steps: step u < groups goes forwards through
+    // group u, the steps after it backwards from the last group (which is read
+    // again) to group 0. A step's rows are gathered into buffer u % 3 in chunks,
+    // then each block's filter goes through them, and on the way back the
+    // chunks are taken into the rows. A block's filter takes the steps in order,
+    // and a buffer is gathered into again only once the step before that used
+    // it is through. Rather than all threads finishing one round before the
+    // next begins (one thread held up by the machine holding up all), each
+    // thread takes whatever is ready: a filter first (their steps are the
+    // longest path), then the earliest chunk to take or to gather. The numbers
+    // are those of any order that keeps these rules.
+    const int steps = 2 * groups;
+    auto groupOf = [&](int u) { return u < groups ? u : steps - 1 - u; };
+    auto chunksOf = [&](int u) {
+        int first = 0, end = 0;
+        groupRows(groupOf(u), first, end);
+        return (end - first + ChunkRows - 1) / ChunkRows;
+    };
+    struct StepState {
+        int gatherHanded = 0, gathered = 0;
+        int filtered = 0;  // blocks through the step
+        int takeHanded = 0, taken = 0;
+    };
+    std::vector<StepState> state(static_cast<std::size_t>(steps));
+    std::vector<int> nextStep(static_cast<std::size_t>(blocks), 0);
+    std::vector<char> held(static_cast<std::size_t>(blocks), 0);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::atomic<unsigned> completions{0};  // changed under the lock, read without it while looking
+    int stepsThrough = 0;  // the steps wholly done, from step 0
+    auto through = [&](int u) {
+        const StepState& st = state[static_cast<std::size_t>(u)];
+        return u < groups ? st.filtered == blocks : st.taken == chunksOf(u);
+    };
+    enum class Kind { None, Filter, Take, Gather, Finished };
+    struct Job {
+        Kind kind = Kind::None;
+        int step = 0, item = 0;
+    };
+    // Under the lock: the next thing to do.
+    auto pick = [&]() {
+        Job job;
+        while (stepsThrough < steps && through(stepsThrough))
+            ++stepsThrough;
+        if (stepsThrough == steps) {
+            job.kind = Kind::Finished;
+            return job;
+        }
+        int behind = -1;
+        for (int b = 0; b < blocks; ++b) {
+            const int u = nextStep[static_cast<std::size_t>(b)];
+            if (held[static_cast<std::size_t>(b)] || u >= steps ||
+                state[static_cast<std::size_t>(u)].gathered < chunksOf(u))
+                continue;
+            if (behind < 0 || u < nextStep[static_cast<std::size_t>(behind)])
+                behind = b;
+        }
+        if (behind >= 0) {
+            job = {Kind::Filter, nextStep[static_cast<std::size_t>(behind)], behind};
+            held[static_cast<std::size_t>(behind)] = 1;
+            return job;
+        }
+        // Steps from stepsThrough to stepsThrough + 2 are the ones whose buffers are in use.
+        for (int u = stepsThrough; u < std::min(steps, stepsThrough + 3); ++u) {
+            StepState& st = state[static_cast<std::size_t>(u)];
+            if (u >= groups && st.filtered == blocks && st.takeHanded < chunksOf(u)) {
+                job = {Kind::Take, u, st.takeHanded++};
+                return job;
+            }
+        }
+        for (int u = stepsThrough; u < std::min(steps, stepsThrough + 3); ++u) {
+            StepState& st = state[static_cast<std::size_t>(u)];
+            if (st.gatherHanded < chunksOf(u)) {
+                job = {Kind::Gather, u, st.gatherHanded++};
+                return job;
+            }
+        }
+        return job;
+    };
+    auto work = [&](int) {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            const Job job = pick();
+            if (job.kind == Kind::Finished)
+                break;
+            if (job.kind == Kind::None) {
+                // Something is done every few microseconds: look for a moment
+                // before sleeping, for waking a thread costs more than that.
+                const unsigned seen = completions.load(std::memory_order_relaxed);
+                guard.unlock();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+                while (completions.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                guard.lock();
+                changed.wait(guard, [&] { return completions.load(std::memory_order_relaxed) != seen; });
+                continue;
+            }
+            guard.unlock();
+            float* const buffer = buffers[job.step % 3].get();
+            const int g = groupOf(job.step);
+            int first = 0, end = 0;
+            groupRows(g, first, end);
+            const int from = first + job.item * ChunkRows;
+            const int to = std::min(end, from + ChunkRows);
+            if (job.kind == Kind::Filter)
+                filterGroup(buffer, g, job.step < groups, job.item);
+            else if (job.kind == Kind::Take)
+                take(buffer, first, from, to);
+            else
+                gather(buffer, first, from, to, job.step < groups);
+            guard.lock();
+            StepState& st = state[static_cast<std::size_t>(job.step)];
+            if (job.kind == Kind::Filter) {
+                ++st.filtered;
+                ++nextStep[static_cast<std::size_t>(job.item)];
+                held[static_cast<std::size_t>(job.item)] = 0;
+            } else if (job.kind == Kind::Take) {
+                ++st.taken;
+            } else {
+                ++st.gathered;
+            }
+            completions.fetch_add(1, std::memory_order_relaxed);
+            changed.notify_all();
+        }
+        completions.fetch_add(1, std::memory_order_relaxed);
+        changed.notify_all();
+    };
+    forTasks(pool, pool ? static_cast<int>(pool->size()) : 1, work);
     if (markedRibs)
         *markedRibs = ribsMarked.load();
     return markedLeds.load();

@@ -666,6 +666,24 @@ TEST(Derived, WorkersAndTheOneLedPathGiveTheSameNumbers)
         ASSERT_TRUE(WorldSidDerivedChannels(combined, false, work, workers));
         expectSameDerived(combined, reference, workers ? "one pass on workers" : "one pass");
     }
+    // Bit for bit the one-thread record on any number of workers: every lane
+    // width (2 threads: 20 lanes, 4: 12, 7: 8, 15 and 17: 4, some lanes unused)
+    // and, on a longer record, more groups of rows than there are buffers.
+    DataSet longer = makeWorldSidRecord(70000);
+    for (int i = 0; i < 70000; ++i)
+        for (int c = 1; c < 55; ++c)
+            longer.at(i, c) = base.at(i % rows, c) + static_cast<float>(i / rows);
+    markBad(longer, 10, 41000, 41050, 5);
+    for (const DataSet* record : {&base, &longer}) {
+        DataSet oneThread = *record;
+        ASSERT_TRUE(WorldSidDerivedChannels(oneThread, false, work, nullptr));
+        for (unsigned threads : {2u, 4u, 7u, 15u, 17u}) {
+            ThreadPool workers(threads);
+            DataSet threaded = *record;
+            ASSERT_TRUE(WorldSidDerivedChannels(threaded, false, work, &workers));
+            expectSameDerived(threaded, oneThread, record == &base ? "pulse on workers" : "longer record on workers");
+        }
+    }
 
     // And a clean LED's length change is Butfilt's on that LED alone, exactly.
     const double shifts[6] = {-19.86, 0.0, 4.72, -20.0, 0.0, 20.0};
