@@ -148,17 +148,20 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
     // at once (memory far apart costs most when it is read a little here and a
     // little there), and the blocks of LEDs filter a group's traces in buffers of
     // their own: lane 2k of block b is LED b * ledsPerBlock + k's shifted X, lane
-    // 2k + 1 its Y. Reading the rows of one group, filtering the one before and
-    // writing the rows of the one before that go side by side, in three buffers.
-    constexpr int GroupStretches = 16;
+    // 2k + 1 its Y. Reading the rows of the next groups, filtering one and
+    // writing the rows of the one before go side by side, in a ring of buffers
+    // (small groups in four buffers keep the filters fed from the start, in two
+    // thirds of the memory of three buffers of groups twice the size).
+    constexpr int GroupStretches = 8;
+    constexpr int Buffers = 4;
     constexpr int GroupRows = GroupStretches * StretchRows;
-    constexpr int ChunkRows = 2048;  // rows of one task reading or writing a group
+    constexpr int ChunkRows = 1024;  // rows of one task reading or writing a group
     const int groups = (stretches + GroupStretches - 1) / GroupStretches;
     const std::size_t blockValues = static_cast<std::size_t>(GroupRows) * width;
     // Not zeroed: every lane of every row a filter reads is gathered first, and
     // the pages are first touched by the tasks that gather, side by side,
     // rather than by one thread before them.
-    std::unique_ptr<float[]> buffers[3];
+    std::unique_ptr<float[]> buffers[Buffers];
     for (std::unique_ptr<float[]>& b : buffers)
         b = std::make_unique_for_overwrite<float[]>(blockValues * blocks);
     // The last block's lanes past the last LED (when 18 LEDs do not fill it).
@@ -234,8 +237,8 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
 
     // The work as a sequence of steps: step u < groups goes forwards through
     // group u, the steps after it backwards from the last group (which is read
-    // again) to group 0. A step's rows are gathered into buffer u % 3 in chunks,
-    // then each block's filter goes through them, and on the way back the
+    // again) to group 0. A step's rows are gathered into buffer u % Buffers in
+    // chunks, then each block's filter goes through them, and on the way back the
     // chunks are taken into the rows. A block's filter takes the steps in order,
     // and a buffer is gathered into again only once the step before that used
     // it is through. Rather than all threads finishing one round before the
@@ -294,18 +297,20 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
             held[static_cast<std::size_t>(behind)] = 1;
             return job;
         }
-        // Steps from stepsThrough to stepsThrough + 2 are the ones whose buffers are in use.
-        for (int u = stepsThrough; u < std::min(steps, stepsThrough + 3); ++u) {
-            StepState& st = state[static_cast<std::size_t>(u)];
-            if (u >= groups && st.filtered == blocks && st.takeHanded < chunksOf(u)) {
-                job = {Kind::Take, u, st.takeHanded++};
-                return job;
-            }
-        }
-        for (int u = stepsThrough; u < std::min(steps, stepsThrough + 3); ++u) {
+        // Steps from stepsThrough on, as many as there are buffers, are the ones
+        // whose buffers are in use. Gathering comes before taking: the filters
+        // wait for the one, only a later gathering for the other.
+        for (int u = stepsThrough; u < std::min(steps, stepsThrough + Buffers); ++u) {
             StepState& st = state[static_cast<std::size_t>(u)];
             if (st.gatherHanded < chunksOf(u)) {
                 job = {Kind::Gather, u, st.gatherHanded++};
+                return job;
+            }
+        }
+        for (int u = stepsThrough; u < std::min(steps, stepsThrough + Buffers); ++u) {
+            StepState& st = state[static_cast<std::size_t>(u)];
+            if (u >= groups && st.filtered == blocks && st.takeHanded < chunksOf(u)) {
+                job = {Kind::Take, u, st.takeHanded++};
                 return job;
             }
         }
@@ -330,7 +335,7 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
                 continue;
             }
             guard.unlock();
-            float* const buffer = buffers[job.step % 3].get();
+            float* const buffer = buffers[job.step % Buffers].get();
             const int g = groupOf(job.step);
             int first = 0, end = 0;
             groupRows(g, first, end);
