@@ -87,4 +87,16 @@ inline DataSet rawWordsDownload(int samples, DeviceType type = WorldSid5th)
     return r;
 }
 
+// A raw WorldSID download after its conversion: 61 columns, its raw words still
+// owed to a raw data file, thorax and ambient codes.
+inline DataSet convertedRawWorldSid(int samples)
+{
+    DataSet r = rawWordsDownload(samples, WorldSid);
+    r.setShape(samples, 61);
+    r.applyTypeGeometry(WorldSid);
+    for (int k = 0; k < 60; ++k)
+        r.isoCodes[k] = k < 54 ? "D0TRRI01LEWSDSX0" : "D0SENSTORE99PO00";
+    return r;
+}
+
 }  // namespace torvan::testing

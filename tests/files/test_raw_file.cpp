@@ -14,6 +14,7 @@
 
 using namespace torvan;
 using torvan::testing::FakeOperator;
+using torvan::testing::convertedRawWorldSid;
 using torvan::testing::rawWordsDownload;
 using torvan::testing::readBytes;
 using torvan::testing::TempDir;
@@ -83,11 +84,7 @@ TEST(RawFile, LiesBesideTheLastFileEachFormatWrites)
     const Case cases[] = {{"T2.DAT", "T2.RDF"}, {"T3.MME", "T3/CHANNEL/T3.RDF"}};
     for (const auto& c : cases) {
         TempDir dir;
-        DataSet r = rawWordsDownload(10, WorldSid);
-        r.setShape(10, 61);
-        r.applyTypeGeometry(WorldSid);
-        for (int k = 0; k < 60; ++k)
-            r.isoCodes[k] = k < 54 ? "D0TRRI01LEWSDSX0" : "D0SENSTORE99PO00";
+        DataSet r = convertedRawWorldSid(10);
         FakeOperator op;
         ExportWritten written;
         ASSERT_EQ(FileSaveTo(op, torvan::testing::sampleConfig(), r, {0, 0, 0}, dir.file(c.exportName), LocalTime{},

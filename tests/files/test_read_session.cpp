@@ -21,21 +21,17 @@
 
 using namespace torvan;
 using torvan::testing::Calls;
+using torvan::testing::convertedRawWorldSid;
 using torvan::testing::FakeOperator;
 using torvan::testing::inMemory;
 using torvan::testing::polarCsv;
-using torvan::testing::rawWordsDownload;
 using torvan::testing::TempDir;
 using torvan::testing::writeBytes;
 
 TEST(RawFile, FirstExportAfterARawDownloadWritesItOnceWhateverTheFormat)
 {
     TempDir dir;
-    DataSet r = rawWordsDownload(150, WorldSid);
-    r.setShape(150, 61);
-    r.applyTypeGeometry(WorldSid);
-    for (int k = 0; k < 60; ++k)
-        r.isoCodes[k] = k < 54 ? "D0TRRI01LEWSDSX0" : "D0SENSTORE99PO00";
+    DataSet r = convertedRawWorldSid(150);
     FakeOperator op;
     const Config config = torvan::testing::sampleConfig();
     const LocalTime now{2026, 12, 31, 7, 8, 9};
