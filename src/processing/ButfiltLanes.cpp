@@ -8,6 +8,7 @@
 
 #include "processing/Butfilt.h"
 #include "processing/DataSet.h"
+#include "processing/LaneRecurrence.h"
 
 namespace torvan {
 
@@ -20,37 +21,6 @@ public:
 };
 
 namespace {
-
-// The recurrence of Butfilt for W lanes side by side: the inputs of the two
-// rows before (x2, x1) and their outputs (y2, y1), kept here rather than read
-// back from the rows just written (the recurrence's latency).
-template <int W>
-struct LaneRecurrence {
-    float x2[W], x1[W], y2[W], y1[W];
-
-    // A pass starts from two rows it leaves as they are.
-    void start(const float* older, const float* newer)
-    {
-        std::copy(older, older + W, x2);
-        std::copy(newer, newer + W, x1);
-        std::copy(x2, x2 + W, y2);
-        std::copy(x1, x1 + W, y1);
-    }
-    // One row, replaced in place.
-    void step(const FilterCoefficients& c, float* __restrict row)
-    {
-        for (int k = 0; k < W; ++k) {
-            const float x = row[k];
-            const double y = c.a2 * y2[k] + c.a1 * y1[k] + c.b0 * x2[k] + c.b1 * x1[k] + c.b2 * x;
-            const float f = static_cast<float>(y);
-            row[k] = f;
-            y2[k] = y1[k];
-            y1[k] = f;
-            x2[k] = x1[k];
-            x1[k] = x;
-        }
-    }
-};
 
 // The passes of Butfilt with every step done for W lanes side by side; the lane
 // count is fixed at compile time so that the lane loop is vectorised.
