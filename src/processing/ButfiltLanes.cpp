@@ -49,22 +49,26 @@ void filterLanes(float* w, const FilterCoefficients& c, int n)
 
 // StretchFilter for W lanes. The forward pass runs once to keep its state at
 // the start of every stretch, and again stretch by stretch, from the last one
-// back, just before the backward pass goes through it; the padding rows are the
+// back, before the backward pass goes through it; the padding rows are the
 // first and last value as in filterLanes, those before the first value never
-// stored (the backward pass has no use for them).
+// stored (the backward pass has no use for them). Each recurrence waits on its
+// own last output, so the forward pass again through the stretch before runs in
+// the same loop as the backward pass through this one, the two side by side,
+// wherever that stretch's rows can be had by then.
 template <int W>
 class StretchPassesOf final : public StretchPasses {
 public:
     StretchPassesOf(const FilterCoefficients& c, int n)
         : c_(c), n_(n), stretches_((n + StretchRows - 1) / StretchRows),
-          rows_(static_cast<std::size_t>(StretchRows) * W), tail_(static_cast<std::size_t>(FilterPadding) * W),
-          kept_(static_cast<std::size_t>(stretches_))
+          rows_(static_cast<std::size_t>(StretchRows) * W), before_(static_cast<std::size_t>(StretchRows) * W),
+          tail_(static_cast<std::size_t>(FilterPadding) * W), kept_(static_cast<std::size_t>(stretches_))
     {
     }
 
     void forward(int s, const LaneGather& gather) override
     {
-        const int count = gathered(s, gather);
+        const int count = rowsOf(s);
+        gather(s * StretchRows, s * StretchRows + count, rows_.data());
         if (s == 0) {
             float edge[W];
             std::copy(rows_.data(), rows_.data() + W, edge);
@@ -77,9 +81,12 @@ public:
         }
         kept_[static_cast<std::size_t>(s)] = forward_;
         float last[W] = {};
-        std::copy(row(count - 1), row(count - 1) + W, last);
+        std::copy(row(rows_, count - 1), row(rows_, count - 1) + W, last);
         for (int i = 0; i < count; ++i)
-            forward_.step(c_, row(i));
+            forward_.step(c_, row(rows_, i));
+        // The last stretch's rows stay as the forward pass left them, for the
+        // backward pass to start from.
+        ready_ = s;
         if (s + 1 < stretches_)
             return;
         for (int i = 0; i < FilterPadding; ++i) {
@@ -95,33 +102,51 @@ public:
 
     void backward(int s, const LaneGather& gather, const LaneTake& take) override
     {
-        const int count = gathered(s, gather);
-        LaneRecurrence<W> again = kept_[static_cast<std::size_t>(s)];
-        for (int i = 0; i < count; ++i)
-            again.step(c_, row(i));
-        for (int i = count - 1; i >= 0; --i)
-            backward_.step(c_, row(i));
+        const int count = rowsOf(s);
+        if (ready_ != s) {
+            gather(s * StretchRows, s * StretchRows + count, rows_.data());
+            LaneRecurrence<W> again = kept_[static_cast<std::size_t>(s)];
+            for (int i = 0; i < count; ++i)
+                again.step(c_, row(rows_, i));
+        }
+        ready_ = -1;
+        LaneRecurrence<W> back = backward_;
+        int i = count - 1;
+        if (s > 0 && gather((s - 1) * StretchRows, s * StretchRows, before_.data())) {
+            // Every stretch but the last is whole, so the one before is at least
+            // as long as this one.
+            LaneRecurrence<W> again = kept_[static_cast<std::size_t>(s - 1)];
+            int j = 0;
+            for (; i >= 0; --i, ++j) {
+                back.step(c_, row(rows_, i));
+                again.step(c_, row(before_, j));
+            }
+            for (; j < StretchRows; ++j)
+                again.step(c_, row(before_, j));
+            ready_ = s - 1;
+        }
+        for (; i >= 0; --i)
+            back.step(c_, row(rows_, i));
+        backward_ = back;
         take(s * StretchRows, s * StretchRows + count, rows_.data());
+        if (ready_ == s - 1)
+            rows_.swap(before_);
     }
 
 private:
-    float* row(int i) { return rows_.data() + static_cast<std::size_t>(i) * W; }
-    int gathered(int s, const LaneGather& gather)
-    {
-        const int from = s * StretchRows;
-        const int to = std::min(n_, from + StretchRows);
-        gather(from, to, rows_.data());
-        return to - from;
-    }
+    static float* row(std::vector<float>& rows, int i) { return rows.data() + static_cast<std::size_t>(i) * W; }
+    int rowsOf(int s) const { return std::min(n_, (s + 1) * StretchRows) - s * StretchRows; }
 
     FilterCoefficients c_;
     int n_;
     int stretches_;
     std::vector<float> rows_;
-    std::vector<float> tail_;  // the padding rows after the last value
+    std::vector<float> before_;  // the stretch before rows_', on the way back
+    std::vector<float> tail_;    // the padding rows after the last value
     std::vector<LaneRecurrence<W>> kept_;
     LaneRecurrence<W> forward_{};
     LaneRecurrence<W> backward_{};
+    int ready_ = -1;  // the stretch whose rows_ hold the forward pass's values
 };
 
 }  // namespace

@@ -32,18 +32,21 @@ inline std::size_t laneRows(int n) { return static_cast<std::size_t>(n) + 2 * Fi
 bool ButfiltLanes(float* lanes, int width, int cfc, int n, float periodMs);
 
 // The same numbers for lanes that are never held whole, handled a stretch of
-// rows at a time: a lane of n values takes a stretch of memory instead of n.
-// forward(s, gather) goes through stretches 0, 1, ... in turn; then
+// rows at a time: a lane of n values takes a few stretches of memory instead of
+// n. forward(s, gather) goes through stretches 0, 1, ... in turn; then
 // backward(s, gather, take), from the last stretch down to 0, hands each one
 // filtered to take. gather(from, to, out) writes rows [from, to) of the lanes at
-// `out`, `width` floats a row, every time it is called for them (twice per
-// stretch: the forward pass runs again through a stretch just before the
-// backward pass does); take(from, to, values) receives them, filtered, in the
-// same layout. Several filters can go through their stretches side by side (a
-// stretch each, in turn), so that the rows they gather from are read from memory
-// once for all of them.
+// `out`, `width` floats a row, every time it is called for them, and returns
+// true. On the way back the forward pass runs again through a stretch before
+// the backward pass does, and it is quickest when it does so during the
+// backward pass through the stretch after: backward(s) asks, once, for the rows
+// of stretch s - 1 too, and gather may return false (nothing written) when those
+// cannot be had yet; backward(s - 1) then asks for them itself. take(from, to,
+// values) receives them, filtered, in the same layout. Several filters can go
+// through their stretches side by side (a stretch each, in turn), so that the
+// rows they gather from are read from memory once for all of them.
 inline constexpr int StretchRows = 1024;
-using LaneGather = std::function<void(int from, int to, float* out)>;
+using LaneGather = std::function<bool(int from, int to, float* out)>;
 using LaneTake = std::function<void(int from, int to, const float* values)>;
 
 class StretchPasses;

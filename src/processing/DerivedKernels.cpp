@@ -211,30 +211,6 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
         }
         ribsMarked.fetch_or(found, std::memory_order_relaxed);
     };
-    // Block b's filter through the stretches of group g, forwards or backwards.
-    auto filterGroup = [&](float* buffer, int g, bool forward, int b) {
-        const int groupFirst = g * GroupRows;
-        const int firstStretch = g * GroupStretches;
-        const int endStretch = std::min(stretches, firstStretch + GroupStretches);
-        float* const lanes = buffer + blockValues * static_cast<std::size_t>(b);
-        auto rowsOf = [&](int from, int to, float* out) {
-            const float* in = lanes + static_cast<std::size_t>(from - groupFirst) * width;
-            std::copy(in, in + static_cast<std::size_t>(to - from) * width, out);
-        };
-        StretchFilter& filter = filters[static_cast<std::size_t>(b)];
-        if (forward) {
-            for (int s = firstStretch; s < endStretch; ++s)
-                filter.forward(s, rowsOf);
-            return;
-        }
-        auto keep = [&](int from, int to, const float* values) {
-            std::copy(values, values + static_cast<std::size_t>(to - from) * width,
-                      lanes + static_cast<std::size_t>(from - groupFirst) * width);
-        };
-        for (int s = endStretch - 1; s >= firstStretch; --s)
-            filter.backward(s, rowsOf, keep);
-    };
-
     // The work as a sequence of steps: step u < groups goes forwards through
     // group u, the steps after it backwards from the last group (which is read
     // again) to group 0. A step's rows are gathered into buffer u % Buffers in
@@ -316,6 +292,42 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
         }
         return job;
     };
+    // Block b's filter through the stretches of step u's group, forwards or
+    // backwards. On the way back the filter asks for the last stretch of the
+    // group after in the steps too (the one before in the rows), which it can
+    // have if that step is gathered already.
+    auto filterGroup = [&](int u, int b) {
+        const int g = groupOf(u);
+        const int groupFirst = g * GroupRows;
+        const int firstStretch = g * GroupStretches;
+        const int endStretch = std::min(stretches, firstStretch + GroupStretches);
+        auto lanesOf = [&](int step) { return buffers[step % Buffers].get() + blockValues * static_cast<std::size_t>(b); };
+        float* const lanes = lanesOf(u);
+        auto rowsOf = [&](int from, int to, float* out) {
+            const float* in = lanes + static_cast<std::size_t>(from - groupFirst) * width;
+            if (from < groupFirst) {
+                std::lock_guard<std::mutex> guard(lock);
+                if (state[static_cast<std::size_t>(u + 1)].gathered < chunksOf(u + 1))
+                    return false;
+                in = lanesOf(u + 1) + static_cast<std::size_t>(from - (groupFirst - GroupRows)) * width;
+            }
+            std::copy(in, in + static_cast<std::size_t>(to - from) * width, out);
+            return true;
+        };
+        StretchFilter& filter = filters[static_cast<std::size_t>(b)];
+        if (u < groups) {
+            for (int s = firstStretch; s < endStretch; ++s)
+                filter.forward(s, rowsOf);
+            return;
+        }
+        auto keep = [&](int from, int to, const float* values) {
+            std::copy(values, values + static_cast<std::size_t>(to - from) * width,
+                      lanes + static_cast<std::size_t>(from - groupFirst) * width);
+        };
+        for (int s = endStretch - 1; s >= firstStretch; --s)
+            filter.backward(s, rowsOf, keep);
+    };
+
     auto work = [&](int) {
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
@@ -342,7 +354,7 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
             const int from = first + job.item * ChunkRows;
             const int to = std::min(end, from + ChunkRows);
             if (job.kind == Kind::Filter)
-                filterGroup(buffer, g, job.step < groups, job.item);
+                filterGroup(job.step, job.item);
             else if (job.kind == Kind::Take)
                 take(buffer, first, from, to);
             else

@@ -456,7 +456,7 @@ TEST(LengthChange, RowsPastTheTenthRunStayZero)
 TEST(ButfiltLanes, EveryLaneMatchesButfiltExactly)
 {
     for (int width : FilterLaneWidths)
-        for (int n : {1, 2, 3, 7, 1000, 4321}) {
+        for (int n : {1, 2, 3, 7, 1000, 1023, 1024, 1025, 4321}) {
             const int cfc = (n % 4 == 0) ? 60 : (n % 4 == 1) ? 180 : (n % 4 == 2) ? 600 : 1000;
             std::vector<float> lanes(laneRows(n) * width);
             std::vector<std::vector<float>> plain(width, std::vector<float>(n));
@@ -468,12 +468,45 @@ TEST(ButfiltLanes, EveryLaneMatchesButfiltExactly)
                     plain[c][i] = v;
                     lanes[(FilterPadding + i) * width + c] = v;
                 }
+            const std::vector<float> input(lanes.begin() + FilterPadding * width, lanes.begin() + (FilterPadding + n) * width);
             ASSERT_TRUE(ButfiltLanes(lanes.data(), width, cfc, n, 0.1f));
             for (int c = 0; c < width; ++c) {
                 Butfilt(plain[c].data(), cfc, n, 0.1f);
                 for (int i = 0; i < n; ++i)
                     ASSERT_EQ(lanes[(FilterPadding + i) * width + c], plain[c][i])
                         << "width " << width << " n " << n << " lane " << c << " value " << i;
+            }
+            // A stretch at a time: on the way back the stretch before handed at
+            // once, never, or every other time.
+            for (int refuse : {0, 1, 2}) {
+                StretchFilter filter(width, cfc, n, 0.1f);
+                ASSERT_TRUE(filter.valid());
+                int backwards = 0;
+                bool early = false;
+                const auto gather = [&](int from, int to, float* out) {
+                    if (early && (refuse == 1 || (refuse == 2 && backwards % 2 == 0)))
+                        return false;
+                    std::copy(input.begin() + from * width, input.begin() + to * width, out);
+                    return true;
+                };
+                std::vector<float> got(input.size(), -1.0f);
+                const auto take = [&](int from, int to, const float* values) {
+                    std::copy(values, values + (to - from) * width, got.begin() + from * width);
+                };
+                for (int st = 0; st < filter.stretches(); ++st)
+                    filter.forward(st, gather);
+                for (int st = filter.stretches() - 1; st >= 0; --st, ++backwards) {
+                    const auto ask = [&](int from, int to, float* out) {
+                        early = from < st * StretchRows;
+                        return gather(from, to, out);
+                    };
+                    filter.backward(st, ask, take);
+                }
+                for (int i = 0; i < n; ++i)
+                    for (int c = 0; c < width; ++c)
+                        ASSERT_EQ(got[i * width + c], plain[c][i]) << "stretches, width " << width << " n " << n
+                                                                    << " refused " << refuse << " lane " << c
+                                                                    << " value " << i;
             }
         }
     EXPECT_EQ(filterLaneWidth(36, 1), 36);
