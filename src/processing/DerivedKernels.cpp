@@ -177,39 +177,41 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
     std::atomic<std::uint32_t> markedLeds{0};
     std::atomic<unsigned> ribsMarked{0};
     // Rows [from, to) of a group starting at row `first` into a buffer's lanes.
-    // The markers are looked for on the way forward; the way back has them.
+    // The markers are looked for on the way forward; the way back has them. The
+    // IR-TRACC columns (for the caller that asks) need no filter: they are
+    // written on the way forward too, while the row is at hand.
     auto gather = [&](float* buffer, int first, int from, int to, bool lookForMarkers) {
         std::uint32_t found = 0;
+        unsigned foundRibs = 0;
         for (int i = from; i < to; ++i) {
-            const float* row = samples + static_cast<std::size_t>(i) * stride;
+            float* const row = samples + static_cast<std::size_t>(i) * stride;
             float* const at = buffer + static_cast<std::size_t>(i - first) * width;
-            if (lookForMarkers)
-                found |= markedLedsOfRow(row, leds);
             for (int r = 0; r < Leds; ++r) {
                 at[traceOf[r]] = static_cast<float>(row[leds[r].xColumn] - leds[r].shift);
                 at[traceOf[r] + 1] = row[leds[r].xColumn + 1];
             }
             float* const unused = at + blockValues * static_cast<std::size_t>(blocks - 1);
             std::fill(unused + lastBlockFirstUnused, unused + width, 0.0f);
+            if (lookForMarkers) {
+                found |= markedLedsOfRow(row, leds);
+                if (ribs)
+                    foundRibs |= irTraccRow(row, *reinterpret_cast<const RibGeometry(*)[Ribs]>(ribs));
+            }
         }
         markedLeds.fetch_or(found, std::memory_order_relaxed);
+        ribsMarked.fetch_or(foundRibs, std::memory_order_relaxed);
     };
-    // The filtered traces into the length change columns (and, for the caller
-    // that asks, the IR-TRACC columns of the same rows). Only after every row
+    // The filtered traces into the length change columns. Only after every row
     // has been gathered once, so that the marked LEDs are all known.
     auto take = [&](const float* buffer, int first, int from, int to) {
         const std::uint32_t marked = markedLeds.load(std::memory_order_relaxed);
-        unsigned found = 0;
         for (int i = from; i < to; ++i) {
             float* row = samples + static_cast<std::size_t>(i) * stride;
             const float* const at = buffer + static_cast<std::size_t>(i - first) * width;
             for (int r = 0; r < Leds; ++r)
                 row[leds[r].outColumn] =
                     marked & (1u << r) ? 0.0f : lengthChange(leds[r], at[traceOf[r]], at[traceOf[r] + 1]);
-            if (ribs)
-                found |= irTraccRow(row, *reinterpret_cast<const RibGeometry(*)[Ribs]>(ribs));
         }
-        ribsMarked.fetch_or(found, std::memory_order_relaxed);
     };
     // The work as a sequence of steps: step u < groups goes forwards through
     // group u, the steps after it backwards from the last group (which is read
