@@ -214,12 +214,14 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
         }
     };
     // The work as a sequence of steps: step u < groups goes forwards through
-    // group u, the steps after it backwards from the last group (which is read
-    // again) to group 0. A step's rows are gathered into buffer u % Buffers in
-    // chunks, then each block's filter goes through them, and on the way back the
-    // chunks are taken into the rows. A block's filter takes the steps in order,
-    // and a buffer is gathered into again only once the step before that used
-    // it is through. Rather than all threads finishing one round before the
+    // group u, the steps after it backwards from the last group to group 0. A
+    // step's rows are gathered into the buffer of its group (the group's number
+    // modulo the buffers) in chunks, then each block's filter goes through them,
+    // and on the way back the chunks are taken into the rows. The forward pass
+    // leaves the buffers as gathered, so the last groups, which turn back before
+    // their buffers are wanted again, are not read again on the way back. A
+    // block's filter takes the steps in order, and a buffer is gathered into
+    // again only once the step before that used it is through. Rather than all threads finishing one round before the
     // next begins (one thread held up by the machine holding up all), each
     // thread takes whatever is ready: a filter first (their steps are the
     // longest path), then the earliest chunk to take or to gather. The numbers
@@ -237,6 +239,9 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
         int takeHanded = 0, taken = 0;
     };
     std::vector<StepState> state(static_cast<std::size_t>(steps));
+    for (int u = groups; u < std::min(steps, groups + Buffers); ++u)
+        state[static_cast<std::size_t>(u)].gatherHanded = state[static_cast<std::size_t>(u)].gathered = chunksOf(u);
+    auto bufferOf = [&](int u) { return buffers[groupOf(u) % Buffers].get(); };
     std::vector<int> nextStep(static_cast<std::size_t>(blocks), 0);
     std::vector<char> held(static_cast<std::size_t>(blocks), 0);
     std::mutex lock;
@@ -303,7 +308,7 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
         const int groupFirst = g * GroupRows;
         const int firstStretch = g * GroupStretches;
         const int endStretch = std::min(stretches, firstStretch + GroupStretches);
-        auto lanesOf = [&](int step) { return buffers[step % Buffers].get() + blockValues * static_cast<std::size_t>(b); };
+        auto lanesOf = [&](int step) { return bufferOf(step) + blockValues * static_cast<std::size_t>(b); };
         float* const lanes = lanesOf(u);
         auto rowsOf = [&](int from, int to, float* out) {
             const float* in = lanes + static_cast<std::size_t>(from - groupFirst) * width;
@@ -349,7 +354,7 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
                 continue;
             }
             guard.unlock();
-            float* const buffer = buffers[job.step % Buffers].get();
+            float* const buffer = bufferOf(job.step);
             const int g = groupOf(job.step);
             int first = 0, end = 0;
             groupRows(g, first, end);
