@@ -109,10 +109,10 @@ public:
             for (int i = 0; i < count; ++i)
                 again.step(c_, row(rows_, i));
         }
-        ready_ = -1;
         LaneRecurrence<W> back = backward_;
         int i = count - 1;
-        if (s > 0 && gather((s - 1) * StretchRows, s * StretchRows, before_.data())) {
+        const bool beside = s > 0 && gather((s - 1) * StretchRows, s * StretchRows, before_.data());
+        if (beside) {
             // Every stretch but the last is whole, so the one before is at least
             // as long as this one.
             LaneRecurrence<W> again = kept_[static_cast<std::size_t>(s - 1)];
@@ -123,14 +123,16 @@ public:
             }
             for (; j < StretchRows; ++j)
                 again.step(c_, row(before_, j));
-            ready_ = s - 1;
         }
         for (; i >= 0; --i)
             back.step(c_, row(rows_, i));
         backward_ = back;
         take(s * StretchRows, s * StretchRows + count, rows_.data());
-        if (ready_ == s - 1)
+        ready_ = -1;
+        if (beside) {
             rows_.swap(before_);
+            ready_ = s - 1;
+        }
     }
 
 private:
@@ -141,7 +143,7 @@ private:
     int n_;
     int stretches_;
     std::vector<float> rows_;
-    std::vector<float> before_;  // the stretch before rows_', on the way back
+    std::vector<float> before_;  // on the way back, the stretch before the one in rows_
     std::vector<float> tail_;    // the padding rows after the last value
     std::vector<LaneRecurrence<W>> kept_;
     LaneRecurrence<W> forward_{};
