@@ -221,11 +221,11 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
     // leaves the buffers as gathered, so the last groups, which turn back before
     // their buffers are wanted again, are not read again on the way back. A
     // block's filter takes the steps in order, and a buffer is gathered into
-    // again only once the step before that used it is through. Rather than all threads finishing one round before the
-    // next begins (one thread held up by the machine holding up all), each
-    // thread takes whatever is ready: a filter first (their steps are the
-    // longest path), then the earliest chunk to take or to gather. The numbers
-    // are those of any order that keeps these rules.
+    // again only once the step before that used it is through. Rather than all
+    // threads finishing one round before the next begins (one thread held up by
+    // the machine holding up all), each thread takes whatever is ready: a filter
+    // first (their steps are the longest path), then the earliest chunk to take
+    // or to gather. The numbers are those of any order that keeps these rules.
     const int steps = 2 * groups;
     auto groupOf = [&](int u) { return u < groups ? u : steps - 1 - u; };
     auto chunksOf = [&](int u) {
