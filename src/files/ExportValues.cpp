@@ -77,45 +77,52 @@ void ExportValues::copy(const Take* takes, int count)
 {
     const float* const samples = data_.samples.data();
     const std::size_t stride = static_cast<std::size_t>(columns_);
-    // Many columns (into lanes for every filtered column at once) row after row,
-    // each row read once; a few (a block, or a block's lanes) a few dozen rows at
-    // a time (they stay in the cache), each column in turn, a plain loop of loads
-    // and stores.
-    const bool byRows = count > 2 * BlockColumns;
-    constexpr int ChunkRows = 64;
-    forRanges(workers(), rows_, [&](int from, int to) {
-        if (byRows) {
-            for (int i = from; i < to; ++i) {
-                const std::size_t at = static_cast<std::size_t>(i);
-                const float* row = samples + at * stride;
-                for (int t = 0; t < count; ++t) {
-                    const Take& take = takes[t];
-                    take.out[at * take.outStep] =
-                        take.in == nullptr        ? 0.0f
-                        : take.zeroedColumn >= 0 ? exportZeroedValue(data_, row, take.zeroedColumn, row[take.zeroedColumn], diadem_)
-                                                  : take.in[at * take.inStep];
-                }
-            }
-            return;
+    // Plain copies of neighbouring columns to neighbouring places are one run of
+    // values in each row.
+    struct Run {
+        Take take;
+        int length;
+    };
+    std::vector<Run> runs;
+    for (int t = 0; t < count;) {
+        const Take& take = takes[t];
+        int length = 1;
+        while (take.in != nullptr && take.zeroedColumn < 0 && t + length < count) {
+            const Take& next = takes[t + length];
+            if (next.in != take.in + length || next.inStep != take.inStep || next.out != take.out + length ||
+                next.outStep != take.outStep || next.zeroedColumn >= 0)
+                break;
+            ++length;
         }
-        for (int start = from; start < to; start += ChunkRows) {
-            const int end = std::min(to, start + ChunkRows);
-            for (int t = 0; t < count; ++t) {
-                const Take take = takes[t];
+        runs.push_back({take, length});
+        t += length;
+    }
+    // Row after row (into lanes), every copy of a row while the row is at hand.
+    forRanges(workers(), rows_, [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            const float* row = samples + at * stride;
+            for (const Run& run : runs) {
+                const Take& take = run.take;
+                float* const out = take.out + at * take.outStep;
                 if (take.in == nullptr) {
-                    for (int i = start; i < end; ++i)
-                        take.out[static_cast<std::size_t>(i) * take.outStep] = 0.0f;
-                } else if (take.zeroedColumn >= 0) {
-                    for (int i = start; i < end; ++i) {
-                        const float* row = samples + static_cast<std::size_t>(i) * stride;
-                        take.out[static_cast<std::size_t>(i) * take.outStep] =
-                            exportZeroedValue(data_, row, take.zeroedColumn, row[take.zeroedColumn], diadem_);
-                    }
-                } else {
-                    for (int i = start; i < end; ++i)
-                        take.out[static_cast<std::size_t>(i) * take.outStep] =
-                            take.in[static_cast<std::size_t>(i) * take.inStep];
+                    *out = 0.0f;
+                    continue;
                 }
+                if (take.zeroedColumn >= 0) {
+                    *out = exportZeroedValue(data_, row, take.zeroedColumn, row[take.zeroedColumn], diadem_);
+                    continue;
+                }
+                const float* const in = take.in + at * take.inStep;
+                // The widths of lane parts as copies of known size, without a call.
+                if (run.length == 4)
+                    std::copy_n(in, 4, out);
+                else if (run.length == 8)
+                    std::copy_n(in, 8, out);
+                else if (run.length == 16)
+                    std::copy_n(in, 16, out);
+                else
+                    std::copy_n(in, run.length, out);
             }
         }
     });
@@ -127,30 +134,9 @@ ExportValues::Take ExportValues::fromData(int c, float* out, std::size_t outStep
     return {data_.samples.data() + c, static_cast<std::size_t>(columns_), out, outStep, zeroed ? c : -1};
 }
 
-void ExportValues::filterGroup(int first, int maxChannels)
+void ExportValues::filterRows()
 {
-    // Whole blocks of columns from `first` on, as many as bring no more than
-    // maxChannels filtered columns (one block at least).
-    std::vector<int> group;
-    int end = first;
-    while (end < columns_) {
-        const int blockEnd = std::min(columns_, end + BlockColumns);
-        int adds = 0;
-        for (int c = end; c < blockEnd; ++c)
-            adds += filtered_[static_cast<std::size_t>(c)];
-        if (!group.empty() && static_cast<int>(group.size()) + adds > maxChannels)
-            break;
-        for (int c = end; c < blockEnd; ++c)
-            if (filtered_[static_cast<std::size_t>(c)])
-                group.push_back(c);
-        end = blockEnd;
-    }
-    std::fill(laneOfColumn_.begin(), laneOfColumn_.end(), Lane{});
-    groupFirst_ = first;
-    groupEnd_ = end;
-    const int channels = static_cast<int>(group.size());
-    if (channels == 0)
-        return;
+    const int channels = static_cast<int>(filteredColumns_.size());
     ThreadPool* pool = workers();
     const int width = filterLaneWidth(channels, pool ? static_cast<int>(pool->size()) : 1);
     const int lanes = (channels + width - 1) / width * width;
@@ -159,10 +145,13 @@ void ExportValues::filterGroup(int first, int maxChannels)
     for (int k = 0; k < lanes; ++k) {
         float* lane = laneOf(scratch, rows_, width, k);
         // Lanes past the channels filter zeros; no result comes from them.
-        takes.push_back(k < channels ? fromData(group[static_cast<std::size_t>(k)], lane, static_cast<std::size_t>(width))
-                                     : Take{nullptr, 0, lane, static_cast<std::size_t>(width), -1});
-        if (k < channels)
-            laneOfColumn_[static_cast<std::size_t>(group[static_cast<std::size_t>(k)])] = {lane, width};
+        if (k < channels) {
+            const int c = filteredColumns_[static_cast<std::size_t>(k)];
+            takes.push_back(fromData(c, lane, static_cast<std::size_t>(width)));
+            laneOfColumn_[static_cast<std::size_t>(c)] = {lane, width};
+        } else {
+            takes.push_back(Take{nullptr, 0, lane, static_cast<std::size_t>(width), -1});
+        }
     }
     copy(takes.data(), static_cast<int>(takes.size()));
     const int blocks = lanes / width;
@@ -178,7 +167,7 @@ void ExportValues::prepareRows()
     if (filteredColumns_.empty() || rowsPrepared_)
         return;
     // Every filtered column at once: the rows are read back in order.
-    filterGroup(0, columns_);
+    filterRows();
     rowsPrepared_ = true;
 }
 
@@ -197,27 +186,113 @@ const float* ExportValues::row(std::size_t i, float* scratch) const
     return scratch;
 }
 
+float* ExportValues::preparedLane(int j) const
+{
+    const std::size_t width = static_cast<std::size_t>(preparedWidth_);
+    return preparedLanes_ + laneRows(rows_) * width * (static_cast<std::size_t>(j) / width) +
+           static_cast<std::size_t>(FilterPadding) * width + static_cast<std::size_t>(j) % width;
+}
+
+void ExportValues::prepareBlocks(int first)
+{
+    ThreadPool* pool = workers();
+    const int threads = pool ? static_cast<int>(pool->size()) : 1;
+    constexpr int lanes = GroupBlocks * BlockColumns;
+    const int end = std::min(columns_, first + lanes);
+    // On one thread all the lanes side by side in one loop; on more, a half or a
+    // quarter of them to each of as many threads, each part in memory of its own
+    // (parts sharing the rows' cache lines would take them from one another at
+    // every step).
+    const int parts = threads >= 4 ? 4 : threads >= 2 ? 2 : 1;
+    preparedLanes_ = workspace_.laneValues(laneRows(rows_) * static_cast<std::size_t>(lanes));
+    preparedCount_ = lanes;
+    preparedWidth_ = lanes / parts;
+    preparedFirst_ = first;
+    preparedEnd_ = end;
+
+    // Column first + j is lane j; lanes past the last column hold zeros.
+    std::vector<Take> takes;
+    bool keep[lanes];
+    bool filtering = false;
+    for (int j = 0; j < lanes; ++j) {
+        const int c = first + j;
+        const bool filtered = c < end && filtered_[static_cast<std::size_t>(c)];
+        keep[j] = !filtered;
+        filtering = filtering || filtered;
+        const std::size_t step = static_cast<std::size_t>(preparedWidth_);
+        takes.push_back(c < end ? fromData(c, preparedLane(j), step) : Take{nullptr, 0, preparedLane(j), step, -1});
+    }
+    copy(takes.data(), static_cast<int>(takes.size()));
+    if (!filtering)
+        return;
+    const float period = static_cast<float>(data_.samplePeriodMs);
+    forTasks(pool, parts, [&](int t) {
+        const int j = t * preparedWidth_;
+        const LaneBlock part{preparedLane(j) - static_cast<std::size_t>(FilterPadding) * preparedWidth_,
+                             static_cast<std::size_t>(preparedWidth_), 0, keep + j};
+        ButfiltLaneBlock(part, preparedWidth_, filterClass_, rows_, period);
+    });
+}
+
+namespace {
+
+// `count` values of eight lanes, lane k's value i at in[k][i * step], into
+// eight columns `n` values apart.
+void laneColumns(const float* const* in, std::size_t step, std::size_t count, std::size_t n, float* out)
+{
+    static_assert(ExportValues::BlockColumns == 8);
+    const float* const i0 = in[0];
+    const float* const i1 = in[1];
+    const float* const i2 = in[2];
+    const float* const i3 = in[3];
+    const float* const i4 = in[4];
+    const float* const i5 = in[5];
+    const float* const i6 = in[6];
+    const float* const i7 = in[7];
+    float* __restrict o0 = out;
+    float* __restrict o1 = out + n;
+    float* __restrict o2 = out + 2 * n;
+    float* __restrict o3 = out + 3 * n;
+    float* __restrict o4 = out + 4 * n;
+    float* __restrict o5 = out + 5 * n;
+    float* __restrict o6 = out + 6 * n;
+    float* __restrict o7 = out + 7 * n;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = i * step;
+        o0[i] = i0[at];
+        o1[i] = i1[at];
+        o2[i] = i2[at];
+        o3[i] = i3[at];
+        o4[i] = i4[at];
+        o5[i] = i5[at];
+        o6[i] = i6[at];
+        o7[i] = i7[at];
+    }
+}
+
+}  // namespace
+
 const float* ExportValues::columnBlock(int first, int count)
 {
     count = std::clamp(std::min(count, columns_ - first), 0, BlockColumns);
+    // A block the lanes hold whole, eight lanes from its first.
+    if (preparedLanes_ == nullptr || first < preparedFirst_ || first + count > preparedEnd_ ||
+        first - preparedFirst_ + BlockColumns > preparedCount_)
+        prepareBlocks(first);
     const std::size_t n = static_cast<std::size_t>(rows_);
+    // The lanes past the last column hold zeros: a short block takes all eight.
     float* const block = workspace_.exportBlock(n * BlockColumns);
-    // The filtered columns come from the group of them filtered together, the
-    // next group filtered when the block reaches past this one.
-    for (int c = first; c < first + count; ++c)
-        if (filtered_[static_cast<std::size_t>(c)] && (c < groupFirst_ || c >= groupEnd_)) {
-            filterGroup(first, GroupChannels);
-            break;
-        }
-    Take takes[BlockColumns];
-    for (int k = 0; k < count; ++k) {
-        const int c = first + k;
-        float* out = block + static_cast<std::size_t>(k) * n;
-        const Lane& lane = laneOfColumn_[static_cast<std::size_t>(c)];
-        takes[k] = filtered_[static_cast<std::size_t>(c)] ? Take{lane.base, static_cast<std::size_t>(lane.width), out, 1, -1}
-                                                         : fromData(c, out, 1);
-    }
-    copy(takes, count);
+    const float* lanes[BlockColumns];
+    for (int k = 0; k < BlockColumns; ++k)
+        lanes[k] = preparedLane(first - preparedFirst_ + k);
+    const std::size_t step = static_cast<std::size_t>(preparedWidth_);
+    forRanges(workers(), rows_, [&](int from, int to) {
+        const std::size_t at = static_cast<std::size_t>(from);
+        const float* in[BlockColumns];
+        for (int k = 0; k < BlockColumns; ++k)
+            in[k] = lanes[k] + at * step;
+        laneColumns(in, step, static_cast<std::size_t>(to - from), n, block + at);
+    });
     return block;
 }
 

@@ -51,6 +51,16 @@ public:
     // result + k * rows(). Valid until the next call.
     const float* columnBlock(int first, int count);
 
+    // Going column after column, the blocks are prepared a group at a time:
+    // every column of them as exported, side by side in lanes, the filtered ones
+    // filtered with the others carried through, the data set's rows read once
+    // for them all. Two blocks' sixteen lanes keep one thread's arithmetic busy
+    // (the lanes of one block alone would mostly wait on the recursion), or four
+    // threads with four each. They and one block laid out column after column
+    // are all the memory the export takes going column after column, about a
+    // sixth of the data set.
+    static constexpr int GroupBlocks = 2;
+
 private:
     struct Lane {
         float* base = nullptr;  // the column's value 0; value i at base + i * width
@@ -62,16 +72,14 @@ private:
     void copy(const Take* takes, int count);
     // Value i of column c as exported before any filtering, to out[i * outStep].
     Take fromData(int c, float* out, std::size_t outStep) const;
-    // Filters, side by side in the workspace's lanes, the filtered columns of the
-    // blocks of columns from `first` on, as many blocks as hold no more than
-    // maxChannels of them; laneOfColumn_ then tells where each is.
-    void filterGroup(int first, int maxChannels);
-
-    // Filtered columns held at once going column after column. Each holds a lane
-    // as long as the record, so a block's worth keeps the export's memory near a
-    // tenth of the data set; wider groups filter faster on one thread (the lanes
-    // of a narrow block wait on the recursion) but cost a lane's memory each.
-    static constexpr int GroupChannels = BlockColumns;
+    // Filters, side by side in the workspace's lanes, every filtered column;
+    // laneOfColumn_ then tells where each is.
+    void filterRows();
+    // The group of blocks from column `first` on into the workspace's lanes as
+    // exported.
+    void prepareBlocks(int first);
+    // Where prepareBlocks holds lane j (column preparedFirst_ + j) value 0.
+    float* preparedLane(int j) const;
 
     const DataSet& data_;
     Workspace& workspace_;
@@ -86,8 +94,11 @@ private:
     std::vector<int> zeroedOnly_;  // zeroed but not filtered, in order
     std::vector<int> filteredColumns_;
     std::vector<Lane> laneOfColumn_;  // per column, where the lanes hold it filtered
-    int groupFirst_ = 0;              // the columns the lanes hold: [groupFirst_, groupEnd_)
-    int groupEnd_ = 0;
+    float* preparedLanes_ = nullptr;  // prepareBlocks' lanes, in parts of preparedWidth_ lanes
+    int preparedCount_ = 0;  // lanes
+    int preparedWidth_ = 0;
+    int preparedFirst_ = 0;  // the columns they hold: [preparedFirst_, preparedEnd_)
+    int preparedEnd_ = 0;
     bool rowsPrepared_ = false;
     bool direct_ = true;  // nothing changes: the data set's own rows
 };

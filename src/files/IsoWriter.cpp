@@ -320,7 +320,7 @@ int FileSave_ISO(Operator& op, const DataSet& record, const ExportRows& rows, st
     // The channels come a block at a time, and the block's files are written side
     // by side: each is flushed to the disk before it counts as complete, and the
     // flushes overlap.
-    ThreadPool pool(std::min(ChannelWriters, std::max(1u, std::thread::hardware_concurrency())));
+    ThreadPool pool(std::min(ChannelWriters, hardwareThreads()));
     const std::size_t rowCount = static_cast<std::size_t>(std::max(record.sampleCount, 0));
     for (int first = 1; first < record.columnCount; first += ExportValues::BlockColumns) {
         const int count = std::min(ExportValues::BlockColumns, record.columnCount - first);

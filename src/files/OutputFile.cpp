@@ -309,7 +309,7 @@ void putFormattedRows(OutputFile& file, std::size_t rows, std::size_t rowRoom, c
 {
     const std::size_t blocks = (rows + RowsPerBlock - 1) / RowsPerBlock;
     const unsigned workers = static_cast<unsigned>(
-        std::min<std::size_t>(blocks, std::min(Formatters, std::max(1u, std::thread::hardware_concurrency()))));
+        std::min<std::size_t>(blocks, std::min(Formatters, hardwareThreads())));
     // Room for the widest text everywhere, of which only what the text takes is
     // ever touched.
     auto formatBlock = [&](std::size_t b, char* text) {

@@ -47,6 +47,42 @@ void filterLanes(float* w, const FilterCoefficients& c, int n)
         r.step(c, w + i * W);
 }
 
+// ButfiltLaneBlock for W lanes: the passes of filterLanes through rows wider
+// than the lanes, the lanes marked in `keep` carried through.
+template <int W>
+void filterLaneBlock(const LaneBlock& block, const FilterCoefficients& c, int n)
+{
+    float* const w = block.rows + block.first;
+    auto row = [&](std::size_t i) { return w + i * block.stride; };
+    std::uint32_t keep[W];
+    bool keeping = false;
+    for (int j = 0; j < W; ++j) {
+        keep[j] = block.keep && block.keep[block.first + j] ? ~0u : 0u;
+        keeping = keeping || keep[j] != 0;
+    }
+    auto step = [&](LaneRecurrence<W>& r, std::size_t i) {
+        if (keeping)
+            r.stepKeeping(c, row(i), keep);
+        else
+            r.step(c, row(i));
+    };
+    const float* first = row(FilterPadding);
+    const float* lastValue = row(static_cast<std::size_t>(FilterPadding) + n - 1);
+    for (int i = 0; i < FilterPadding; ++i) {
+        std::copy(first, first + W, row(static_cast<std::size_t>(i)));
+        std::copy(lastValue, lastValue + W, row(static_cast<std::size_t>(FilterPadding) + n + i));
+    }
+    const std::size_t last = laneRows(n) - 1;
+    LaneRecurrence<W> r;
+    r.start(row(0), row(1));
+    for (std::size_t i = 2; i <= last; ++i)
+        step(r, i);
+    r.start(row(last), row(last - 1));
+    // Down to the first value: the padding before it changes nothing after it.
+    for (std::size_t i = last - 2; i >= static_cast<std::size_t>(FilterPadding); --i)
+        step(r, i);
+}
+
 // StretchFilter for W lanes. The forward pass runs once to keep its state at
 // the start of every stretch, and again stretch by stretch, from the last one
 // back, before the backward pass goes through it; the padding rows are the
@@ -177,8 +213,22 @@ bool ButfiltLanes(float* lanes, int width, int cfc, int n, float periodMs)
     case 4: filterLanes<4>(lanes, c, n); return true;
     case 8: filterLanes<8>(lanes, c, n); return true;
     case 12: filterLanes<12>(lanes, c, n); return true;
+    case 16: filterLanes<16>(lanes, c, n); return true;
     case 20: filterLanes<20>(lanes, c, n); return true;
     case 36: filterLanes<36>(lanes, c, n); return true;
+    default: return false;
+    }
+}
+
+bool ButfiltLaneBlock(const LaneBlock& block, int width, int cfc, int n, float periodMs)
+{
+    if (n < 1 || static_cast<std::size_t>(n) > limits::FilterValues)
+        return false;
+    const FilterCoefficients c = designFilter(cfc, periodMs);
+    switch (width) {
+    case 4: filterLaneBlock<4>(block, c, n); return true;
+    case 8: filterLaneBlock<8>(block, c, n); return true;
+    case 16: filterLaneBlock<16>(block, c, n); return true;
     default: return false;
     }
 }
@@ -192,6 +242,7 @@ StretchFilter::StretchFilter(int width, int cfc, int n, float periodMs)
     case 4: passes_ = std::make_unique<StretchPassesOf<4>>(c, n); break;
     case 8: passes_ = std::make_unique<StretchPassesOf<8>>(c, n); break;
     case 12: passes_ = std::make_unique<StretchPassesOf<12>>(c, n); break;
+    case 16: passes_ = std::make_unique<StretchPassesOf<16>>(c, n); break;
     case 20: passes_ = std::make_unique<StretchPassesOf<20>>(c, n); break;
     case 36: passes_ = std::make_unique<StretchPassesOf<36>>(c, n); break;
     default: return;

@@ -18,7 +18,7 @@ inline constexpr int FilterPadding = 200;
 
 // Lanes per block the filter is built for: few wide blocks for few threads, more
 // narrow ones for many (the whole of 36 channels fits one 36-lane block).
-inline constexpr int FilterLaneWidths[] = {4, 8, 12, 20, 36};
+inline constexpr int FilterLaneWidths[] = {4, 8, 12, 16, 20, 36};
 // The width of `channels` channels shared out to `threads` threads.
 int filterLaneWidth(int channels, int threads);
 
@@ -30,6 +30,22 @@ inline std::size_t laneRows(int n) { return static_cast<std::size_t>(n) + 2 * Fi
 // rows from each lane's first and last value and filters every lane in place.
 // n from 1 to 600,000; false (nothing done) otherwise or for another width.
 bool ButfiltLanes(float* lanes, int width, int cfc, int n, float periodMs);
+
+// Lanes in rows wider than they are: lanes [first, first + width) of rows
+// `stride` floats apart, laneRows(n) rows from `rows`, laid out otherwise as for
+// ButfiltLanes. keep[l] (l from first to first + width - 1), when set, marks
+// lane l as only carried through: its values stay as they are (a column that is
+// not filtered, held beside those that are).
+struct LaneBlock {
+    float* rows = nullptr;
+    std::size_t stride = 0;
+    int first = 0;
+    const bool* keep = nullptr;
+};
+// Filters a lane block of `width` lanes (4, 8 or 16) in place; each lane not
+// kept gets Butfilt's numbers in its rows FilterPadding to FilterPadding + n - 1.
+// n from 1 to 600,000; false (nothing done) otherwise or for another width.
+bool ButfiltLaneBlock(const LaneBlock& block, int width, int cfc, int n, float periodMs);
 
 // The same numbers for lanes that are never held whole, handled a stretch of
 // rows at a time: a lane of n values takes a few stretches of memory instead of

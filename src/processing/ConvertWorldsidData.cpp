@@ -221,7 +221,7 @@ unsigned defaultConversionThreads()
 {
     // The chains are cut into slices that keep every core busy to the end, so
     // each core up to one per chain shortens the run.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = hardwareThreads();
     return std::min(cores, static_cast<unsigned>(WorldSidLeds));
 }
 

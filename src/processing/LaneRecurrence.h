@@ -6,6 +6,7 @@
 // exactly the operations of Butfilt in its order.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "processing/Butfilt.h"
 
@@ -34,6 +35,22 @@ struct LaneRecurrence {
             const double y = c.a2 * y2[k] + c.a1 * y1[k] + c.b0 * x2[k] + c.b1 * x1[k] + c.b2 * x;
             const float f = static_cast<float>(y);
             row[k] = f;
+            y2[k] = y1[k];
+            y1[k] = f;
+            x2[k] = x1[k];
+            x1[k] = x;
+        }
+    }
+    // The same, but the lanes marked in `keep` keep their values: columns carried
+    // through a filtered block unfiltered. The recurrence runs on in them all the
+    // same, every lane on its own.
+    void stepKeeping(const FilterCoefficients& c, float* __restrict row, const std::uint32_t* keep)
+    {
+        for (int k = 0; k < W; ++k) {
+            const float x = row[k];
+            const double y = c.a2 * y2[k] + c.a1 * y1[k] + c.b0 * x2[k] + c.b1 * x1[k] + c.b2 * x;
+            const float f = static_cast<float>(y);
+            row[k] = keep[k] ? x : f;
             y2[k] = y1[k];
             y1[k] = f;
             x2[k] = x1[k];

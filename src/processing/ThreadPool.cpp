@@ -26,7 +26,7 @@ bool lookFor(const Ready& ready)
 ThreadPool::ThreadPool(unsigned threads)
 {
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = hardwareThreads();
     workers_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i)
         workers_.emplace_back([this] { workerLoop(); });

@@ -16,9 +16,14 @@
 
 namespace torvan {
 
+// The hardware threads this process may run on: those its processor affinity
+// leaves it where the system says (a process held to two cores of fifteen gets
+// two), else every hardware thread; at least 1.
+unsigned hardwareThreads();
+
 class ThreadPool {
 public:
-    // threads = 0: one per hardware thread.
+    // threads = 0: one per hardware thread it may run on.
     explicit ThreadPool(unsigned threads = 0);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;

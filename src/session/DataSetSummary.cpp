@@ -175,7 +175,7 @@ DataSetSummary summarizeDataSet(const DataSet& record, const Config& config)
     // A large record is worth a few workers, so the summary never holds up the download.
     std::unique_ptr<ThreadPool> workers;
     if (record.sampleCount >= LargeRecord)
-        workers = std::make_unique<ThreadPool>(std::min(std::max(1u, std::thread::hardware_concurrency()), 8u));
+        workers = std::make_unique<ThreadPool>(std::min(hardwareThreads(), 8u));
     std::string unavailable;
     const SummaryInput in = summaryInput(record, unavailable, &out.measure, workers.get());
     if (!unavailable.empty()) {

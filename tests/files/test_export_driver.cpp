@@ -104,21 +104,25 @@ TEST(ExportDriver, EncodeFilterStampsLedAndDerivedCodesOnly)
 
 namespace {
 
-// The export taken a block of columns at a time, as the DIAdem and ISO MME
-// writers take it, is bit for bit the rows prepared all at once.
+// The export taken a block of columns at a time, as the DIAdem (from column 0)
+// and ISO MME (from column 1) writers take it, is bit for bit the rows prepared
+// all at once.
 void expectBlocksAreTheRows(const DataSet& r, Workspace& workspace, int cfc, int relative, bool diadem,
                             ThreadPool* pool, const float* rows)
 {
-    ExportValues values(r, workspace, cfc, relative, diadem, pool);
     const std::size_t n = static_cast<std::size_t>(r.sampleCount);
     const std::size_t columns = static_cast<std::size_t>(r.columnCount);
-    for (int first = 0; first < r.columnCount; first += ExportValues::BlockColumns) {
-        const int count = std::min(ExportValues::BlockColumns, r.columnCount - first);
-        const float* block = values.columnBlock(first, count);
-        for (int k = 0; k < count; ++k)
-            for (std::size_t i = 0; i < n; ++i)
-                ASSERT_EQ(std::memcmp(&block[static_cast<std::size_t>(k) * n + i], &rows[i * columns + first + k], 4), 0)
-                    << "class " << cfc << ", n " << n << ", column " << first + k << ", row " << i;
+    for (int start : {0, 1}) {
+        ExportValues values(r, workspace, cfc, relative, diadem, pool);
+        for (int first = start; first < r.columnCount; first += ExportValues::BlockColumns) {
+            const int count = std::min(ExportValues::BlockColumns, r.columnCount - first);
+            const float* block = values.columnBlock(first, count);
+            for (int k = 0; k < count; ++k)
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(std::memcmp(&block[static_cast<std::size_t>(k) * n + i], &rows[i * columns + first + k], 4), 0)
+                        << "class " << cfc << ", n " << n << ", column " << first + k << ", row " << i << ", from "
+                        << start;
+        }
     }
 }
 
@@ -126,11 +130,11 @@ void expectBlocksAreTheRows(const DataSet& r, Workspace& workspace, int cfc, int
 
 TEST(ExportDriver, FilteringSideBySideIsBitIdenticalToButfiltAlone)
 {
-    // Columns filtered in lanes, in blocks shared out to 1, 2 or 3 workers: each
+    // Columns filtered in lanes, in blocks shared out to 1 to 4 workers: each
     // column exactly as Butfilt gives it alone, whatever the count and length.
     std::mt19937 rng(11);
     std::normal_distribution<float> noise(0.0f, 5.0f);
-    ThreadPool two(2), three(3);
+    ThreadPool one(1), two(2), three(3), four(4);
     Workspace workspace;
     for (int count : {1, 2, 3, 5, 8, 11, 25}) {
         for (int n : {1, 2, 3, 777, 5000}) {
@@ -142,7 +146,7 @@ TEST(ExportDriver, FilteringSideBySideIsBitIdenticalToButfiltAlone)
                 for (int i = 0; i < n; ++i)
                     for (int c = 1; c <= count; ++c)
                         r.at(i, c) = noise(rng) + (i > n / 2 ? 30.0f : 0.0f);
-                ThreadPool* pool = n % 2 ? &two : &three;
+                ThreadPool* pool = n % 3 == 0 ? &one : n % 2 ? &two : n > 1000 ? &four : &three;
                 const float* exported = prepareExportSamples(r, workspace, cfc, 0, false, count == 1 ? nullptr : pool);
                 expectBlocksAreTheRows(r, workspace, cfc, 0, false, count == 1 ? nullptr : pool, exported);
                 for (int c = 1; c <= count; ++c) {
@@ -200,8 +204,12 @@ TEST(ExportDriver, PreparedCopyIsZeroedThenButfiltPerColumn)
             ASSERT_EQ(std::memcmp(&column[i], &exported[static_cast<std::size_t>(i) * 91 + c], 4), 0)
                 << "row " << i << " column " << c;
     }
-    for (bool diadem : {false, true})
-        expectBlocksAreTheRows(r, workspace, 180, 1, diadem, nullptr, prepareExportSamples(r, workspace, 180, 1, diadem));
+    // Block after block, on one thread and on several, unfiltered columns beside
+    // filtered ones and markers in the rows.
+    ThreadPool three(3), four(4);
+    for (ThreadPool* pool : {static_cast<ThreadPool*>(nullptr), &three, &four})
+        for (bool diadem : {false, true})
+            expectBlocksAreTheRows(r, workspace, 180, 1, diadem, pool, prepareExportSamples(r, workspace, 180, 1, diadem));
     // The data set itself is not changed by an export.
     EXPECT_EQ(std::memcmp(r.samples.data(), input.samples.data(), sizeof(float) * 1500 * 91), 0);
 }
