@@ -22,33 +22,9 @@ public:
 
 namespace {
 
-// The passes of Butfilt with every step done for W lanes side by side; the lane
-// count is fixed at compile time so that the lane loop is vectorised.
-template <int W>
-void filterLanes(float* w, const FilterCoefficients& c, int n)
-{
-    const std::size_t rows = laneRows(n);
-    const float* first = w + static_cast<std::size_t>(FilterPadding) * W;
-    const float* lastValue = w + (static_cast<std::size_t>(FilterPadding) + n - 1) * W;
-    for (int i = 0; i < FilterPadding; ++i) {
-        std::copy(first, first + W, w + static_cast<std::size_t>(i) * W);
-        std::copy(lastValue, lastValue + W, w + (static_cast<std::size_t>(FilterPadding) + n + i) * W);
-    }
-
-    const std::size_t last = rows - 1;
-    LaneRecurrence<W> r;
-    // Forward pass: rows 0 and 1 stay; each row from 2 on is replaced.
-    r.start(w, w + W);
-    for (std::size_t i = 2; i <= last; ++i)
-        r.step(c, w + i * W);
-    // Backward pass: the last two rows stay; row 0 is not revisited.
-    r.start(w + last * W, w + (last - 1) * W);
-    for (std::size_t i = last - 2; i >= 1; --i)
-        r.step(c, w + i * W);
-}
-
-// ButfiltLaneBlock for W lanes: the passes of filterLanes through rows wider
-// than the lanes, the lanes marked in `keep` carried through.
+// The passes of Butfilt with every step done for W lanes side by side (the lane
+// count fixed at compile time so that the lane loop is vectorised), in rows that
+// may be wider than the lanes, the lanes marked in `keep` carried through.
 template <int W>
 void filterLaneBlock(const LaneBlock& block, const FilterCoefficients& c, int n)
 {
@@ -74,11 +50,13 @@ void filterLaneBlock(const LaneBlock& block, const FilterCoefficients& c, int n)
     }
     const std::size_t last = laneRows(n) - 1;
     LaneRecurrence<W> r;
+    // Forward pass: rows 0 and 1 stay; each row from 2 on is replaced.
     r.start(row(0), row(1));
     for (std::size_t i = 2; i <= last; ++i)
         step(r, i);
+    // Backward pass: the last two rows stay; it ends at the first value, for the
+    // padding before it changes nothing after it.
     r.start(row(last), row(last - 1));
-    // Down to the first value: the padding before it changes nothing after it.
     for (std::size_t i = last - 2; i >= static_cast<std::size_t>(FilterPadding); --i)
         step(r, i);
 }
@@ -86,7 +64,7 @@ void filterLaneBlock(const LaneBlock& block, const FilterCoefficients& c, int n)
 // StretchFilter for W lanes. The forward pass runs once to keep its state at
 // the start of every stretch, and again stretch by stretch, from the last one
 // back, before the backward pass goes through it; the padding rows are the
-// first and last value as in filterLanes, those before the first value never
+// first and last value as in ButfiltLanes, those before the first value never
 // stored (the backward pass has no use for them). Each recurrence waits on its
 // own last output, so the forward pass again through the stretch before runs in
 // the same loop as the backward pass through this one, the two side by side,
@@ -206,18 +184,8 @@ int filterLaneWidth(int channels, int threads)
 
 bool ButfiltLanes(float* lanes, int width, int cfc, int n, float periodMs)
 {
-    if (n < 1 || static_cast<std::size_t>(n) > limits::FilterValues)
-        return false;
-    const FilterCoefficients c = designFilter(cfc, periodMs);
-    switch (width) {
-    case 4: filterLanes<4>(lanes, c, n); return true;
-    case 8: filterLanes<8>(lanes, c, n); return true;
-    case 12: filterLanes<12>(lanes, c, n); return true;
-    case 16: filterLanes<16>(lanes, c, n); return true;
-    case 20: filterLanes<20>(lanes, c, n); return true;
-    case 36: filterLanes<36>(lanes, c, n); return true;
-    default: return false;
-    }
+    return ButfiltLaneBlock(LaneBlock{lanes, static_cast<std::size_t>(width > 0 ? width : 0), 0, nullptr}, width, cfc,
+                            n, periodMs);
 }
 
 bool ButfiltLaneBlock(const LaneBlock& block, int width, int cfc, int n, float periodMs)
@@ -228,7 +196,10 @@ bool ButfiltLaneBlock(const LaneBlock& block, int width, int cfc, int n, float p
     switch (width) {
     case 4: filterLaneBlock<4>(block, c, n); return true;
     case 8: filterLaneBlock<8>(block, c, n); return true;
+    case 12: filterLaneBlock<12>(block, c, n); return true;
     case 16: filterLaneBlock<16>(block, c, n); return true;
+    case 20: filterLaneBlock<20>(block, c, n); return true;
+    case 36: filterLaneBlock<36>(block, c, n); return true;
     default: return false;
     }
 }

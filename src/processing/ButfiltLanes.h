@@ -27,8 +27,10 @@ inline std::size_t laneRows(int n) { return static_cast<std::size_t>(n) + 2 * Fi
 
 // `lanes` holds laneRows(n) rows of `width` floats (one of FilterLaneWidths);
 // lane c of row FilterPadding + i is value i of channel c. Fills the padding
-// rows from each lane's first and last value and filters every lane in place.
-// n from 1 to 600,000; false (nothing done) otherwise or for another width.
+// rows from each lane's first and last value and filters every lane in place:
+// rows FilterPadding to FilterPadding + n - 1 then hold the filtered values, the
+// padding rows only what the passes left there. n from 1 to 600,000; false
+// (nothing done) otherwise or for another width.
 bool ButfiltLanes(float* lanes, int width, int cfc, int n, float periodMs);
 
 // Lanes in rows wider than they are: lanes [first, first + width) of rows
@@ -42,9 +44,9 @@ struct LaneBlock {
     int first = 0;
     const bool* keep = nullptr;
 };
-// Filters a lane block of `width` lanes (4, 8 or 16) in place; each lane not
-// kept gets Butfilt's numbers in its rows FilterPadding to FilterPadding + n - 1.
-// n from 1 to 600,000; false (nothing done) otherwise or for another width.
+// Filters a lane block of `width` lanes (one of FilterLaneWidths) in place as
+// ButfiltLanes does; each lane not kept gets Butfilt's numbers in its rows
+// FilterPadding to FilterPadding + n - 1.
 bool ButfiltLaneBlock(const LaneBlock& block, int width, int cfc, int n, float periodMs);
 
 // The same numbers for lanes that are never held whole, handled a stretch of
