@@ -311,12 +311,14 @@ std::uint32_t writeDerivedColumns(DataSet& record, const LedGeometry (&leds)[Led
         auto lanesOf = [&](int step) { return bufferOf(step) + blockValues * static_cast<std::size_t>(b); };
         float* const lanes = lanesOf(u);
         auto rowsOf = [&](int from, int to, float* out) {
-            const float* in = lanes + static_cast<std::size_t>(from - groupFirst) * width;
+            const float* in = nullptr;
             if (from < groupFirst) {
                 std::lock_guard<std::mutex> guard(lock);
                 if (state[static_cast<std::size_t>(u + 1)].gathered < chunksOf(u + 1))
                     return false;
                 in = lanesOf(u + 1) + static_cast<std::size_t>(from - (groupFirst - GroupRows)) * width;
+            } else {
+                in = lanes + static_cast<std::size_t>(from - groupFirst) * width;
             }
             std::copy(in, in + static_cast<std::size_t>(to - from) * width, out);
             return true;
