@@ -114,7 +114,7 @@ void ExportValues::copy(const Take* takes, int count)
                     continue;
                 }
                 const float* const in = take.in + at * take.inStep;
-                // The widths of lane parts as copies of known size, without a call.
+                // The widths of lane shares as copies of known size, without a call.
                 if (run.length == 4)
                     std::copy_n(in, 4, out);
                 else if (run.length == 8)
@@ -200,13 +200,13 @@ void ExportValues::prepareBlocks(int first)
     constexpr int lanes = GroupBlocks * BlockColumns;
     const int end = std::min(columns_, first + lanes);
     // On one thread all the lanes side by side in one loop; on more, a half or a
-    // quarter of them to each of as many threads, each part in memory of its own
-    // (parts sharing the rows' cache lines would take them from one another at
+    // quarter of them to each of as many threads, each share in memory of its own
+    // (shares in the same rows' cache lines would take them from one another at
     // every step).
-    const int parts = threads >= 4 ? 4 : threads >= 2 ? 2 : 1;
+    const int shares = threads >= 4 ? 4 : threads >= 2 ? 2 : 1;
     preparedLanes_ = workspace_.laneValues(laneRows(rows_) * static_cast<std::size_t>(lanes));
     preparedCount_ = lanes;
-    preparedWidth_ = lanes / parts;
+    preparedWidth_ = lanes / shares;
     preparedFirst_ = first;
     preparedEnd_ = end;
 
@@ -226,11 +226,11 @@ void ExportValues::prepareBlocks(int first)
     if (!filtering)
         return;
     const float period = static_cast<float>(data_.samplePeriodMs);
-    forTasks(pool, parts, [&](int t) {
+    forTasks(pool, shares, [&](int t) {
         const int j = t * preparedWidth_;
-        const LaneBlock part{preparedLane(j) - static_cast<std::size_t>(FilterPadding) * preparedWidth_,
+        const LaneBlock share{preparedLane(j) - static_cast<std::size_t>(FilterPadding) * preparedWidth_,
                              static_cast<std::size_t>(preparedWidth_), 0, keep + j};
-        ButfiltLaneBlock(part, preparedWidth_, filterClass_, rows_, period);
+        ButfiltLaneBlock(share, preparedWidth_, filterClass_, rows_, period);
     });
 }
 

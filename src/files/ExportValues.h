@@ -94,7 +94,7 @@ private:
     std::vector<int> zeroedOnly_;  // zeroed but not filtered, in order
     std::vector<int> filteredColumns_;
     std::vector<Lane> laneOfColumn_;  // per column, where the lanes hold it filtered
-    float* preparedLanes_ = nullptr;  // prepareBlocks' lanes, in parts of preparedWidth_ lanes
+    float* preparedLanes_ = nullptr;  // prepareBlocks' lanes, in shares of preparedWidth_ lanes
     int preparedCount_ = 0;  // lanes
     int preparedWidth_ = 0;
     int preparedFirst_ = 0;  // the columns they hold: [preparedFirst_, preparedEnd_)
