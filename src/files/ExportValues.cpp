@@ -211,6 +211,7 @@ void ExportValues::prepareBlocks(int first)
     preparedEnd_ = end;
 
     // Column first + j is lane j; lanes past the last column hold zeros.
+    const std::size_t step = static_cast<std::size_t>(preparedWidth_);
     std::vector<Take> takes;
     bool keep[lanes];
     bool filtering = false;
@@ -219,7 +220,6 @@ void ExportValues::prepareBlocks(int first)
         const bool filtered = c < end && filtered_[static_cast<std::size_t>(c)];
         keep[j] = !filtered;
         filtering = filtering || filtered;
-        const std::size_t step = static_cast<std::size_t>(preparedWidth_);
         takes.push_back(c < end ? fromData(c, preparedLane(j), step) : Take{nullptr, 0, preparedLane(j), step, -1});
     }
     copy(takes.data(), static_cast<int>(takes.size()));
@@ -228,8 +228,7 @@ void ExportValues::prepareBlocks(int first)
     const float period = static_cast<float>(data_.samplePeriodMs);
     forTasks(pool, shares, [&](int t) {
         const int j = t * preparedWidth_;
-        const LaneBlock share{preparedLane(j) - static_cast<std::size_t>(FilterPadding) * preparedWidth_,
-                             static_cast<std::size_t>(preparedWidth_), 0, keep + j};
+        const LaneBlock share{preparedLane(j) - FilterPadding * step, step, 0, keep + j};
         ButfiltLaneBlock(share, preparedWidth_, filterClass_, rows_, period);
     });
 }

@@ -6,9 +6,9 @@
 // value (a relative export) or filtered (each filtered column bit for bit what
 // Butfilt gives on that column alone). A writer that goes row after row (CSV)
 // has every filtered column prepared at once; one that goes column after column
-// (DIAdem, ISO MME) takes a block of columns at a time, so that only that block
-// is ever held; an export that neither zeroes nor filters reads the data set's
-// own rows. The memory lives in the workspace.
+// (DIAdem, ISO MME) takes a block of columns at a time, and only a group of two
+// blocks is ever held; an export that neither zeroes nor filters reads the data
+// set's own rows. The memory lives in the workspace.
 
 #include <cstddef>
 #include <memory>

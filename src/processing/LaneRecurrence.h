@@ -30,16 +30,8 @@ struct LaneRecurrence {
     // One row, replaced in place.
     void step(const FilterCoefficients& c, float* __restrict row)
     {
-        for (int k = 0; k < W; ++k) {
-            const float x = row[k];
-            const double y = c.a2 * y2[k] + c.a1 * y1[k] + c.b0 * x2[k] + c.b1 * x1[k] + c.b2 * x;
-            const float f = static_cast<float>(y);
-            row[k] = f;
-            y2[k] = y1[k];
-            y1[k] = f;
-            x2[k] = x1[k];
-            x1[k] = x;
-        }
+        for (int k = 0; k < W; ++k)
+            row[k] = next(c, k, row[k]);
     }
     // The same, but the lanes marked in `keep` keep their values: columns carried
     // through a filtered block unfiltered. The recurrence runs on in them all the
@@ -48,14 +40,22 @@ struct LaneRecurrence {
     {
         for (int k = 0; k < W; ++k) {
             const float x = row[k];
-            const double y = c.a2 * y2[k] + c.a1 * y1[k] + c.b0 * x2[k] + c.b1 * x1[k] + c.b2 * x;
-            const float f = static_cast<float>(y);
+            const float f = next(c, k, x);
             row[k] = keep[k] ? x : f;
-            y2[k] = y1[k];
-            y1[k] = f;
-            x2[k] = x1[k];
-            x1[k] = x;
         }
+    }
+
+private:
+    // Lane k's output for input x, the lane moved on by one row.
+    float next(const FilterCoefficients& c, int k, float x)
+    {
+        const double y = c.a2 * y2[k] + c.a1 * y1[k] + c.b0 * x2[k] + c.b1 * x1[k] + c.b2 * x;
+        const float f = static_cast<float>(y);
+        y2[k] = y1[k];
+        y1[k] = f;
+        x2[k] = x1[k];
+        x1[k] = x;
+        return f;
     }
 };
 
