@@ -8,6 +8,7 @@
 
 #include "sim/Simulator.h"
 #include "support/TestFolder.h"
+#include "support/FileBytes.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
@@ -52,11 +53,7 @@ private:
     std::filesystem::path path_;
 };
 
-inline std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using torvan::testing::readBytes;
 
 struct CliResult {
     int exitCode = -1;

@@ -13,6 +13,7 @@
 
 #include "config/Config.h"
 #include "support/FakeOperator.h"
+#include "support/TestFolder.h"
 
 namespace torvan::testing {
 
@@ -28,11 +29,7 @@ class IniTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("torvan_ini_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = freshTestFolder("torvan_ini_");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 

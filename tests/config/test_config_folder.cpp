@@ -11,19 +11,15 @@
 #include "config/ConfigFolder.h"
 #include "support/FakeOperator.h"
 #include "support/TestFolder.h"
+#include "support/FileBytes.h"
 
 namespace fs = std::filesystem;
 using torvan::testing::FakeOperator;
+using torvan::testing::readBytes;
 
 namespace {
 
 const fs::path Templates = fs::path(TORVAN_SOURCE_DIR) / "templates";
-
-std::string bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void write(const fs::path& path, const std::string& text)
 {
@@ -67,10 +63,10 @@ TEST(ConfigFolder, TheWorkingFolderFirstThenTheUsersFilledOnceFromTheTemplates)
             torvan::chooseConfigFolder(working, user, {root / "nowhere", c.templates ? Templates : root / "none"}, op);
         EXPECT_EQ(chosen, std::string(c.chosen) == "working" ? working : user);
         EXPECT_EQ(op.pendingExpectations(), 0u);
-        EXPECT_EQ(bytes(user / "reinit.txt"), "10.0.0.7\r\n");
+        EXPECT_EQ(readBytes(user / "reinit.txt"), "10.0.0.7\r\n");
         if (c.created) {
-            EXPECT_EQ(bytes(user / "Torvan_6_0.ini"), bytes(Templates / "Torvan_6_0.ini"));
-            EXPECT_EQ(bytes(user / "isotestobject.txt"), bytes(Templates / "isotestobject.txt"));
+            EXPECT_EQ(readBytes(user / "Torvan_6_0.ini"), readBytes(Templates / "Torvan_6_0.ini"));
+            EXPECT_EQ(readBytes(user / "isotestobject.txt"), readBytes(Templates / "isotestobject.txt"));
             const std::string& text = op.popups().at(0).text;
             EXPECT_NE(text.find(user.string()), std::string::npos) << text;
             EXPECT_NE(text.find(Templates.string()), std::string::npos) << text;

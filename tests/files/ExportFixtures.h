@@ -9,11 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include "config/Config.h"
 #include "processing/DataSet.h"
+#include "support/FileBytes.h"
+#include "support/TestFolder.h"
 
 namespace torvan::testing {
 
@@ -100,23 +101,10 @@ inline void fillCrashPulse(DataSet& r)
         }
 }
 
-inline std::string readBytes(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
 public:
-    TempDir()
-    {
-        std::random_device rd;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("torvan_export_" + std::string(info ? info->name() : "x") + "_" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
+    TempDir() : path_(freshTestFolder("torvan_export_")) {}
     ~TempDir()
     {
         std::error_code ec;

@@ -17,6 +17,7 @@
 
 #include "config/Config.h"
 #include "processing/DataSet.h"
+#include "support/FileBytes.h"
 
 namespace torvan::testing {
 
@@ -38,12 +39,6 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A configuration with every code and name filled as a shipped file has them.

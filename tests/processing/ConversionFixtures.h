@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -17,19 +15,13 @@
 #include "processing/DataSet.h"
 #include "sim/cal/CalibrationGenerator.h"
 #include "sim/cal/ForwardModel.h"
+#include "support/TestFolder.h"
 
 namespace torvan::testing {
 
 class TempDir {
 public:
-    TempDir()
-    {
-        static std::atomic<int> counter{0};
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() /
-                ("torvan-conv-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
+    TempDir() : path_(freshTestFolder("torvan-conv-")) {}
     ~TempDir()
     {
         std::error_code ec;

@@ -10,28 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include "processing/DataSet.h"
+#include "support/FileBytes.h"
+#include "support/TestFolder.h"
 
 namespace torvan::testing {
 
-inline std::string readAll(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class Scratch {
 public:
-    Scratch()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("torvan_bad_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(path_);
-    }
+    Scratch() : path_(freshTestFolder("torvan_bad_")) {}
     ~Scratch() { std::filesystem::remove_all(path_); }
     const std::filesystem::path& path() const { return path_; }
 

@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeOperator;
 using testing::polarRecord;
-using testing::readAll;
+using testing::readBytes;
 using testing::Scratch;
 
 enum class Mutation {
@@ -159,7 +159,7 @@ TEST(BadFiles, EveryReaderRefusesOrReadsOnlyWhatWasWritten)
                                  LocalTime{2026, 12, 31, 7, 8, 9}),
                       0);
             const fs::path target = dir.path() / f.mutated;
-            const std::string good = readAll(target);
+            const std::string good = readBytes(target);
             const std::string bad = mutate(good, m, f.exportFormat);
             if (bad.empty() && m != Mutation::Empty)
                 continue;  // not a fault this format can carry
@@ -236,7 +236,7 @@ TEST(BadFiles, RawDataFileCutOrGarbledIsRefused)
     r.hasRawWords = 1;
     r.filePath = (dir.path() / "R.CSV").string();
     ASSERT_EQ(FileSave_Raw(r, r.filePath, r.calDate, "07:08:09"), 0);
-    const std::string good = readAll(dir.path() / "R.RDF");
+    const std::string good = readBytes(dir.path() / "R.RDF");
     std::size_t headerEnd = 0;
     for (int line = 0; line < 7; ++line)
         headerEnd = good.find('\r', headerEnd) + 1;
@@ -269,7 +269,7 @@ TEST(BadFiles, CalibrationFileCutShortOrEmptyIsRefused)
         sim::writeCalibrationFile(dir.path().string(), WorldSid, "123", "01-02-2025", "Left Side");
     ASSERT_FALSE(name.empty());
     const fs::path file = fs::path(name).is_absolute() ? fs::path(name) : dir.path() / name;
-    const std::string good = readAll(file);
+    const std::string good = readBytes(file);
     DataSet record;
     record.applyTypeGeometry(WorldSid);
     record.serialNumber = "123";
@@ -288,7 +288,7 @@ TEST(BadFiles, CalibrationFileCutShortOrEmptyIsRefused)
 
 TEST(BadConfiguration, EmptyGarbledOrOverlongFilesAreReportedAndBounded)
 {
-    const std::string shipped = readAll(fs::path(TORVAN_SOURCE_DIR) / "templates" / "Torvan_6_0.ini");
+    const std::string shipped = readBytes(fs::path(TORVAN_SOURCE_DIR) / "templates" / "Torvan_6_0.ini");
     ASSERT_FALSE(shipped.empty());
     std::mt19937 rng(3);
     std::string garbage(4000, '\0');

@@ -21,12 +21,14 @@
 #include "session/Download.h"
 #include "sim/Simulator.h"
 #include "support/FakeOperator.h"
+#include "support/FileBytes.h"
 
 namespace torvan {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeOperator;
+using testing::readBytes;
 
 // AddressSanitizer keeps freed memory in quarantine (256 MB by default), so the
 // resident size of a sanitized build grows whatever the program does.
@@ -70,12 +72,6 @@ int cyclesWanted()
     const char* env = std::getenv("TORVAN_SOAK_CYCLES");
     const int n = env ? std::atoi(env) : 200;
     return n > 0 ? n : 200;
-}
-
-std::string readAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(Soak, ArmTriggerDownloadCyclesGiveTheSameFilesWithoutGrowingMemory)
@@ -154,7 +150,7 @@ TEST(Soak, ArmTriggerDownloadCyclesGiveTheSameFilesWithoutGrowingMemory)
 
         const fs::path file = dir / ("C" + std::to_string(cycle % 2) + ".CSV");
         ASSERT_EQ(FileSaveTo(op, config, record, {0, 0, 0}, file.string(), LocalTime{2026, 12, 31, 7, 8, 9}, workspace), 0);
-        const std::string bytes = readAll(file);
+        const std::string bytes = readBytes(file);
         if (cycle == 0)
             firstExport = bytes;
         else

@@ -6,22 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
+
+#include "support/TestFolder.h"
 
 namespace torvan::testing {
 
 // A fresh folder per test, removed afterwards.
 struct TempFolder {
     std::filesystem::path path;
-    TempFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() /
-               ("torvan-ui-" + std::string(info ? info->name() : "x") + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
+    TempFolder() : path(freshTestFolder("torvan-ui-")) {}
     ~TempFolder()
     {
         std::error_code ec;
