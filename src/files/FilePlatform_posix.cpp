@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace torvan {
@@ -11,6 +12,18 @@ namespace torvan {
 bool flushToDisk(std::FILE* file)
 {
     return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+void startWriteBack(std::FILE* file, unsigned long long offset, std::size_t length)
+{
+#ifdef __linux__
+    if (std::fflush(file) == 0)
+        ::sync_file_range(::fileno(file), static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file;
+    (void)offset;
+    (void)length;
+#endif
 }
 
 bool moveIntoPlace(const std::string& from, const std::string& to, std::string& error)

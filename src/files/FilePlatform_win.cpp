@@ -15,6 +15,10 @@ bool flushToDisk(std::FILE* file)
     return std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
 }
 
+// Windows writes a file's cached data out on its own within about a second; it has
+// no call to start that for one range.
+void startWriteBack(std::FILE*, unsigned long long, std::size_t) {}
+
 bool moveIntoPlace(const std::string& from, const std::string& to, std::string& error)
 {
     if (::MoveFileExW(fsPath(from).c_str(), fsPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

@@ -234,9 +234,15 @@ void OutputFile::flush(std::size_t wanted)
     if (used_ > 0 && file_ && !batch_->failed()) {
         writing_.swap(buffer_);
         const std::size_t n = used_;
+        // Each buffer goes on to the disk while the next ones are formatted, so that
+        // close() does not wait for the whole file's transfer at the end.
         auto write = [this, n] {
             errno = 0;
-            return std::fwrite(writing_.data(), 1, n, file_) == n ? -1 : errno;
+            if (std::fwrite(writing_.data(), 1, n, file_) != n)
+                return errno;
+            startWriteBack(file_, written_, n);
+            written_ += n;
+            return -1;
         };
         try {
             pending_ = std::async(std::launch::async, write);

@@ -124,6 +124,7 @@ private:
     std::future<int> pending_;    // -1 when written, else the system's error number
     std::size_t used_ = 0;
     std::size_t bufferSize_ = BufferSize;
+    unsigned long long written_ = 0;  // bytes handed to the system by the writing thread
 };
 
 // Writes rows 0 .. rows - 1 of a table as text: format(first, last, out) writes
