@@ -161,7 +161,8 @@ void threadCounts(benchmark::internal::Benchmark* b)
         b->Arg(conversionThreads);
         return;
     }
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    // Those the process may run on: held to two cores, it measures one and two.
+    const unsigned hw = hardwareThreads();
     std::vector<unsigned> counts;
     for (unsigned t : {1u, 2u, 4u, hw})
         if (t <= hw && std::find(counts.begin(), counts.end(), t) == counts.end())
