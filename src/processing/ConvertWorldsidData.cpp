@@ -236,6 +236,10 @@ Side sideFromDirection(std::string_view ringValue)
 
 bool isMarker3(const double* v)
 {
+    // A marker's three values are one code below 10; a position almost never is
+    // (its Y is at least 22), so the common case ends on a comparison.
+    if (!(std::fabs(v[0]) < 10.0 && std::fabs(v[1]) < 10.0 && std::fabs(v[2]) < 10.0))
+        return false;
     long long t[3];
     for (int c = 0; c < 3; ++c) {
         // Truncating a value beyond the integer range is undefined; such a value is a position.
