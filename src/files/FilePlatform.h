@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The two file-system steps of writing a file safely that the standard library
-// does not promise on every platform.
+// The file-system steps of writing a file safely (and soon) that the standard
+// library does not promise on every platform.
 
 #include <cstddef>
 #include <cstdio>

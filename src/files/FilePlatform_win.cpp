@@ -15,8 +15,8 @@ bool flushToDisk(std::FILE* file)
     return std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
 }
 
-// Windows writes a file's cached data out on its own within about a second; it has
-// no call to start that for one range.
+// Windows' cache writes a file's data out by itself in the background; there is
+// no call to start that for one range of it.
 void startWriteBack(std::FILE*, unsigned long long, std::size_t) {}
 
 bool moveIntoPlace(const std::string& from, const std::string& to, std::string& error)
