@@ -12,7 +12,6 @@
 #include <cstring>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "QuietOperator.h"

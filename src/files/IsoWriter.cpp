@@ -5,7 +5,6 @@
 #include <atomic>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "files/NumberFormat.h"
